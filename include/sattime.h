@@ -1,0 +1,350 @@
+/* sattime: time conversions for satellite instrument data.
+ *
+ * Scales and representations used throughout:
+ *   Unix seconds   double, seconds since 1970-01-01 00:00:00 UTC, leap seconds
+ *                  not counted; the fraction is the sub-second part.
+ *   TAI93 seconds  double, seconds since 1993-01-01 00:00:00 UTC, counting the
+ *                  leap seconds inserted since then.
+ *   TAI58 seconds  double, TAI93 + 1104537600 + 27.
+ *   year/day/secs  16-bit year, 16-bit day of year (1 = January 1) and a double
+ *                  of seconds after that day's 00:00:00 UTC.
+ *   year/day/msec  three 32-bit integers: year, day of year, ms of day.
+ *
+ * Every calendar conversion is exact UTC whatever the host time zone; only the
+ * 'L' (local time) formatters and gmt_offset() read the host zone setting.
+ * All functions are safe to call from several threads at once. Formatters
+ * return a per-thread buffer that the same formatter's next call in that
+ * thread overwrites.
+ *
+ * The classic functions end the process (exit status 1, after one message)
+ * on a bad zone selector, an unreadable zulu string or a missing or overfull
+ * leap-second file. The _r variants report those as negative status codes
+ * instead; see "Status codes".
+ */
+#ifndef SATTIME_H
+#define SATTIME_H
+
+#include <stddef.h>
+#include <stdint.h>
+
+#if defined(SATTIME_BUILDING_LIBRARY)
+#define SATTIME_API __attribute__((visibility("default")))
+#else
+#define SATTIME_API
+#endif
+
+#define SATTIME_VERSION_MAJOR 1
+#define SATTIME_VERSION_MINOR 0
+#define SATTIME_VERSION_PATCH 0
+
+/* Fill value: a time (or a date field) equal to this means "no time given". */
+#define TIME_UNDEFINED (-32767)
+
+/* Buffer sizes of the classic formatters, terminating zero included. */
+#define SATTIME_ISODATE_SIZE 30
+#define SATTIME_YDHMSF_SIZE 17
+
+#ifdef __cplusplus
+extern "C" {
+#endif
+
+/* ---- Status codes (returned by the _r and bulk variants) ------------- */
+
+#define SATTIME_OK 0
+#define SATTIME_EBADTEXT (-1)     /* text not in the expected form */
+#define SATTIME_EBADZONE (-2)     /* zone selector other than 'G' or 'L' */
+#define SATTIME_ERANGE (-3)       /* time not representable (NaN, inf, year) */
+#define SATTIME_ESIZE (-4)        /* caller buffer too small */
+#define SATTIME_ENOROOT (-5)      /* QXVARROOT not set */
+#define SATTIME_ENOFILE (-6)      /* no leap-second file found */
+#define SATTIME_EFULL (-7)        /* leap-second file has too many entries */
+
+/* Fixed English text for a status code; "unknown status" for any other.
+ * The text is static and never changes. */
+SATTIME_API const char* sattime_strerror(int code);
+
+/* The library's version as "MAJOR.MINOR.PATCH"; static text. */
+SATTIME_API const char* sattime_version(void);
+
+/* ---- Clock and zone --------------------------------------------------- */
+
+/* Current host clock time as whole Unix seconds; -1.0 if the clock fails. */
+SATTIME_API double now(void);
+
+/* The host's mktime() of 1970-01-01 00:00:00 read as local standard time:
+ * the seconds by which the zone's 1970 standard time lies behind UTC
+ * (0 under UTC, 18000 under EST5EDT, -3600 one hour east). Asked anew at each
+ * call; daylight saving never enters. -1 if mktime fails. */
+SATTIME_API int64_t gmt_offset(void);
+
+/* ---- Calendar to Unix seconds ------------------------------------------ */
+
+/* Year, day of year and seconds of day (UTC) to Unix seconds.
+ *   day   1 = January 1; 0 and days past the year's end roll into the
+ *         neighbouring years (day 0 is December 31 of the year before).
+ *   secs  seconds after that day's 00:00:00, fraction included, unbounded;
+ *         added after the whole-day part.
+ * Exact in every host time zone. TIME_UNDEFINED is not recognised.
+ * Example: yds2unix(2000, 60, 0.0) == 951782400.0 (2000-02-29). */
+SATTIME_API double yds2unix(int16_t year, int16_t day, double secs);
+
+/* yds2unix with every argument passed by address (the form a Fortran
+ * implicit interface calls); reads all three, writes none.
+ * Example: year 2005, day 1, secs 0.5 gives 1104537600.5. */
+SATTIME_API double yds2unix_(const int16_t* year, const int16_t* day, const double* secs);
+
+/* Year, month (1 = January), day of month and seconds of day (UTC) to Unix
+ * seconds. Months outside 1..12 and days outside the month roll over
+ * (month 13 is January of the next year). Exact in every host time zone.
+ * Example: ymds2unix(2000, 2, 29, 43200.5) == 951825600.5. */
+SATTIME_API double ymds2unix(int16_t year, int16_t month, int16_t day, double secs);
+
+/* ---- Unix seconds to calendar ------------------------------------------ */
+
+/* Unix seconds to UTC year, day of year (1..366) and seconds of day.
+ * The whole second is the input truncated toward zero and the seconds of day
+ * keep the input's signed fraction: -0.25 gives 1970, day 1, -0.25.
+ * TIME_UNDEFINED, NaN, +-infinity and times whose year does not fit 16 bits
+ * write -32767 to the integer outputs and -32767.0 to secs.
+ * Example: unix2yds(-1.0) gives 1969, 365, 86399.0. */
+SATTIME_API void unix2yds(double t, int16_t* year, int16_t* day, double* secs);
+
+/* As unix2yds, giving month (1..12) and day of month instead of day of year.
+ * Example: unix2ymds(951825600.5) gives 2000, 2, 29, 43200.5. */
+SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day, double* secs);
+
+/* As unix2ymds, with hour and minute split off; secs is the second of the
+ * minute with the fraction. Example: 951825600.5 gives 2000-02-29 12:00 0.5. */
+SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day,
+                             int16_t* hour, int16_t* minute, double* secs);
+
+/* Day of year to month and day of month, with yds2unix's roll-over rules.
+ * Example: yd2md(2000, 60) gives 2, 29; yd2md(2001, 60) gives 3, 1.
+ * A year/day whose result year leaves 16 bits writes -32767 to both. */
+SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day);
+
+/* ---- Calendar arithmetic ----------------------------------------------- */
+
+/* 1 if year is a Gregorian leap year, else 0 (negative years alike). */
+SATTIME_API int32_t isleap(int32_t year);
+
+/* Julian day number by the four-year-rule formula
+ *   367y - (7(y + (m+9)/12))/4 + (275m)/9 + d + 1721014  (divisions truncate).
+ * Equals the Gregorian Julian day number from 1900-03-01 to 2100-02-28 only.
+ * Example: jday(2000, 1, 1) == 2451545. */
+SATTIME_API int32_t jday(int16_t year, int16_t month, int16_t day);
+
+/* Julian day number to proleptic Gregorian year and day of year (there is no
+ * year 0: the year before 1 is -1). Always returns 0.
+ * Example: jdate(2451604, &y, &d) gives 2000, 60. */
+SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day);
+
+/* ---- Year/day/millisecond triples -------------------------------------- */
+
+/* Calendar fields (UTC) to year, day of year and ms of day. Only the month is
+ * checked: outside 1..12 all three outputs are -32767.
+ * Example: (2004, 3, 1, 0, 0, 1) gives 2004, 61, 1000. */
+SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t hour,
+                               int32_t minute, int32_t second, int32_t* year_out,
+                               int32_t* day_out, int32_t* msec);
+
+/* A "YYYYMMDDhhmmsscc" text (cc = hundredths), read as scanf's
+ * "%4d%2d%2d%2d%2d%2d%2d" reads it, to year, day of year and ms of day.
+ * Fewer than 7 fields, or a bad month: -32767 in all three outputs.
+ * Example: "2004022912000050" gives 2004, 60, 43200500. */
+SATTIME_API void date2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec);
+
+/* An ISO 8601 "YYYY-MM-DDThh:mm:ss" text, read as scanf's
+ * "%4d-%2d-%2dT%2d:%2d:%2dZ" reads it; a fraction or zone after the seconds is
+ * ignored. Fewer than 6 fields, or a bad month: -32767 in all three outputs.
+ * Example: "2004-02-29T12:00:00.75Z" gives 2004, 60, 43200000. */
+SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec);
+
+/* Adds delta milliseconds to a year/day/ms triple in place, crossing day and
+ * year ends either way. The ms written is the new time's ms of day, rounded.
+ * Before 1970 a sum with a fraction of a second keeps the next whole second's
+ * date and a negative ms. A sum landing on Unix -32767.0 s writes -32767,
+ * -32767, -32767000 (the fill value test of unix2yds).
+ * Example: 2004, 366, 86399999 plus 1 gives 2005, 1, 0. */
+SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t delta);
+
+/* ---- ISO 8601 text ----------------------------------------------------- */
+
+/* Unix seconds to "YYYY-MM-DDThh:mm:ss.sssZ" (zone 'G', UTC) or
+ * "YYYY-MM-DDThh:mm:ss.sss+hh" (zone 'L', host local time; the suffix is the
+ * offset in whole hours, truncated: +05 in Asia/Kolkata).
+ * Milliseconds are rounded half a microsecond up and carry into the seconds.
+ * The whole second is taken downward: -0.25 is 1969-12-31T23:59:59.750Z.
+ * TIME_UNDEFINED (tested before the zone), NaN, +-infinity, or a text that
+ * would not fit 30 bytes: the constant text "Undefined time".
+ * Any other zone: prints "-W- <file> line <n>: Bad timezone argument passed
+ * to unix2isodate()." on stderr and exits with status 1.
+ * Returns a per-thread buffer, overwritten by this function's next call in
+ * the same thread. Example: 1104537600.5, 'G' gives 2005-01-01T00:00:00.500Z. */
+SATTIME_API const char* unix2isodate(double t, char zone);
+
+/* ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff][zone]" (UTC) to Unix seconds, exact in
+ * every host zone. Read as strptime's "%Y-%m-%dT%H:%M:%S": fields the reading
+ * did not reach count as zero (an empty text is 1899-12-31 00:00:00,
+ * -2209075200.0). A zone designator is ignored; the text from its first '.'
+ * on is added as a number. Example: "2005-01-01T00:00:00.5Z" is 1104537600.5. */
+SATTIME_API double isodate2unix(const char* text);
+
+/* ---- Year-day digit strings ------------------------------------------- */
+
+/* Unix seconds to the 16 digits YYYYDDDhhmmssmmm (year, day of year, time,
+ * milliseconds) in zone 'G' (UTC) or 'L' (host local time). Milliseconds are
+ * rounded as unix2isodate rounds them, carrying into the seconds.
+ * Undefined cases and the return buffer as unix2isodate (17 bytes). Any other
+ * zone: "-W- <file> line <n>: Bad timezone argument passed to ydhmsf()." on
+ * stderr, exit status 1. Example: 1104537600.5, 'G' gives 2005001000000500. */
+SATTIME_API const char* ydhmsf(double t, char zone);
+
+/* As ydhmsf, but the milliseconds are floored (no rounding, no carry):
+ * 59.9999996 gives 1970001000059999 where ydhmsf gives 1970001000100000.
+ * A bad zone prints the same text with the prefix "-E-". */
+SATTIME_API const char* unix2ydhmsf(double t, char zone);
+
+/* Writes the current UTC time as YYYYDDDhhmmss000 and a terminating zero into
+ * buffer, which must hold 17 bytes; at most 17 bytes are written. */
+SATTIME_API void get_time(char* buffer);
+
+/* ---- Zulu strings ------------------------------------------------------ */
+
+/* A zulu digit string (UTC) to Unix seconds. The length picks the fields:
+ *   7 YYYYDDD         9 +hh          11 +mm          13 +ss
+ *  15 +cc (hundredths)  16 +mmm (milliseconds)  19 as 16, last 3 ignored
+ * Fields are read as scanf's %d of that width reads them (leading blanks and a
+ * sign accepted, a field may be short); values are not range-checked and roll
+ * over as in yds2unix. Any other length: prints "<file> : unrecognized zulu
+ * time format" on stdout and exits 1; fewer than two fields read: "<file> :
+ * problem interpreting zulu time format", exit 1.
+ * Example: "2005001000000500" is 1104537600.5. */
+SATTIME_API double zulu2unix(const char* text);
+
+/* ---- CCSDS day-segmented time code ------------------------------------- */
+
+/* The 8-byte CCSDS day-segmented code (big-endian, no preamble: 16-bit days
+ * since 1958-01-01, signed 32-bit ms of day, 16-bit us of ms) to year, day of
+ * year and seconds of day. Nothing is validated: ms of 86400000 and more give
+ * secs of 86400 and more on the same day. Always returns 0.
+ * Example: 31 F0 02 93 2E 00 01 F4 gives 1993, 1, 43200.0005. */
+SATTIME_API int32_t ccsds_to_yds(const uint8_t* code, int32_t* year, int32_t* day, double* secs);
+
+/* ---- Leap seconds ------------------------------------------------------ */
+
+/* The leap-second table is read once per process from the first of
+ * $QXVARROOT/common/tai-utc.dat, $QXVARROOT/korvan/IETTime.dat and
+ * $QXVARROOT/pelta/leapsec.dat that opens; records of 1992 and before are
+ * skipped and each later record is one inserted leap second (31 at most).
+ * The load happens on first need or here. It stops the process (exit 1, one
+ * message on stdout) when QXVARROOT is unset ("-E- QXVARROOT environment
+ * variable is not defined."), no file opens ("-E- <src>:<line> - leap second
+ * file (<root>/common/tai-utc.dat) not found.") or the file has a 32nd entry
+ * ("-E- <src>:<line> - max leap seconds reached in <path>"). */
+SATTIME_API void init_leapsecond_arrays(void);
+
+/* Number of leap seconds inserted after 1993-01-01 up to and including the
+ * given TAI93 instant (0..31). May load the table (see above). */
+SATTIME_API int32_t leapseconds_since_1993(double tai93);
+
+/* As leapseconds_since_1993 for a Unix instant; the second counts from the
+ * midnight after its insertion. Example: 741484800.0 (1993-07-01) gives 1. */
+SATTIME_API int32_t leapseconds_since_1993_unix(double t);
+
+/* ---- TAI93 and TAI58 --------------------------------------------------- */
+
+/* Unix seconds to TAI93: (t - 725846400) + leap count. May load the table.
+ * Example: unix_to_tai93(741484800.0) == 15638401.0. */
+SATTIME_API double unix_to_tai93(double t);
+
+/* TAI93 to Unix seconds; an inserted second maps onto 23:59:59 before it. */
+SATTIME_API double tai93_to_unix(double tai93);
+
+/* Unix seconds to TAI58: TAI93 + 1104537600 + 27.
+ * Example: unix_to_tai58(725846400.0) == 1104537627.0. */
+SATTIME_API double unix_to_tai58(double t);
+
+/* TAI58 to Unix seconds. */
+SATTIME_API double tai58_to_unix(double tai58);
+
+/* Year, day of year and seconds of day (UTC) to TAI93; the leap count is
+ * taken at the day's midnight, so secs 86400..86401 on an insertion day name
+ * the inserted second. Example: yds2tai93(1993, 181, 86400.0) == 15638400.0. */
+SATTIME_API double yds2tai93(int16_t year, int16_t day, double secs);
+
+/* ---- Non-fatal, reentrant variants (_r) ---------------------------------
+ * Each returns SATTIME_OK or a negative status code and never ends the
+ * process or touches static storage. Text goes into the caller's buffer of
+ * size bytes (terminating zero included); on any error buf gets "" when
+ * size > 0. */
+
+/* unix2isodate into buf. TIME_UNDEFINED gives "Undefined time" and
+ * SATTIME_OK; NaN, +-inf and unprintable years give SATTIME_ERANGE; a text
+ * longer than size - 1 gives SATTIME_ESIZE; a bad zone SATTIME_EBADZONE. */
+SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size);
+
+/* ydhmsf and unix2ydhmsf into buf, with unix2isodate_r's outcomes. */
+SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size);
+SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size);
+
+/* zulu2unix: SATTIME_EBADTEXT (and *out untouched) where zulu2unix stops. */
+SATTIME_API int zulu2unix_r(const char* text, double* out);
+
+/* isodate2unix, but a text that does not hold all six date-time fields gives
+ * SATTIME_EBADTEXT (and *out untouched). */
+SATTIME_API int isodate2unix_r(const char* text, double* out);
+
+/* Loads the leap-second table if it is not loaded, reporting SATTIME_ENOROOT,
+ * SATTIME_ENOFILE or SATTIME_EFULL instead of stopping; a failed load is
+ * tried again at the next call. After it returns SATTIME_OK no call can stop
+ * the process for the table. */
+SATTIME_API int init_leapsecond_arrays_r(void);
+
+/* Facts about the loaded table (loading it if needed, as
+ * init_leapsecond_arrays_r): the path of the file read (static text valid
+ * for the life of the process), the number of leap seconds after 1992 in it,
+ * and the Unix seconds of the last one's following midnight (0.0 if none).
+ * Any pointer may be NULL. */
+SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, double* last_unix);
+
+/* ---- Bulk variants ------------------------------------------------------
+ * Naming rule: NAME_n is the scalar NAME applied to n values, with the count
+ * first and then each scalar parameter as an array in the same order. Each
+ * element gets exactly the scalar function's result, fill values and
+ * "Undefined time" included. Those that can fail return a status and write
+ * nothing on failure; n == 0 does nothing and succeeds. */
+
+SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
+                            const double* secs, double* out);
+SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day,
+                            double* secs);
+
+/* The TAI conversions load the table as init_leapsecond_arrays_r does and
+ * return its status instead of stopping. */
+SATTIME_API int unix_to_tai93_n(size_t n, const double* t, double* out);
+SATTIME_API int tai93_to_unix_n(size_t n, const double* tai93, double* out);
+SATTIME_API int unix_to_tai58_n(size_t n, const double* t, double* out);
+SATTIME_API int tai58_to_unix_n(size_t n, const double* tai58, double* out);
+
+/* n CCSDS codes of 8 bytes, record i at code + i * stride (stride >= 8 lets
+ * them be read straight out of packet buffers). */
+SATTIME_API void ccsds_to_yds_n(size_t n, const uint8_t* code, size_t stride, int32_t* year,
+                                int32_t* day, double* secs);
+
+/* CCSDS codes to Unix seconds: yds2unix of ccsds_to_yds's result. */
+SATTIME_API void ccsds_to_unix_n(size_t n, const uint8_t* code, size_t stride, double* out);
+
+/* Text into a caller block of n fixed-width records: record i starts at
+ * out + i * width and is zero-terminated. width must be at least
+ * SATTIME_ISODATE_SIZE (unix2isodate_n) or SATTIME_YDHMSF_SIZE (the
+ * others), else SATTIME_ESIZE; a bad zone gives SATTIME_EBADZONE. */
+SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width);
+SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
+SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
+
+#ifdef __cplusplus
+}
+#endif
+
+#endif /* SATTIME_H */

@@ -1,0 +1,53 @@
+// The leap-year rule and Julian day numbers, in pure integer and double
+// arithmetic (no host time functions).
+#include "internal.hpp"
+
+using namespace sattime::detail;
+
+namespace {
+
+// int(x) of the classic algorithm: truncation toward zero. Every value that
+// reaches it lies within a few million, far inside int64.
+inline int64_t trunc_int(double x) noexcept { return static_cast<int64_t>(x); }
+
+}  // namespace
+
+extern "C" {
+
+SATTIME_API int32_t isleap(int32_t year) { return is_leap_year(year) ? 1 : 0; }
+
+SATTIME_API int32_t jday(int16_t year, int16_t month, int16_t day) {
+  // The four-year-rule formula, divisions truncating toward zero. With 16-bit
+  // inputs every term stays below 2^24.
+  const int32_t y = year, m = month, d = day;
+  return 367 * y - (7 * (y + (m + 9) / 12)) / 4 + (275 * m) / 9 + d + 1721014;
+}
+
+SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
+  // Day number to Gregorian date by the classic double-precision steps:
+  // alpha counts the skipped century leap days, b is the day number on the
+  // Julian calendar, c the year on a March-based calendar, d the day within
+  // it and e its month, with 30.6001 days per month.
+  const int64_t jd = julian;
+  const int64_t alpha = trunc_int((static_cast<double>(jd - 1867216) - 0.25) / 36524.25);
+  const int64_t b = jd + alpha + 1 - trunc_int(static_cast<double>(alpha) * 0.25) + 1524;
+  const int64_t c =
+      trunc_int((static_cast<double>(b - 2439870) - 122.1) / 365.25 + 6680.0);
+  const int64_t d = b - (365 * c + trunc_int(static_cast<double>(c) * 0.25));
+  const int64_t e = trunc_int(static_cast<double>(d) / 30.6001);
+  const int64_t mday = d - trunc_int(static_cast<double>(e) * 30.6001);
+  const int64_t month = e - 1 > 12 ? e - 13 : e - 1;
+  int64_t y = month > 2 ? c - 4716 : c - 4715;
+  if (y <= 0) --y;
+  *year = static_cast<int32_t>(y);
+
+  const int32_t* lengths = kDaysInMonth[is_leap_year(y) ? 1 : 0];
+  int64_t doy = mday;
+  // month stays within 1..12 for every 32-bit day number; the bound keeps
+  // the table index safe regardless.
+  for (int64_t i = 0; i <= month - 2 && i < 12; ++i) doy += lengths[i];
+  *day = static_cast<int32_t>(doy);
+  return 0;
+}
+
+}  // extern "C"

@@ -1,0 +1,26 @@
+// Calendar dates (UTC) to Unix seconds, from the calendar itself so the
+// result is exact whatever the host zone.
+#include "internal.hpp"
+
+using namespace sattime::detail;
+
+extern "C" {
+
+SATTIME_API double yds2unix(int16_t year, int16_t day, double secs) {
+  return yds_to_unix(year, day, secs);
+}
+
+SATTIME_API double yds2unix_(const int16_t* year, const int16_t* day, const double* secs) {
+  return yds_to_unix(*year, *day, *secs);
+}
+
+SATTIME_API double ymds2unix(int16_t year, int16_t month, int16_t day, double secs) {
+  return ymds_to_unix(year, month, day, secs);
+}
+
+SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
+                            const double* secs, double* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = yds_to_unix(year[i], day[i], secs[i]);
+}
+
+}  // extern "C"

@@ -1,0 +1,44 @@
+// Status texts, the version, and the one road by which the library ends the
+// process.
+#include "internal.hpp"
+
+#include <cstdarg>
+#include <cstdlib>
+
+static_assert(SATTIME_VERSION_MAJOR == SATTIME_CMAKE_VERSION_MAJOR &&
+                  SATTIME_VERSION_MINOR == SATTIME_CMAKE_VERSION_MINOR &&
+                  SATTIME_VERSION_PATCH == SATTIME_CMAKE_VERSION_PATCH,
+              "sattime.h and CMakeLists.txt disagree on the version");
+
+namespace sattime::detail {
+
+void fatal_stop(std::FILE* stream, const char* format, ...) {
+  va_list args;
+  va_start(args, format);
+  std::vfprintf(stream, format, args);
+  va_end(args);
+  std::fflush(stream);
+  std::exit(1);
+}
+
+}  // namespace sattime::detail
+
+extern "C" {
+
+SATTIME_API const char* sattime_strerror(int code) {
+  switch (code) {
+    case SATTIME_OK: return "success";
+    case SATTIME_EBADTEXT: return "text is not in the expected form";
+    case SATTIME_EBADZONE: return "zone selector is not 'G' or 'L'";
+    case SATTIME_ERANGE: return "time is not representable";
+    case SATTIME_ESIZE: return "buffer too small";
+    case SATTIME_ENOROOT: return "QXVARROOT environment variable is not defined";
+    case SATTIME_ENOFILE: return "leap second file not found";
+    case SATTIME_EFULL: return "max leap seconds reached";
+    default: return "unknown status";
+  }
+}
+
+SATTIME_API const char* sattime_version(void) { return SATTIME_VERSION_STRING; }
+
+}  // extern "C"
