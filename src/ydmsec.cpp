@@ -1,1 +1,145 @@
+// Year/day/millisecond triples: from calendar fields, from two text forms,
+// and moved by a number of milliseconds.
 #include "internal.hpp"
+
+using namespace sattime::detail;
+
+namespace {
+
+struct Ydmsec {
+  int32_t year, day, msec;
+};
+
+// Calendar fields to a triple; false for a month outside 1..12, which has no
+// row in the month table. Day and milliseconds are summed in 64 bits and
+// narrowed modulo 2^32 (C++20), which gives exactly the wrapped 32-bit
+// arithmetic of the classic code for every int32 input, without overflow.
+inline bool ydmsec_of(int32_t year, int32_t month, int32_t day, int32_t hour, int32_t minute,
+                      int32_t second, Ydmsec* out) noexcept {
+  if (month < 1 || month > 12) return false;
+  const int64_t doy = int64_t{day} + kStartOfMonth[is_leap_year(year) ? 1 : 0][month - 1];
+  const int64_t ms = ((int64_t{hour} * 60 + minute) * 60 + second) * 1000;  // |ms| < 2^53
+  *out = {year, static_cast<int32_t>(doy), static_cast<int32_t>(ms)};
+  return true;
+}
+
+inline void write_fill(int32_t* year, int32_t* day, int32_t* msec) noexcept {
+  *year = *day = *msec = kFill32;
+}
+
+// The white space of the C locale's isspace, which scanf skips before a number.
+constexpr bool is_space(char c) noexcept {
+  return c == ' ' || (c >= '\t' && c <= '\r');
+}
+constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// One "%<Width>d" conversion read as the C library's scanf reads it: white
+// space skipped and not counted, then an optional sign that counts against
+// the width, then up to the rest of the width in digits. A sign without a
+// digit, or no digit at all, is a failed conversion. On success p is left on
+// the first character not taken.
+template <int Width>
+inline bool scan_int(const char*& p, int32_t* value) noexcept {
+  static_assert(Width >= 1 && Width <= 9, "the value must fit int32");
+  const char* s = p;
+  while (is_space(*s)) ++s;
+  const bool negative = *s == '-';
+  int left = Width;
+  if (negative || *s == '+') {
+    ++s;
+    --left;
+  }
+  const char* const first_digit = s;
+  int32_t v = 0;
+  for (; left > 0 && is_digit(*s); --left, ++s) v = v * 10 + (*s - '0');
+  if (s == first_digit) return false;
+  *value = negative ? -v : v;
+  p = s;
+  return true;
+}
+
+// A literal character of the pattern: it must be the next character (the
+// terminating zero never matches).
+inline bool scan_char(const char*& p, char c) noexcept {
+  if (*p != c) return false;
+  ++p;
+  return true;
+}
+
+// "%4d%2d%2d%2d%2d%2d%2d": true when all seven values were read.
+inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
+  return scan_int<4>(p, &f[0]) && scan_int<2>(p, &f[1]) && scan_int<2>(p, &f[2]) &&
+         scan_int<2>(p, &f[3]) && scan_int<2>(p, &f[4]) && scan_int<2>(p, &f[5]) &&
+         scan_int<2>(p, &f[6]);
+}
+
+// "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
+// 'Z' cannot change the count, so it is not looked at.
+inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
+  return scan_int<4>(p, &f[0]) && scan_char(p, '-') && scan_int<2>(p, &f[1]) &&
+         scan_char(p, '-') && scan_int<2>(p, &f[2]) && scan_char(p, 'T') &&
+         scan_int<2>(p, &f[3]) && scan_char(p, ':') && scan_int<2>(p, &f[4]) &&
+         scan_char(p, ':') && scan_int<2>(p, &f[5]);
+}
+
+}  // namespace
+
+extern "C" {
+
+SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t hour,
+                               int32_t minute, int32_t second, int32_t* year_out,
+                               int32_t* day_out, int32_t* msec) {
+  Ydmsec r;
+  if (!ydmsec_of(year, month, day, hour, minute, second, &r)) {
+    write_fill(year_out, day_out, msec);
+    return;
+  }
+  *year_out = r.year;
+  *day_out = r.day;
+  *msec = r.msec;
+}
+
+SATTIME_API void date2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec) {
+  int32_t f[7];
+  Ydmsec r;
+  if (text == nullptr || !scan_compact(text, f) ||
+      !ydmsec_of(f[0], f[1], f[2], f[3], f[4], f[5], &r)) {
+    write_fill(year, day, msec);
+    return;
+  }
+  *year = r.year;
+  *day = r.day;
+  // Two-digit fields keep |r.msec| below 4e8, so the hundredths cannot overflow.
+  *msec = r.msec + f[6] * 10;
+}
+
+SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec) {
+  int32_t f[6];
+  Ydmsec r;
+  if (text == nullptr || !scan_iso(text, f) ||
+      !ydmsec_of(f[0], f[1], f[2], f[3], f[4], f[5], &r)) {
+    write_fill(year, day, msec);
+    return;
+  }
+  *year = r.year;
+  *day = r.day;
+  *msec = r.msec;
+}
+
+SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t delta) {
+  // Through Unix seconds, so day and year ends are crossed either way; year
+  // and day are narrowed to the 16 bits those conversions take (modulo 2^16).
+  double u = yds2unix(static_cast<int16_t>(*year), static_cast<int16_t>(*day), *msec / 1000.0);
+  u = delta / 1000.0 + u;
+  int16_t y = 0, d = 0;
+  double secs = 0.0;
+  unix2yds(u, &y, &d, &secs);
+  *year = y;
+  *day = d;
+  // Rounded, not truncated: the double seconds often land a hair below the
+  // millisecond they stand for. secs is the fill value or lies in (-1, 86400),
+  // so the product is far inside int32.
+  *msec = static_cast<int32_t>(std::lround(secs * 1000.0));
+}
+
+}  // extern "C"
