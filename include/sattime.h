@@ -134,8 +134,10 @@ SATTIME_API int32_t isleap(int32_t year);
  * Example: jday(2000, 1, 1) == 2451545. */
 SATTIME_API int32_t jday(int16_t year, int16_t month, int16_t day);
 
-/* Julian day number to proleptic Gregorian year and day of year (there is no
- * year 0: the year before 1 is -1). Always returns 0.
+/* Julian day number to proleptic Gregorian year and day of year, with no
+ * switch to the Julian calendar in 1582. There is no year 0: the year before
+ * 1 is -1, and the leap rule applies to the year so written (-1 is common,
+ * -4 leap). Day numbers below 0 give no meaningful date. Always returns 0.
  * Example: jdate(2451604, &y, &d) gives 2000, 60. */
 SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day);
 
