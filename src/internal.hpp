@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <ctime>
 
 namespace sattime::detail {
 
@@ -154,6 +155,150 @@ inline bool unix_to_fields(double t, UnixFields* out) noexcept {
 // Prints one message on `stream` and ends the process with exit status 1.
 [[noreturn]] void fatal_stop(std::FILE* stream, const char* format, ...)
     __attribute__((format(printf, 2, 3)));
+
+// ---- Text formatting: unix2isodate, ydhmsf, unix2ydhmsf, get_time, the readers
+// isodate2unix and zulu2unix. The cores report a status; the exported functions
+// apply the documented policy ("Undefined time", the fatal stops).
+
+inline constexpr char kUndefinedText[] = "Undefined time";
+
+// Largest |Unix seconds| the formatters take: beyond the host's own limit of
+// broken-down time (a year whose tm_year overflows int) and exact in int64.
+inline constexpr double kMaxTextSeconds = 1e17;
+
+// Broken-down time of whole Unix seconds in zone 'G' (UTC, by the civil-day
+// arithmetic) or 'L' (host local time, localtime_r).
+struct ZoneFields {
+  int64_t year;
+  int32_t month;  // 1..12
+  int32_t mday;   // 1..31
+  int32_t yday;   // 1..366
+  int32_t hour, minute, second;
+  int64_t gmtoff;  // seconds east of UTC; 0 for 'G'
+};
+
+// False where the host gives no broken-down time (localtime_r fails, or for
+// 'G' the year is one gmtime_r rejects: tm_year outside int). Any zone other
+// than 'L' is taken as 'G'; callers check the selector first.
+inline bool zone_fields(int64_t whole, char zone, ZoneFields* out) noexcept {
+  if (zone != 'L') {
+    const Breakdown b = breakdown_utc(whole);
+    if (b.year - 1900 < INT32_MIN || b.year - 1900 > INT32_MAX) return false;
+    *out = {b.year, b.month, b.mday, b.yday, b.hour, b.minute, b.second, 0};
+    return true;
+  }
+  const std::time_t secs = static_cast<std::time_t>(whole);
+  std::tm tm{};
+  if (localtime_r(&secs, &tm) == nullptr) return false;
+  *out = {int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
+          tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int64_t>(tm.tm_gmtoff)};
+  return true;
+}
+
+// How the milliseconds are taken from the fraction of a second:
+//   kRounded  floor(frac * 1000 + 0.0005): within half a microsecond below a
+//             millisecond counts as that millisecond; 1000 carries into the
+//             next second (unix2isodate, ydhmsf);
+//   kFloored  floor(frac * 1000), no carry (unix2ydhmsf).
+enum class MsRule { kRounded, kFloored };
+
+// Splits a Unix time into the whole second taken downward and milliseconds
+// 0..999. The fraction is t - trunc(t), which is exact; a negative fraction
+// gives negative milliseconds that then borrow a second. (t - floor(t) would
+// round to 1.0 for tiny negative t.) False for NaN, +-inf and
+// |t| >= kMaxTextSeconds.
+inline bool split_ms(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcept {
+  if (!(std::fabs(t) < kMaxTextSeconds)) return false;
+  const double tr = std::trunc(t);
+  const double scaled = (t - tr) * 1000.0;
+  int64_t w = static_cast<int64_t>(tr);
+  int32_t m = static_cast<int32_t>(std::floor(rule == MsRule::kRounded ? scaled + 0.0005 : scaled));
+  if (m < 0) {
+    m += 1000;
+    --w;
+  }
+  if (m == 1000) {
+    m = 0;
+    ++w;
+  }
+  *whole = w;
+  *ms = m;
+  return true;
+}
+
+// Fixed-width decimal writers; each returns the position after its digits.
+struct DigitPairs {
+  char d[200];
+  constexpr DigitPairs() : d() {
+    for (int i = 0; i < 100; ++i) {
+      d[2 * i] = static_cast<char>('0' + i / 10);
+      d[2 * i + 1] = static_cast<char>('0' + i % 10);
+    }
+  }
+};
+inline constexpr DigitPairs kDigitPairs{};
+
+// v in 0..99, two digits.
+inline char* put2(char* p, int32_t v) noexcept {
+  p[0] = kDigitPairs.d[2 * v];
+  p[1] = kDigitPairs.d[2 * v + 1];
+  return p + 2;
+}
+// v in 0..999, three digits.
+inline char* put3(char* p, int32_t v) noexcept {
+  *p = static_cast<char>('0' + v / 100);
+  return put2(p + 1, v % 100);
+}
+// Any v as printf's %lld prints it: minimal digits, '-' for negatives.
+inline char* put_int(char* p, int64_t v) noexcept {
+  if (v >= 1000 && v <= 9999) return put2(put2(p, static_cast<int32_t>(v / 100)),
+                                          static_cast<int32_t>(v % 100));
+  uint64_t u = static_cast<uint64_t>(v);
+  if (v < 0) {
+    *p++ = '-';
+    u = 0 - u;
+  }
+  char digits[20];
+  int n = 0;
+  do {
+    digits[n++] = static_cast<char>('0' + u % 10);
+    u /= 10;
+  } while (u != 0);
+  while (n > 0) *p++ = digits[--n];
+  return p;
+}
+
+// Copies text of length len plus a terminating zero into buf of size bytes:
+// SATTIME_OK, or SATTIME_ESIZE (buf "" when size > 0) if it does not fit.
+inline int put_result(const char* text, size_t len, char* buf, size_t size) noexcept {
+  if (buf == nullptr || len >= size) {
+    if (buf != nullptr && size > 0) buf[0] = '\0';
+    return SATTIME_ESIZE;
+  }
+  for (size_t i = 0; i < len; ++i) buf[i] = text[i];
+  buf[len] = '\0';
+  return SATTIME_OK;
+}
+
+// Writes "" into buf when it has room and returns code.
+inline int fail_text(int code, char* buf, size_t size) noexcept {
+  if (buf != nullptr && size > 0) buf[0] = '\0';
+  return code;
+}
+
+// The formatting cores: SATTIME_OK with the text in buf (TIME_UNDEFINED gives
+// "Undefined time", tested before the zone), or SATTIME_EBADZONE,
+// SATTIME_ERANGE, SATTIME_ESIZE with buf "" when size > 0.
+int format_isodate(double t, char zone, char* buf, size_t size) noexcept;           // unix2isodate.cpp
+int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noexcept;  // ydhmsf.cpp
+
+// isodate2unix's reading: *out always gets the classic result; SATTIME_OK when
+// all six date-time fields were read, else SATTIME_EBADTEXT. NULL reads as "".
+int read_isodate(const char* text, double* out) noexcept;  // unix2isodate.cpp
+
+// zulu2unix's reading: *out is written only for kOk. NULL has a bad length.
+enum class ZuluRead { kOk, kBadLength, kTooFewValues };
+ZuluRead read_zulu(const char* text, double* out) noexcept;  // zulu2unix.cpp
 
 }  // namespace sattime::detail
 

@@ -1,1 +1,193 @@
+// ISO 8601 text: Unix seconds to "YYYY-MM-DDThh:mm:ss.sssZ" (or a local-time
+// "+hh" suffix) and back.
 #include "internal.hpp"
+
+#include <charconv>
+#include <cstring>
+#include <system_error>
+
+using namespace sattime::detail;
+
+namespace sattime::detail {
+
+int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
+  if (t == kFill) return put_result(kUndefinedText, sizeof kUndefinedText - 1, buf, size);
+  if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
+  int64_t whole = 0;
+  int32_t ms = 0;
+  ZoneFields f{};
+  if (!split_ms(t, MsRule::kRounded, &whole, &ms) || !zone_fields(whole, zone, &f)) {
+    return fail_text(SATTIME_ERANGE, buf, size);
+  }
+  // Longest text: an 11-character year, 19 characters of date and time and a
+  // sign with six digits of hours.
+  char text[40];
+  char* p = put_int(text, f.year);
+  *p++ = '-';
+  p = put2(p, f.month);
+  *p++ = '-';
+  p = put2(p, f.mday);
+  *p++ = 'T';
+  p = put2(p, f.hour);
+  *p++ = ':';
+  p = put2(p, f.minute);
+  *p++ = ':';
+  p = put2(p, f.second);
+  *p++ = '.';
+  p = put3(p, ms);
+  if (zone == 'G') {
+    *p++ = 'Z';
+  } else {
+    // Whole hours truncated toward zero, as "%+03d" prints them: +05 for
+    // Asia/Kolkata, -03 for three and a half hours west.
+    const int32_t hours = static_cast<int32_t>(f.gmtoff) / 3600;
+    *p++ = hours < 0 ? '-' : '+';
+    const int32_t mag = hours < 0 ? -hours : hours;
+    p = mag < 100 ? put2(p, mag) : put_int(p, mag);
+  }
+  return put_result(text, static_cast<size_t>(p - text), buf, size);
+}
+
+namespace {
+
+bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// Saturation of a decimal exponent: far past the double range, far inside int64.
+constexpr int64_t kExponentCap = 1'000'000'000;
+
+// One number field read as strptime reads it: white space skipped, at least
+// one digit, then more digits while fewer than max_digits are read and the
+// value times ten stays within hi. False, leaving *val alone, when no digit
+// comes or the value is outside lo..hi.
+bool get_number(const char*& p, int32_t lo, int32_t hi, int32_t max_digits, int32_t* val) noexcept {
+  while (is_space(*p)) ++p;
+  if (!is_digit(*p)) return false;
+  int32_t v = 0;
+  int32_t n = max_digits;
+  do {
+    v = v * 10 + (*p++ - '0');
+  } while (--n > 0 && v * 10 <= hi && is_digit(*p));
+  if (v < lo || v > hi) return false;
+  *val = v;
+  return true;
+}
+
+bool literal(const char*& p, char c) noexcept {
+  if (*p != c) return false;
+  ++p;
+  return true;
+}
+
+// The number atof reads from a text starting with '.': digits, then an
+// optional exponent; 0.0 where no digit follows the '.'. from_chars rounds
+// as strtod does but reports a result beyond the double range instead of
+// giving it, so that case is finished here as strtod finishes it: +inf for
+// an overflow, 0.0 for an underflow. The two are told apart by the decimal
+// exponent of the first nonzero digit, which lies hundreds away from zero.
+double read_fraction(const char* dot) noexcept {
+  const char* end = dot + std::strlen(dot);
+  double v = 0.0;
+  const std::from_chars_result r = std::from_chars(dot, end, v);
+  if (r.ec == std::errc::result_out_of_range) {
+    const char* q = dot + 1;
+    int64_t zeros = 0;
+    for (; *q == '0'; ++q) ++zeros;
+    while (is_digit(*q)) ++q;
+    int64_t exponent = 0;
+    bool negative = false;
+    if (*q == 'e' || *q == 'E') {
+      ++q;
+      if (*q == '+' || *q == '-') negative = *q++ == '-';
+      for (; is_digit(*q); ++q) {
+        if (exponent < kExponentCap) exponent = exponent * 10 + (*q - '0');
+      }
+    }
+    return (negative ? -exponent : exponent) - zeros > 0 ? HUGE_VAL : 0.0;
+  }
+  return r.ec == std::errc() ? v : 0.0;
+}
+
+}  // namespace
+
+int read_isodate(const char* text, double* out) noexcept {
+  if (text == nullptr) text = "";
+  // strptime into a cleared record: year 1900, January, day 0 until read.
+  int32_t year = 1900, month = 1, mday = 0, hour = 0, minute = 0, second = 0;
+  int32_t v = 0;
+  const char* p = text;
+  bool complete = false;
+  if (get_number(p, 0, 9999, 4, &v)) {
+    year = v;
+    if (literal(p, '-') && get_number(p, 1, 12, 2, &v)) {
+      month = v;
+      if (literal(p, '-') && get_number(p, 1, 31, 2, &v)) {
+        mday = v;
+        if (literal(p, 'T') && get_number(p, 0, 23, 2, &v)) {
+          hour = v;
+          if (literal(p, ':') && get_number(p, 0, 59, 2, &v)) {
+            minute = v;
+            if (literal(p, ':') && get_number(p, 0, 61, 2, &v)) {
+              second = v;
+              complete = true;
+            }
+          }
+        }
+      }
+    }
+  }
+  const int64_t secs = days_from_ymd(year, month, mday) * kSecondsPerDay +
+                       int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+  double r = static_cast<double>(secs);
+  // The reading consumes no '.', so the text's first '.' is at or after p.
+  if (const char* dot = std::strchr(p, '.')) r += read_fraction(dot);
+  *out = r;
+  return complete ? SATTIME_OK : SATTIME_EBADTEXT;
+}
+
+}  // namespace sattime::detail
+
+extern "C" {
+
+SATTIME_API const char* unix2isodate(double t, char zone) {
+  if (t == kFill) return kUndefinedText;
+  if (zone != 'G' && zone != 'L') {
+    fatal_stop(stderr, "-W- %s line %d: Bad timezone argument passed to unix2isodate().\n",
+               __FILE__, __LINE__);
+  }
+  thread_local char text[SATTIME_ISODATE_SIZE];
+  return format_isodate(t, zone, text, sizeof text) == SATTIME_OK ? text : kUndefinedText;
+}
+
+SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
+  return format_isodate(t, zone, buf, size);
+}
+
+SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width) {
+  if (n == 0) return SATTIME_OK;
+  if (width < SATTIME_ISODATE_SIZE) return SATTIME_ESIZE;
+  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
+  for (size_t i = 0; i < n; ++i) {
+    char* rec = out + i * width;
+    if (format_isodate(t[i], zone, rec, SATTIME_ISODATE_SIZE) != SATTIME_OK) {
+      std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
+    }
+  }
+  return SATTIME_OK;
+}
+
+SATTIME_API double isodate2unix(const char* text) {
+  double r = 0.0;
+  read_isodate(text, &r);
+  return r;
+}
+
+SATTIME_API int isodate2unix_r(const char* text, double* out) {
+  if (out == nullptr) return SATTIME_ESIZE;
+  double r = 0.0;
+  if (text == nullptr || read_isodate(text, &r) != SATTIME_OK) return SATTIME_EBADTEXT;
+  *out = r;
+  return SATTIME_OK;
+}
+
+}  // extern "C"

@@ -1,1 +1,91 @@
+// Year-day digit strings YYYYDDDhhmmssmmm: the printer shared with
+// unix2ydhmsf, ydhmsf (milliseconds rounded, with carry) and get_time.
 #include "internal.hpp"
+
+#include <cstring>
+
+using namespace sattime::detail;
+
+namespace sattime::detail {
+
+int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noexcept {
+  if (t == kFill) return put_result(kUndefinedText, sizeof kUndefinedText - 1, buf, size);
+  if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
+  int64_t whole = 0;
+  int32_t ms = 0;
+  ZoneFields f{};
+  if (!split_ms(t, rule, &whole, &ms) || !zone_fields(whole, zone, &f)) {
+    return fail_text(SATTIME_ERANGE, buf, size);
+  }
+  // Longest text: an 11-character year and 15 digits.
+  char text[32];
+  char* p = put_int(text, f.year);
+  p = put3(p, f.yday);
+  p = put2(p, f.hour);
+  p = put2(p, f.minute);
+  p = put2(p, f.second);
+  p = put3(p, ms);
+  return put_result(text, static_cast<size_t>(p - text), buf, size);
+}
+
+}  // namespace sattime::detail
+
+extern "C" {
+
+SATTIME_API const char* ydhmsf(double t, char zone) {
+  if (t == kFill) return kUndefinedText;
+  if (zone != 'G' && zone != 'L') {
+    fatal_stop(stderr, "-W- %s line %d: Bad timezone argument passed to ydhmsf().\n", __FILE__,
+               __LINE__);
+  }
+  thread_local char text[SATTIME_YDHMSF_SIZE];
+  return format_ydhmsf(t, zone, MsRule::kRounded, text, sizeof text) == SATTIME_OK
+             ? text
+             : kUndefinedText;
+}
+
+SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size) {
+  return format_ydhmsf(t, zone, MsRule::kRounded, buf, size);
+}
+
+SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width) {
+  if (n == 0) return SATTIME_OK;
+  if (width < SATTIME_YDHMSF_SIZE) return SATTIME_ESIZE;
+  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
+  for (size_t i = 0; i < n; ++i) {
+    char* rec = out + i * width;
+    if (format_ydhmsf(t[i], zone, MsRule::kRounded, rec, SATTIME_YDHMSF_SIZE) != SATTIME_OK) {
+      std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
+    }
+  }
+  return SATTIME_OK;
+}
+
+SATTIME_API void get_time(char* buffer) {
+  if (buffer == nullptr) return;
+  const std::time_t clock = std::time(nullptr);
+  ZoneFields f{};
+  char year[24];
+  const size_t year_len =
+      zone_fields(static_cast<int64_t>(clock), 'G', &f)
+          ? static_cast<size_t>(put_int(year, f.year) - year)
+          : sizeof year;
+  // The year as "%4d" prints it, right-aligned in four characters; a text
+  // longer than 16 characters would overrun the documented 17 bytes.
+  const size_t pad = year_len < 4 ? 4 - year_len : 0;
+  if (pad + year_len + 12 >= SATTIME_YDHMSF_SIZE) {
+    std::memcpy(buffer, kUndefinedText, sizeof kUndefinedText);
+    return;
+  }
+  char* p = buffer;
+  for (size_t i = 0; i < pad; ++i) *p++ = ' ';
+  std::memcpy(p, year, year_len);
+  p = put3(p + year_len, f.yday);
+  p = put2(p, f.hour);
+  p = put2(p, f.minute);
+  p = put2(p, f.second);
+  p = put3(p, 0);
+  *p = '\0';
+}
+
+}  // extern "C"

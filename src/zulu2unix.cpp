@@ -1,1 +1,106 @@
+// Zulu strings: a run of digits, year and day of year then as many time
+// fields as the length allows, read as UTC.
 #include "internal.hpp"
+
+#include <cstring>
+
+using namespace sattime::detail;
+
+namespace {
+
+bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+
+// One "%<width>d" conversion as sscanf performs it: white space skipped and
+// not counted in the width, an optional sign counted in it, then digits up
+// to the rest of the width. False when no digit is read (a sign alone too).
+bool scan_int(const char*& p, int32_t width, int32_t* value) noexcept {
+  while (is_space(*p)) ++p;
+  bool negative = false;
+  if (*p == '+' || *p == '-') {
+    negative = *p++ == '-';
+    --width;
+  }
+  if (width == 0 || !is_digit(*p)) return false;
+  int32_t v = 0;
+  do {
+    v = v * 10 + (*p++ - '0');
+  } while (--width > 0 && is_digit(*p));
+  *value = negative ? -v : v;
+  return true;
+}
+
+// The fields a length names: how many, and the width of the last (3 for
+// milliseconds, 2 for hundredths). The widths before it are 4, 3, 2, 2, 2.
+struct Pattern {
+  int32_t fields;
+  int32_t last_width;
+};
+constexpr int32_t kWidths[] = {4, 3, 2, 2, 2};
+
+bool pattern_for(size_t length, Pattern* out) noexcept {
+  switch (length) {
+    case 7: *out = {2, 3}; return true;
+    case 9: *out = {3, 2}; return true;
+    case 11: *out = {4, 2}; return true;
+    case 13: *out = {5, 2}; return true;
+    case 15: *out = {6, 2}; return true;
+    case 16:
+    case 19: *out = {6, 3}; return true;
+    default: return false;
+  }
+}
+
+}  // namespace
+
+namespace sattime::detail {
+
+ZuluRead read_zulu(const char* text, double* out) noexcept {
+  if (text == nullptr) return ZuluRead::kBadLength;
+  // Longer texts have no pattern; no need to measure them to the end.
+  constexpr size_t kLongest = 19;
+  Pattern pat{};
+  if (!pattern_for(strnlen(text, kLongest + 1), &pat)) return ZuluRead::kBadLength;
+  // year, day, hour, minute, second, then hundredths or milliseconds.
+  int32_t v[6] = {0, 0, 0, 0, 0, 0};
+  const char* p = text;
+  int32_t read = 0;
+  while (read < pat.fields) {
+    const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
+    if (!scan_int(p, width, &v[read])) break;
+    ++read;
+  }
+  if (read < 2) return ZuluRead::kTooFewValues;
+  const bool millis = pat.fields == 6 && pat.last_width == 3;
+  const double hundredths = millis ? 0 : v[5];
+  const double msec = millis ? v[5] : 0;
+  const double secs = static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 +
+                      msec / 1000.0;
+  // year and day reach yds2unix as 16-bit values.
+  *out = yds_to_unix(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), secs);
+  return ZuluRead::kOk;
+}
+
+}  // namespace sattime::detail
+
+extern "C" {
+
+SATTIME_API double zulu2unix(const char* text) {
+  double r = 0.0;
+  switch (read_zulu(text, &r)) {
+    case ZuluRead::kOk:
+      break;
+    case ZuluRead::kBadLength:
+      fatal_stop(stdout, "%s : unrecognized zulu time format\n", __FILE__);
+    case ZuluRead::kTooFewValues:
+      fatal_stop(stdout, "%s : problem interpreting zulu time format\n", __FILE__);
+  }
+  return r;
+}
+
+SATTIME_API int zulu2unix_r(const char* text, double* out) {
+  if (out == nullptr) return SATTIME_ESIZE;
+  return read_zulu(text, out) == ZuluRead::kOk ? SATTIME_OK : SATTIME_EBADTEXT;
+}
+
+}  // extern "C"
