@@ -1,0 +1,102 @@
+#!/usr/bin/env bash
+# Installs a build tree into a temporary prefix and uses it as another team
+# would: checks the installed layout and the library's exported symbols, then
+# builds and runs a C program through pkg-config and a CMake project through
+# find_package(sattime).
+#
+# usage: run.sh BUILD_DIR SOURCE_DIR VERSION [CONFIG [GENERATOR]]
+set -euo pipefail
+
+build_dir=$1
+source_dir=$2
+version=$3
+config=${4:-}
+generator=${5:-}
+here=$(cd "$(dirname "$0")" && pwd)
+
+fail() {
+  echo "FAIL: $*" >&2
+  exit 1
+}
+
+work=$(mktemp -d "${TMPDIR:-/tmp}/sattime-consumers-XXXXXX")
+trap 'rm -rf "$work"' EXIT
+prefix=$work/prefix
+
+echo "== install into $prefix"
+cmake --install "$build_dir" --prefix "$prefix" ${config:+--config "$config"} >/dev/null
+
+echo "== layout"
+[ -f "$prefix/include/sattime.h" ] || fail "include/sattime.h not installed"
+libs=$(cd "$prefix" && find . -path './lib*' -name 'libsattime.so.*' -type f)
+[ "$(printf '%s\n' "$libs" | grep -c .)" -eq 1 ] || fail "expected one installed libsattime.so.*, got: $libs"
+libdir=$prefix/$(dirname "${libs#./}")
+case ${libdir#"$prefix"/} in lib*) ;; *) fail "library outside lib*: $libdir" ;; esac
+soname=$(objdump -p "$libdir/libsattime.so" | awk '$1 == "SONAME" { print $2 }')
+[ "$soname" = "libsattime.so.${version%%.*}" ] || fail "SONAME is '$soname'"
+[ -e "$libdir/$soname" ] || fail "no $soname link next to the library"
+for f in pkgconfig/sattime.pc cmake/sattime/sattimeConfig.cmake \
+         cmake/sattime/sattimeConfigVersion.cmake; do
+  [ -f "$libdir/$f" ] || fail "${libdir#"$prefix"/}/$f not installed"
+done
+if [ -f "$source_dir/data/common/tai-utc.dat" ]; then
+  cmp "$source_dir/data/common/tai-utc.dat" "$prefix/share/sattime/common/tai-utc.dat" ||
+    fail "share/sattime/common/tai-utc.dat differs from the source tree's"
+fi
+
+echo "== exported symbols"
+declared=$(grep -E '^SATTIME_API[[:space:]]' "$prefix/include/sattime.h" | grep -oE '^[^(]*\(' |
+  sed -E 's/[[:space:]]*\($//; s/.*[^A-Za-z0-9_]//' | sort -u)
+exported=$(nm -D --defined-only "$libdir/$soname" | awk '{ print $NF }' | sort -u)
+[ -n "$declared" ] || fail "no SATTIME_API declarations found in sattime.h"
+extra=$(comm -13 <(printf '%s\n' "$declared") <(printf '%s\n' "$exported"))
+missing=$(comm -23 <(printf '%s\n' "$declared") <(printf '%s\n' "$exported"))
+[ -z "$extra" ] || fail "exported but not declared in sattime.h: $(echo $extra)"
+[ -z "$missing" ] || fail "declared in sattime.h but not exported: $(echo $missing)"
+if nm -DC --defined-only "$libdir/$soname" | grep -q 'sattime::detail'; then
+  fail "sattime::detail symbols are exported"
+fi
+
+# The library a consumer runs with must be the installed copy.
+check_runs_installed() {
+  local exe=$1
+  local lib
+  lib=$(LD_LIBRARY_PATH=${2:-} ldd "$exe" | awk '$1 == "'"$soname"'" { print $3 }')
+  [ "$lib" -ef "$libdir/$soname" ] || fail "$exe loads '$lib', not the installed $soname"
+}
+
+# The calendar results must not depend on the host zone.
+run_in_zones() {
+  local exe=$1
+  local out
+  for zone in UTC EST5EDT Asia/Kathmandu; do
+    out=$(TZ=$zone LD_LIBRARY_PATH=${2:-} "$exe") || fail "$exe failed under TZ=$zone"
+    [ "$out" = "sattime $version: conversions agree" ] || fail "$exe printed '$out'"
+  done
+}
+
+echo "== C program through pkg-config"
+export PKG_CONFIG_PATH=$libdir/pkgconfig
+export PKG_CONFIG_LIBDIR=$libdir/pkgconfig  # no system copy may answer instead
+[ "$(pkg-config --modversion sattime)" = "$version" ] || fail "pkg-config version is not $version"
+# shellcheck disable=SC2046  # the flags are meant to split into words
+cc -std=c99 -Wall -Wextra -Werror -pedantic -o "$work/consumer_pc" "$here/consumer.c" \
+  $(pkg-config --cflags --libs sattime) || fail "the C program did not build through pkg-config"
+check_runs_installed "$work/consumer_pc" "$libdir"
+run_in_zones "$work/consumer_pc" "$libdir"
+
+echo "== CMake project through find_package(sattime)"
+cmake -S "$here/cmake" -B "$work/cmake-build" ${generator:+-G "$generator"} \
+  -DCMAKE_PREFIX_PATH="$prefix" -DCMAKE_FIND_USE_PACKAGE_REGISTRY=OFF \
+  -DCMAKE_FIND_USE_SYSTEM_PACKAGE_REGISTRY=OFF >"$work/cmake.log" 2>&1 ||
+  { cat "$work/cmake.log"; fail "the CMake project did not configure"; }
+grep -q "^sattime_DIR:PATH=$libdir/cmake/sattime\$" "$work/cmake-build/CMakeCache.txt" ||
+  fail "find_package(sattime) did not find the installed package"
+cmake --build "$work/cmake-build" >"$work/build.log" 2>&1 ||
+  { cat "$work/build.log"; fail "the CMake project did not build"; }
+for exe in consumer_c consumer_cxx; do
+  check_runs_installed "$work/cmake-build/$exe"
+  run_in_zones "$work/cmake-build/$exe"
+done
+
+echo "ok: installed layout, exports, pkg-config and find_package consumers"
