@@ -144,7 +144,8 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day);
 /* ---- Year/day/millisecond triples -------------------------------------- */
 
 /* Calendar fields (UTC) to year, day of year and ms of day. Only the month is
- * checked: outside 1..12 all three outputs are -32767.
+ * checked: outside 1..12 all three outputs are -32767. Day and ms wrap as
+ * 32-bit sums do (modulo 2^32) for fields too large for them.
  * Example: (2004, 3, 1, 0, 0, 1) gives 2004, 61, 1000. */
 SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t hour,
                                int32_t minute, int32_t second, int32_t* year_out,
@@ -152,18 +153,21 @@ SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t
 
 /* A "YYYYMMDDhhmmsscc" text (cc = hundredths), read as scanf's
  * "%4d%2d%2d%2d%2d%2d%2d" reads it, to year, day of year and ms of day.
- * Fewer than 7 fields, or a bad month: -32767 in all three outputs.
+ * Fewer than 7 fields, a bad month or a NULL text: -32767 in all three outputs.
  * Example: "2004022912000050" gives 2004, 60, 43200500. */
 SATTIME_API void date2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec);
 
 /* An ISO 8601 "YYYY-MM-DDThh:mm:ss" text, read as scanf's
  * "%4d-%2d-%2dT%2d:%2d:%2dZ" reads it; a fraction or zone after the seconds is
- * ignored. Fewer than 6 fields, or a bad month: -32767 in all three outputs.
+ * ignored. Fewer than 6 fields, a bad month or a NULL text: -32767 in all
+ * three outputs.
  * Example: "2004-02-29T12:00:00.75Z" gives 2004, 60, 43200000. */
 SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec);
 
 /* Adds delta milliseconds to a year/day/ms triple in place, crossing day and
- * year ends either way. The ms written is the new time's ms of day, rounded.
+ * year ends either way (year and day are taken modulo 2^16, as yds2unix
+ * takes them). The ms written is the new time's ms of day, rounded; a whole
+ * second gets its own date (never 86400000 ms).
  * Before 1970 a sum with a fraction of a second keeps the next whole second's
  * date and a negative ms. A sum landing on Unix -32767.0 s writes -32767,
  * -32767, -32767000 (the fill value test of unix2yds).

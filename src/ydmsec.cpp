@@ -129,17 +129,27 @@ SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, i
 SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t delta) {
   // Through Unix seconds, so day and year ends are crossed either way; year
   // and day are narrowed to the 16 bits those conversions take (modulo 2^16).
-  double u = yds2unix(static_cast<int16_t>(*year), static_cast<int16_t>(*day), *msec / 1000.0);
-  u = delta / 1000.0 + u;
+  const double u =
+      delta / 1000.0 + yds2unix(static_cast<int16_t>(*year), static_cast<int16_t>(*day),
+                                *msec / 1000.0);
   int16_t y = 0, d = 0;
   double secs = 0.0;
   unix2yds(u, &y, &d, &secs);
-  *year = y;
-  *day = d;
   // Rounded, not truncated: the double seconds often land a hair below the
   // millisecond they stand for. secs is the fill value or lies in (-1, 86400),
   // so the product is far inside int32.
-  *msec = static_cast<int32_t>(std::lround(secs * 1000.0));
+  long ms = std::lround(secs * 1000.0);
+  // A sum on a whole second can come out of the double addition a hair to
+  // either side of it, and unix2yds then names the neighbouring second
+  // (1970-01-02 00:00:00 as day 1 and 86400000 ms). A whole second is named
+  // from the second itself.
+  if (secs != kFill && ms % 1000 == 0) {
+    unix2yds(std::round(u), &y, &d, &secs);
+    ms = std::lround(secs * 1000.0);
+  }
+  *year = y;
+  *day = d;
+  *msec = static_cast<int32_t>(ms);
 }
 
 }  // extern "C"

@@ -304,6 +304,12 @@ TEST(Addmsec, Table) {
       {"before 1970 the fraction stays with the next second", {1970, 1, 0}, -250,
        {1970, 1, -250}},
       {"whole seconds before 1970", {1970, 1, 0}, -1000, {1969, 365, 86399000}},
+      {"a midnight the double sum misses from below", {1970, 2, 66206317}, -66206317,
+       {1970, 2, 0}},
+      {"a midnight the double sum misses from below, forward", {1970, 3, 69783143}, 16616857,
+       {1970, 4, 0}},
+      {"a second before 1970 the double sum misses from above", {1969, 365, 86399100}, -100,
+       {1969, 365, 86399000}},
       {"largest increment", {2000, 1, 0}, INT32_MAX, {2000, 25, 73883647}},
       {"smallest increment", {2000, 1, 0}, INT32_MIN, {1999, 341, 12516352}},
       {"year narrowed to 16 bits", {2000 + 65536, 1, 0}, 0, {2000, 1, 0}},
@@ -318,8 +324,8 @@ TEST(Addmsec, Table) {
   }
 }
 
-// Any int32 triple and increment: exactly the chain yds2unix, add, unix2yds,
-// ms rounded, in every zone.
+// Away from whole seconds, addmsec is the chain yds2unix, add, unix2yds with
+// the ms rounded, for any int32 triple and increment, in every zone.
 TEST(Addmsec, IsTheUnixSecondsChain) {
   for (const char* zone : kZones) {
     ScopedTz tz(zone);
@@ -334,6 +340,7 @@ TEST(Addmsec, IsTheUnixSecondsChain) {
       double s;
       unix2yds(u, &y, &d, &s);
       const Triple want = {y, d, static_cast<int32_t>(std::lround(s * 1000.0))};
+      if (s != TIME_UNDEFINED && want.msec % 1000 == 0) continue;
       SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day
                                       << ", " << in.msec << "} + " << delta);
       ASSERT_EQ(want, plus(in, delta));
@@ -341,44 +348,50 @@ TEST(Addmsec, IsTheUnixSecondsChain) {
   }
 }
 
-// The triple that names instant `ms` (integer ms since 1970) when its whole
-// second is taken as `whole`: glibc's date of that second and the ms after
-// its day's midnight (negative before 1970 when whole lies after the instant).
-Triple named(int64_t ms, int64_t whole) {
+// What unix2yds's rules name for the exact instant `ms` (integer ms since
+// 1970): the whole second, truncated toward zero, gives glibc's date, and the
+// ms count from that date's midnight (negative before 1970 when the instant
+// has a fraction). A year outside 16 bits, or the instant -32767 s, is the
+// fill value.
+Triple named(int64_t ms) {
+  constexpr Triple kFillSum = {TIME_UNDEFINED, TIME_UNDEFINED, TIME_UNDEFINED * 1000};
+  if (ms == int64_t{TIME_UNDEFINED} * 1000) return kFillSum;
+  const int64_t whole = ms / 1000;
   const std::tm tm = utc(whole);
+  const int64_t year = tm.tm_year + int64_t{1900};
+  if (year < INT16_MIN || year > INT16_MAX) return kFillSum;
   const int64_t sod = tm.tm_hour * 3600 + tm.tm_min * 60 + tm.tm_sec;
-  return {tm.tm_year + 1900, tm.tm_yday + 1, static_cast<int32_t>(sod * 1000 + ms - whole * 1000)};
+  return {static_cast<int32_t>(year), tm.tm_yday + 1,
+          static_cast<int32_t>(sod * 1000 + ms - whole * 1000)};
 }
 
 // Against integer milliseconds and glibc's calendar: the result names the
-// exact sum, its whole second truncated toward zero. An exact whole second
-// may come out of the double sum a hair either side, so there it may also be
-// named from the neighbouring second (ms of 1000 or -1000 past it).
+// exact sum. Inputs: any int32 triple and increment (year and day narrowed
+// to 16 bits); dates 1900..2100 with increments of every size; and sums
+// landing exactly on whole seconds and midnights around 1970, where the
+// double sum of the chain falls a hair to either side of them.
 TEST(Addmsec, NamesTheExactSum) {
   for (const char* zone : {"UTC", "Europe/Moscow", "America/Caracas"}) {
     ScopedTz tz(zone);
     std::mt19937_64 rng(2005);
-    std::uniform_int_distribution<int32_t> year(1900, 2100), day(1, 366), msec(0, 86399999),
-        delta(INT32_MIN, INT32_MAX), scale(0, 9);
+    std::uniform_int_distribution<int32_t> any(INT32_MIN, INT32_MAX), year(1900, 2100),
+        near_epoch(1969, 1970), day(1, 366), msec(0, 86399999), mode(0, 3), scale(0, 9),
+        seconds(-5000, 5000), days(-3, 3);
     for (int i = 0; i < 100000; ++i) {
-      const Triple in = {year(rng), day(rng), msec(rng)};
-      // Increments from a few ms to the full int32 range.
-      int32_t dt = delta(rng);
-      dt /= static_cast<int32_t>(1 << (3 * scale(rng)));
-      const int64_t sum =
-          (timegm_of(in.year, 1, 1) + (in.day - 1) * int64_t{86400}) * 1000 + in.msec + dt;
-      const Triple got = plus(in, dt);
+      const int m = mode(rng);
+      Triple in = {any(rng), any(rng), any(rng)};
+      if (m > 0) in = {m == 1 ? year(rng) : near_epoch(rng), day(rng), msec(rng)};
+      const int64_t start =
+          (timegm_of(static_cast<int16_t>(in.year), 1, 1) +
+           (static_cast<int16_t>(in.day) - 1) * int64_t{86400}) * 1000 + in.msec;
+      int64_t dt = any(rng);
+      if (m == 1) dt /= int64_t{1} << (3 * scale(rng));
+      if (m == 2) dt = (start / 1000 + seconds(rng)) * 1000 - start;
+      if (m == 3) dt = (start / 86400000 + days(rng)) * 86400000 - start;
+      const Triple got = plus(in, static_cast<int32_t>(dt));
       SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day
-                                      << ", " << in.msec << "} + " << dt << " -> {" << got.year
-                                      << ", " << got.day << ", " << got.msec << "}");
-      if (sum == -32767000) {
-        ASSERT_EQ(got.year, TIME_UNDEFINED);
-        continue;
-      }
-      const int64_t whole = sum / 1000;  // truncation toward zero
-      if (got == named(sum, whole)) continue;
-      ASSERT_EQ(0, sum % 1000);
-      ASSERT_EQ(got, named(sum, whole + (whole > 0 ? -1 : 1)));
+                                      << ", " << in.msec << "} + " << dt);
+      ASSERT_EQ(named(start + dt), got);
     }
   }
 }
