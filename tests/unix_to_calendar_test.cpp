@@ -46,6 +46,7 @@ uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 // fmod for the signed fraction, summed in the documented order. Returns
 // false where the year leaves 16 bits (the fill-value case).
 bool oracle(double t, Outputs* o) {
+  if (!(std::fabs(t) < 1e18)) return false;  // no time_t, so no breakdown
   const auto whole = static_cast<std::time_t>(std::trunc(t));
   std::tm tm{};
   if (gmtime_r(&whole, &tm) == nullptr) return false;
