@@ -1,0 +1,83 @@
+// The time forms the sattime command reads and writes: one vocabulary for
+// --from, --to and the JSON keys, the readers that turn a text into Unix
+// seconds without ever reaching a library call that ends the process, and the
+// writers that print one form of a Unix time.
+#ifndef SATTIME_TOOL_FORMS_HPP
+#define SATTIME_TOOL_FORMS_HPP
+
+#include <cstddef>
+#include <span>
+#include <string_view>
+
+namespace sattime::tool {
+
+enum class Form {
+  kAuto,  // input only: ISO 8601, a zulu digit string or "now", told apart by the text
+  kUnix,
+  kIso,
+  kIsoLocal,
+  kYdhmsf,
+  kYmd,
+  kYds,
+  kYmdhms,
+  kYdmsec,
+  kJd,
+  kJdn,
+  kTai93,
+  kTai58,
+  kLeap,
+  kCcsds,
+};
+
+struct FormInfo {
+  Form form;
+  const char* name;
+  bool input;       // may follow --from
+  bool output;      // may follow --to, and is a line of the full listing
+  bool needs_leap;  // reading or writing it needs the leap-second table
+  const char* what;
+  const char* example;  // the form of 2005-01-01T12:00:00.5Z
+};
+
+// Every form, in the order of the full listing.
+std::span<const FormInfo> all_forms();
+const FormInfo& info(Form form);
+// nullptr when name is not a form.
+const FormInfo* find_form(std::string_view name);
+
+// The form an auto TIME is read as: kIso, kYdhmsf (a zulu string of any
+// length), or kAuto for "now".
+Form recognised(std::string_view text);
+
+// The range of instants the command accepts: years 1 to 9999 (UTC).
+inline constexpr double kMinUnix = -62135596800.0;  // 0001-01-01T00:00:00Z
+inline constexpr double kMaxUnix = 253402300800.0;  // 10000-01-01T00:00:00Z, excluded
+
+enum class ReadStatus {
+  kOk,
+  kBadText,     // not a text of the form
+  kOutOfRange,  // a time outside kMinUnix..kMaxUnix
+};
+
+// Reads text (no line end, no surrounding blanks) in the given input form into
+// *t, which is left alone unless kOk. The leap-second table must be loaded
+// before a tai93 or tai58 text is read.
+ReadStatus read_time(Form form, std::string_view text, double* t);
+
+// Room a writer needs at dst, terminating zero included.
+inline constexpr size_t kFieldMax = 512;
+
+struct WriteOptions {
+  bool local = false;  // iso, ydhmsf and ymdhms in host local time
+  bool json = false;   // strings quoted, pairs of numbers as arrays
+};
+
+// Writes the given output form of t (inside the accepted range) at dst, which
+// holds kFieldMax bytes, and returns its length; -1 where the form cannot show
+// t (ccsds outside 1958-01-01 to 2137-06-06). The leap-second table must be
+// loaded before tai93, tai58 or leap is written.
+int write_time(Form form, double t, const WriteOptions& opt, char* dst);
+
+}  // namespace sattime::tool
+
+#endif  // SATTIME_TOOL_FORMS_HPP
