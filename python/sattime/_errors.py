@@ -1,0 +1,41 @@
+"""The package's one exception and the library's status codes."""
+
+from ._library import C
+
+OK = 0
+EBADTEXT = -1
+EBADZONE = -2
+ERANGE = -3
+ESIZE = -4
+ENOROOT = -5
+ENOFILE = -6
+EFULL = -7
+
+
+class SattimeError(ValueError):
+    """A conversion the library refused; ``code`` is its status code.
+
+    The message is the library's own text for the code (sattime_strerror),
+    followed by the offending value where there is one.
+
+    >>> import sattime
+    >>> try:
+    ...     sattime.zulu2unix("2005")
+    ... except sattime.SattimeError as e:
+    ...     print(e.code == sattime.EBADTEXT, e)
+    True text is not in the expected form: '2005'
+    """
+
+    __module__ = "sattime"
+
+    def __init__(self, code, detail=None):
+        self.code = code
+        message = C.sattime_strerror(code).decode("ascii")
+        if detail is not None:
+            message = f"{message}: {detail}"
+        super().__init__(message)
+
+
+def check(status, detail=None):
+    if status != OK:
+        raise SattimeError(status, detail)

@@ -1,0 +1,141 @@
+"""The leap-second table and the TAI93 and TAI58 scales.
+
+The table is read once per process from the data tree named by QXVARROOT.
+Every function here makes sure it is loaded through the reporting loader
+first, so a missing variable or file raises SattimeError instead of ending
+the process; a failed load is tried again at the next call.
+"""
+
+import ctypes
+from collections import namedtuple
+
+from . import _args as A
+from ._errors import check
+from ._library import C
+
+LeapSecondInfo = namedtuple("LeapSecondInfo", "path count last_unix")
+
+
+def init_leapsecond_arrays():
+    """Loads the leap-second table if it is not loaded yet.
+
+    Raises SattimeError when QXVARROOT is unset, no leap-second file opens
+    under it, or the file holds too many entries.
+
+    >>> import sattime
+    >>> sattime.init_leapsecond_arrays()
+    """
+    check(C.init_leapsecond_arrays_r())
+
+
+def leapsecond_info():
+    """(path of the file read, leap seconds after 1992 in it, Unix seconds of
+    the midnight after the last one), loading the table if needed.
+
+    >>> import sattime
+    >>> sattime.leapsecond_info().path.endswith("tai-utc.dat")
+    True
+    """
+    path, count, last = ctypes.c_char_p(), ctypes.c_int32(), ctypes.c_double()
+    check(C.sattime_leapsecond_info(ctypes.byref(path), count, last))
+    return LeapSecondInfo(path.value.decode(errors="surrogateescape"), count.value,
+                          last.value)
+
+
+def _counted(scalar_c, t):
+    init_leapsecond_arrays()  # after it succeeds the classic call cannot stop
+    if not A.is_array(t):
+        return scalar_c(A.real(t))
+    ts = A.real_array(t)
+    return A.loop(scalar_c, ts.shape, [ts], [A.np.int32])[0]
+
+
+def leapseconds_since_1993(tai93):
+    """Leap seconds inserted after 1993-01-01 up to the given TAI93 instant.
+
+    >>> import sattime
+    >>> sattime.leapseconds_since_1993(15638401.0)
+    1
+    """
+    return _counted(C.leapseconds_since_1993, tai93)
+
+
+def leapseconds_since_1993_unix(t):
+    """Leap seconds inserted after 1993-01-01 up to a Unix instant, each
+    counting from the midnight after its insertion.
+
+    >>> import sattime
+    >>> sattime.leapseconds_since_1993_unix(741484800.0)
+    1
+    """
+    return _counted(C.leapseconds_since_1993_unix, t)
+
+
+def _scale(bulk, t):
+    if not A.is_array(t):
+        x, out = ctypes.c_double(A.real(t)), ctypes.c_double()
+        check(bulk(1, ctypes.addressof(x), ctypes.addressof(out)))
+        return out.value
+    ts = A.np.ascontiguousarray(A.real_array(t))
+    out = A.np.empty(ts.shape)
+    check(bulk(ts.size, A.pointer(ts), A.pointer(out)))
+    return out
+
+
+def unix_to_tai93(t):
+    """Unix seconds to TAI93: (t - 725846400) plus the leap-second count.
+
+    >>> import sattime
+    >>> sattime.unix_to_tai93(741484800.0)
+    15638401.0
+    """
+    return _scale(C.unix_to_tai93_n, t)
+
+
+def tai93_to_unix(tai93):
+    """TAI93 to Unix seconds; an inserted second maps onto the 23:59:59
+    before it.
+
+    >>> import sattime
+    >>> sattime.tai93_to_unix(15638401.0)
+    741484800.0
+    """
+    return _scale(C.tai93_to_unix_n, tai93)
+
+
+def unix_to_tai58(t):
+    """Unix seconds to TAI58: TAI93 + 1104537600 + 27.
+
+    >>> import sattime
+    >>> sattime.unix_to_tai58(725846400.0)
+    1104537627.0
+    """
+    return _scale(C.unix_to_tai58_n, t)
+
+
+def tai58_to_unix(tai58):
+    """TAI58 to Unix seconds.
+
+    >>> import sattime
+    >>> sattime.tai58_to_unix(1104537627.0)
+    725846400.0
+    """
+    return _scale(C.tai58_to_unix_n, tai58)
+
+
+def yds2tai93(year, day, secs):
+    """Year, day of year and seconds of day (UTC) to TAI93; the leap count is
+    taken at the day's midnight, so secs 86400..86401 on an insertion day
+    name the inserted second.
+
+    >>> import sattime
+    >>> sattime.yds2tai93(1993, 181, 86400.0)
+    15638400.0
+    """
+    init_leapsecond_arrays()
+    if not A.any_array(year, day, secs):
+        return C.yds2tai93(A.integer(year, 16, "year"), A.integer(day, 16, "day"),
+                           A.real(secs))
+    ins, shape = A.broadcast(A.integer_array(year, 16, "year"),
+                             A.integer_array(day, 16, "day"), A.real_array(secs))
+    return A.loop(yds2tai93, shape, ins, [A.np.float64])[0]

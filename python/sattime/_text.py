@@ -1,0 +1,189 @@
+"""Text and packet representations: ISO 8601, year-day digit strings, zulu
+strings and the CCSDS day-segmented time code."""
+
+import ctypes
+
+from . import _args as A
+from ._calendar import YDS
+from ._errors import EBADZONE, check
+from ._library import C
+
+ISODATE_SIZE = 30
+YDHMSF_SIZE = 17
+CCSDS_SIZE = 8
+_TEXT_BUFFER = 64  # more than any formatter writes, so size is never the fault
+
+
+def _format(single, bulk, width, t, zone):
+    z = A.zone(zone)
+    if not A.is_array(t):
+        buf = ctypes.create_string_buffer(_TEXT_BUFFER)
+        status = single(A.real(t), z, buf, _TEXT_BUFFER)
+        check(status, f"zone {zone!r}" if status == EBADZONE else repr(t))
+        return buf.value.decode("ascii")
+    ts = A.np.ascontiguousarray(A.real_array(t))
+    out = A.np.zeros((ts.size, width), dtype=A.np.uint8)
+    check(bulk(ts.size, A.pointer(ts), z, A.pointer(out), width), f"zone {zone!r}")
+    return out.view(f"S{width}").reshape(ts.shape).astype(str)
+
+
+def unix2isodate(t, zone="G"):
+    """Unix seconds to ISO 8601 text: "YYYY-MM-DDThh:mm:ss.sssZ" in zone "G"
+    (UTC) or "YYYY-MM-DDThh:mm:ss.sss+hh" in zone "L" (host local time).
+
+    TIME_UNDEFINED gives "Undefined time". A scalar NaN, infinity or
+    unprintable year raises SattimeError; in an array those elements read
+    "Undefined time". A zone other than "G" or "L" raises SattimeError.
+
+    >>> import sattime
+    >>> sattime.unix2isodate(1104537600.5)
+    '2005-01-01T00:00:00.500Z'
+    >>> sattime.unix2isodate([0.0, -0.25]).tolist()
+    ['1970-01-01T00:00:00.000Z', '1969-12-31T23:59:59.750Z']
+    """
+    return _format(C.unix2isodate_r, C.unix2isodate_n, ISODATE_SIZE, t, zone)
+
+
+def ydhmsf(t, zone="G"):
+    """Unix seconds to the 16 digits YYYYDDDhhmmssmmm in zone "G" or "L",
+    milliseconds rounded; errors and undefined cases as unix2isodate.
+
+    >>> import sattime
+    >>> sattime.ydhmsf(1104537600.5)
+    '2005001000000500'
+    """
+    return _format(C.ydhmsf_r, C.ydhmsf_n, YDHMSF_SIZE, t, zone)
+
+
+def unix2ydhmsf(t, zone="G"):
+    """As ydhmsf, but the milliseconds are floored instead of rounded.
+
+    >>> import sattime
+    >>> sattime.unix2ydhmsf(59.9999996), sattime.ydhmsf(59.9999996)
+    ('1970001000059999', '1970001000100000')
+    """
+    return _format(C.unix2ydhmsf_r, C.unix2ydhmsf_n, YDHMSF_SIZE, t, zone)
+
+
+def get_time():
+    """The current UTC time as YYYYDDDhhmmss000.
+
+    >>> import sattime
+    >>> len(sattime.get_time())
+    16
+    """
+    buf = ctypes.create_string_buffer(YDHMSF_SIZE)
+    C.get_time(buf)
+    return buf.value.decode("ascii")
+
+
+def _parse(function, text):
+    out = ctypes.c_double()
+    check(function(A.text(text), out), repr(text))
+    return out.value
+
+
+def _parse_array(scalar, texts):
+    a = A.np.asarray(texts)
+    return A.loop(scalar, a.shape, [a], [A.np.float64])[0]
+
+
+def isodate2unix(text):
+    """ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff][zone]" (UTC) to Unix seconds; the
+    zone designator is ignored. A text without all six date-time fields
+    raises SattimeError.
+
+    >>> import sattime
+    >>> sattime.isodate2unix("2005-01-01T00:00:00.5Z")
+    1104537600.5
+    """
+    if A.is_array(text):
+        return _parse_array(isodate2unix, text)
+    return _parse(C.isodate2unix_r, text)
+
+
+def zulu2unix(text):
+    """A zulu digit string (UTC) to Unix seconds; its length picks the fields:
+    7 YYYYDDD, 9 +hh, 11 +mm, 13 +ss, 15 +cc (hundredths), 16 +mmm
+    (milliseconds), 19 as 16 with the last 3 ignored. Any other length, or
+    a text with fewer than two fields, raises SattimeError.
+
+    >>> import sattime
+    >>> sattime.zulu2unix("2005001000000500")
+    1104537600.5
+    """
+    if A.is_array(text):
+        return _parse_array(zulu2unix, text)
+    return _parse(C.zulu2unix_r, text)
+
+
+def _one_code(code):
+    if not isinstance(code, (bytes, bytearray, memoryview)):
+        raise TypeError(f"a CCSDS code is bytes, not {type(code).__name__}")
+    data = bytes(code)
+    if len(data) != CCSDS_SIZE:
+        raise ValueError(f"a CCSDS code is {CCSDS_SIZE} bytes, not {len(data)}")
+    return data
+
+
+def _code_array(code):
+    """Codes as a contiguous (n, 8) uint8 block, plus the shape of the result.
+
+    Takes a list of 8-byte codes, an array of 8-byte strings or void records,
+    or an integer array of bytes whose last axis is 8 long.
+    """
+    if isinstance(code, (list, tuple)):
+        codes = [_one_code(c) for c in code]
+        block = A.np.frombuffer(b"".join(codes), dtype=A.np.uint8)
+        return block.reshape(len(codes), CCSDS_SIZE), (len(codes),)
+    a = A.np.asarray(code)
+    if a.dtype.kind in "SV" and a.dtype.itemsize == CCSDS_SIZE:
+        shape = a.shape
+        block = A.np.ascontiguousarray(a).view(A.np.uint8)
+    elif a.dtype.kind in "iu" and a.dtype.itemsize == 1 and a.ndim and a.shape[-1] == CCSDS_SIZE:
+        shape = a.shape[:-1]
+        block = A.np.ascontiguousarray(a).view(A.np.uint8)
+    else:
+        raise ValueError(f"CCSDS codes must be 8-byte records, not {a.dtype} of shape {a.shape}")
+    return block.reshape(-1, CCSDS_SIZE), shape
+
+
+def ccsds_to_yds(code):
+    """An 8-byte CCSDS day-segmented code (big-endian: 16-bit days since
+    1958-01-01, 32-bit ms of day, 16-bit us of ms) to (year, day, secs).
+
+    Arrays: an (..., 8) uint8 array, an array of 8-byte strings, or a list
+    of codes. Nothing is validated: ms past the day give secs past 86400.
+
+    >>> import sattime
+    >>> sattime.ccsds_to_yds(b"\\x31\\xf0\\x02\\x93\\x2e\\x00\\x01\\xf4")
+    YDS(year=1993, day=1, secs=43200.0005)
+    """
+    if not A.is_array(code):
+        y, d, s = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_double()
+        C.ccsds_to_yds(_one_code(code), y, d, s)
+        return YDS(y.value, d.value, s.value)
+    block, shape = _code_array(code)
+    y, d = A.np.empty(shape, A.np.int32), A.np.empty(shape, A.np.int32)
+    s = A.np.empty(shape)
+    C.ccsds_to_yds_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(y),
+                     A.pointer(d), A.pointer(s))
+    return YDS(y, d, s)
+
+
+def ccsds_to_unix(code):
+    """8-byte CCSDS day-segmented codes to Unix seconds (yds2unix of
+    ccsds_to_yds's result); takes what ccsds_to_yds takes.
+
+    >>> import sattime
+    >>> sattime.ccsds_to_unix(b"\\x31\\xf0\\x02\\x93\\x2e\\x00\\x01\\xf4")
+    725889600.0005
+    """
+    if not A.is_array(code):
+        out = ctypes.c_double()
+        C.ccsds_to_unix_n(1, _one_code(code), CCSDS_SIZE, ctypes.addressof(out))
+        return out.value
+    block, shape = _code_array(code)
+    out = A.np.empty(shape)
+    C.ccsds_to_unix_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(out))
+    return out
