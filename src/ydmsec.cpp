@@ -2,6 +2,8 @@
 // and moved by a number of milliseconds.
 #include "internal.hpp"
 
+#include <utility>
+
 using namespace sattime::detail;
 
 namespace {
@@ -66,8 +68,30 @@ inline bool scan_char(const char*& p, char c) noexcept {
   return true;
 }
 
+// The common case of both patterns: every field at its full width, with no
+// white space and no sign, so each value sits at a fixed column. In `shape`
+// '9' stands for a digit and any other character for itself. The text is read
+// no further than its first mismatch, so its terminating zero is never passed.
+template <size_t... I>
+inline bool has_shape(const char* p, const char* shape, std::index_sequence<I...>) noexcept {
+  return ((shape[I] == '9' ? is_digit(p[I]) : p[I] == shape[I]) && ...);
+}
+template <size_t N>
+inline bool has_shape(const char* p, const char (&shape)[N]) noexcept {
+  return has_shape(p, shape, std::make_index_sequence<N - 1>());
+}
+inline int32_t two_digits(const char* p) noexcept { return (p[0] - '0') * 10 + (p[1] - '0'); }
+inline int32_t four_digits(const char* p) noexcept {
+  return two_digits(p) * 100 + two_digits(p + 2);
+}
+
 // "%4d%2d%2d%2d%2d%2d%2d": true when all seven values were read.
 inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
+  if (has_shape(p, "9999999999999999")) {
+    f[0] = four_digits(p);
+    for (int i = 1; i < 7; ++i) f[i] = two_digits(p + 2 + 2 * i);
+    return true;
+  }
   return scan_int<4>(p, &f[0]) && scan_int<2>(p, &f[1]) && scan_int<2>(p, &f[2]) &&
          scan_int<2>(p, &f[3]) && scan_int<2>(p, &f[4]) && scan_int<2>(p, &f[5]) &&
          scan_int<2>(p, &f[6]);
@@ -76,6 +100,11 @@ inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
 // "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
 // 'Z' cannot change the count, so it is not looked at.
 inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
+  if (has_shape(p, "9999-99-99T99:99:99")) {
+    f[0] = four_digits(p);
+    for (int i = 1; i < 6; ++i) f[i] = two_digits(p + 2 + 3 * i);
+    return true;
+  }
   return scan_int<4>(p, &f[0]) && scan_char(p, '-') && scan_int<2>(p, &f[1]) &&
          scan_char(p, '-') && scan_int<2>(p, &f[2]) && scan_char(p, 'T') &&
          scan_int<2>(p, &f[3]) && scan_char(p, ':') && scan_int<2>(p, &f[4]) &&
