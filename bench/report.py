@@ -1,0 +1,178 @@
+#!/usr/bin/env python3
+"""Markdown tables for bench/run (ns per call) and bench/callgrind
+(instructions per call): every implementation of each operation per zone
+with its ratio to the library's own, then each performance target with its
+figures and whether it holds.
+
+  report.py ns   ZONE=benchmark.json ...
+  report.py ir   ZONE=callgrind-dump-dir ...
+"""
+import glob
+import json
+import os
+import re
+import sys
+
+OURS = "sattime"
+
+CAL_IN = ["yds2unix", "ymds2unix"]
+CAL_OUT = ["unix2yds", "unix2ymds", "unix2ymdhms", "yd2md"]
+TEXT_OUT = ["unix2isodate", "ydhmsf", "unix2ydhmsf"]
+TEXT_IN = ["isodate2unix", "zulu2unix", "date2ydmsec", "isodate2ydmsec"]
+TAI = ["unix_to_tai93", "tai93_to_unix", "unix_to_tai58", "tai58_to_unix", "yds2tai93",
+       "leapseconds_since_1993", "leapseconds_since_1993_unix"]
+BULK = ["yds2unix_n", "unix2yds_n", "unix_to_tai93_n", "tai93_to_unix_n", "unix_to_tai58_n",
+        "tai58_to_unix_n", "ccsds_to_yds_n", "ccsds_to_unix_n", "unix2isodate_n", "ydhmsf_n",
+        "unix2ydhmsf_n"]
+UTC, NY = "UTC", "America/New_York"
+
+# (operations, reference, kind, factor, zones or None for all, binding metric)
+#   within: ours <= factor x reference;  fewer: reference >= factor x ours;
+#   under: ours < factor.
+TARGETS = [
+    (CAL_IN, "chrono", "within", 1.3, None, "ir"),
+    (CAL_IN, "host", "fewer", 50, [UTC], "ir"),
+    (CAL_IN, "host", "fewer", 300, [NY], "ir"),
+    (CAL_OUT, "chrono", "within", 1.3, None, "ir"),
+    (CAL_OUT, "host", "fewer", 15, None, "ns"),
+    (TEXT_OUT, "digits", "within", 2, None, "ir"),
+    (TEXT_OUT, "fmt", "fewer", 5, None, "ir"),
+    (TEXT_OUT, "host", "fewer", 15, None, "ir"),
+    (TEXT_IN, "host", "fewer", 10, None, "ir"),
+    (TAI, None, "under", 100, None, "ir"),
+    (BULK, "loop", "fewer", 2, None, "ns"),
+]
+UNITS = {"ns": "ns per call", "ir": "instructions per call"}
+
+
+def load_ns(path):
+    """Median ns per call of each benchmark from Google Benchmark's JSON."""
+    with open(path) as f:
+        data = json.load(f)
+    out = {}
+    for b in data["benchmarks"]:
+        if b.get("aggregate_name") == "median" and "items_per_second" in b:
+            out[b["run_name"]] = 1e9 / b["items_per_second"]
+    return out
+
+
+def load_ir(directory):
+    """Instructions per call of each case from the callgrind dumps."""
+    with open(os.path.join(directory, "count")) as f:
+        count = int(f.read().split()[0])
+    out = {}
+    paths = glob.glob(os.path.join(directory, "cg.out.*"))
+    for path in sorted(paths, key=lambda p: int(p.rsplit(".", 1)[1])):
+        name = total = None
+        with open(path) as f:
+            for line in f:
+                m = re.match(r"desc: Trigger: Client Request: (.*)", line)
+                if m:
+                    name = m.group(1).strip()
+                elif line.startswith("totals:"):
+                    total = int(line.split()[1])
+        if name and total is not None:
+            out[name] = total / count
+    return out
+
+
+def split(name):
+    op, _, impl = name.rpartition("/")
+    return op, impl
+
+
+def fmt_value(v):
+    if v is None:
+        return "-"
+    return f"{v:.1f}" if v < 100 else f"{v:,.0f}"
+
+
+def fmt_ratio(r):
+    if r is None:
+        return "-"
+    return f"{r:.2f}" if r < 10 else f"{r:,.0f}"
+
+
+def main():
+    metric = sys.argv[1]
+    zones = []
+    results = {}
+    for arg in sys.argv[2:]:
+        zone, _, path = arg.partition("=")
+        zones.append(zone)
+        results[zone] = load_ns(path) if metric == "ns" else load_ir(path)
+
+    # Operations and implementations in registration order.
+    order = []
+    for zone in zones:
+        for name in results[zone]:
+            if name not in order:
+                order.append(name)
+    ops = []
+    impls = {}
+    for name in order:
+        op, impl = split(name)
+        if op not in impls:
+            ops.append(op)
+            impls[op] = []
+        impls[op].append(impl)
+
+    def value(zone, op, impl):
+        return results[zone].get(f"{op}/{impl}")
+
+    head = "| operation | implementation |" + "".join(f" {z} | x ours |" for z in zones)
+    print(f"Values: {UNITS[metric]}; \"x ours\" is the implementation's figure divided by"
+          " the library's (above 1: the library is faster).\n")
+    print(head)
+    print("|---|---|" + "---:|---:|" * len(zones))
+    for op in ops:
+        for impl in impls[op]:
+            cells = []
+            for z in zones:
+                v, o = value(z, op, impl), value(z, op, OURS)
+                cells += [fmt_value(v), fmt_ratio(v / o if v is not None and o else None)]
+            print(f"| {op} | {impl} | " + " | ".join(cells) + " |")
+
+    print("\nTargets (each judged on its own metric; the others are shown for agreement):\n")
+    print("| operation | target | metric |" + "".join(f" {z} |" for z in zones) + " verdict |")
+    print("|---|---|---|" + "---:|" * len(zones) + "---|")
+    for target_ops, ref, kind, factor, tzones, binding in TARGETS:
+        for op in target_ops:
+            cells, ok, measured = [], True, False
+            for z in zones:
+                if tzones is not None and z not in tzones:
+                    cells.append("")
+                    continue
+                o = value(z, op, OURS)
+                r = value(z, op, ref) if ref else None
+                if o is None or (ref and r is None):
+                    cells.append("-")
+                    continue
+                measured = True
+                if kind == "within":
+                    fig, good = o / r, o <= factor * r
+                    cells.append(f"{fmt_ratio(fig)}x")
+                elif kind == "fewer":
+                    fig, good = r / o, r >= factor * o
+                    cells.append(f"{fmt_ratio(fig)}x")
+                else:
+                    fig, good = o, o < factor
+                    cells.append(fmt_value(fig))
+                ok = ok and good
+            if kind == "within":
+                text = f"sattime / {ref} <= {factor}"
+            elif kind == "fewer":
+                text = f"{ref} / sattime >= {factor}"
+            else:
+                text = f"sattime < {factor}"
+            if not measured:
+                verdict = "not measured"
+            elif binding != metric:
+                verdict = "(agreement)"
+            else:
+                verdict = "holds" if ok else "**does not hold**"
+            print(f"| {op} | {text} | {metric} | " + " | ".join(cells) + f" | {verdict} |")
+
+
+if __name__ == "__main__":
+    main()
