@@ -30,18 +30,19 @@ static_assert(kDays1958To1970 == 4383);
 struct YearDay {
   int32_t year, day;
 };
-inline constexpr int64_t kDays1601To1958 =
-    days_from_civil(1958, 1, 1) - days_from_civil(1601, 1, 1);
+inline constexpr uint32_t kDays1601To1958 =
+    static_cast<uint32_t>(days_from_civil(1958, 1, 1) - days_from_civil(1601, 1, 1));
 
-constexpr YearDay year_day_since_1601(int64_t d) noexcept {
-  const int64_t q400 = d / 146097;
+// 32-bit unsigned steps: the day counts reaching it are below 2^18.
+constexpr YearDay year_day_since_1601(uint32_t d) noexcept {
+  const uint32_t q400 = d / 146097;
   d -= q400 * 146097;
-  int64_t q100 = d / 36524;
+  uint32_t q100 = d / 36524;
   if (q100 == 4) q100 = 3;
   d -= q100 * 36524;
-  const int64_t q4 = d / 1461;
+  const uint32_t q4 = d / 1461;
   d -= q4 * 1461;
-  int64_t q1 = d / 365;
+  uint32_t q1 = d / 365;
   if (q1 == 4) q1 = 3;
   d -= q1 * 365;
   return {static_cast<int32_t>(1601 + 400 * q400 + 100 * q100 + 4 * q4 + q1),
@@ -51,10 +52,10 @@ constexpr YearDay year_day_since_1601(int64_t d) noexcept {
 static_assert(year_day_since_1601(kDays1601To1958).year == 1958);
 static_assert(year_day_since_1601(kDays1601To1958 + 65535).year == 2137);
 static_assert(year_day_since_1601(kDays1601To1958 + 65535).day == 157);
-static_assert(year_day_since_1601(days_from_civil(2000, 12, 31) -
-                                  days_from_civil(1601, 1, 1)).day == 366);
-static_assert(year_day_since_1601(days_from_civil(2100, 12, 31) -
-                                  days_from_civil(1601, 1, 1)).day == 365);
+static_assert(year_day_since_1601(static_cast<uint32_t>(days_from_civil(2000, 12, 31) -
+                                                       days_from_civil(1601, 1, 1))).day == 366);
+static_assert(year_day_since_1601(static_cast<uint32_t>(days_from_civil(2100, 12, 31) -
+                                                       days_from_civil(1601, 1, 1))).day == 365);
 
 }  // namespace
 
@@ -74,7 +75,8 @@ SATTIME_API void ccsds_to_yds_n(size_t n, const uint8_t* code, size_t stride, in
                                 int32_t* day, double* secs) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* rec = code + i * stride;
-    const YearDay yd = year_day_since_1601(day_count(rec) + kDays1601To1958);
+    const YearDay yd =
+        year_day_since_1601(static_cast<uint32_t>(day_count(rec)) + kDays1601To1958);
     year[i] = yd.year;
     day[i] = yd.day;
     secs[i] = seconds_of_day(rec);
