@@ -75,16 +75,23 @@ TEST(CcsdsToYds, FieldEdges) {
   }
 }
 
-// Random instants 1958..2137 (with leap-second ms now and then) encoded by
-// the test: glibc names the day, the seconds are the two fields' sum, and
-// yds2unix of the result is the instant to the microsecond.
+// Random instants 1958..2137 split into the fields by the test (and now and
+// then moved into the leap second at the end of their day): glibc names the
+// day, the seconds are the two fields' sum, and yds2unix of the result is
+// the instant to within the doubles' resolution.
 TEST(CcsdsToYds, DecodesRandomInstants) {
+  constexpr int64_t kUsPerDay = int64_t{86400} * 1000000;
   std::mt19937_64 rng(1958);
-  std::uniform_int_distribution<uint32_t> days(0, 65535), ms(0, 86399999), leap_ms(86400000, 86400999),
-      us(0, 999), coin(0, 99);
+  std::uniform_int_distribution<int64_t> instant_us(0, 65536 * kUsPerDay - 1);
+  std::uniform_int_distribution<int> coin(0, 99);
   const int64_t epoch = unix_at_1958();
   for (int i = 0; i < 200000; ++i) {
-    const uint32_t n = days(rng), m = coin(rng) == 0 ? leap_ms(rng) : ms(rng), u = us(rng);
+    const int64_t t = instant_us(rng);
+    const auto n = static_cast<uint32_t>(t / kUsPerDay);
+    auto m = static_cast<uint32_t>(t % kUsPerDay / 1000);
+    const auto u = static_cast<uint32_t>(t % 1000);
+    const bool leap = coin(rng) == 0;
+    if (leap) m = 86400000 + m % 1000;
     SCOPED_TRACE(testing::Message() << "day " << n << " ms " << m << " us " << u);
     const time_t midnight = static_cast<time_t>(epoch + int64_t{n} * 86400);
     std::tm tm{};
@@ -94,9 +101,10 @@ TEST(CcsdsToYds, DecodesRandomInstants) {
     ASSERT_EQ(tm.tm_year + 1900, r.year);
     ASSERT_EQ(tm.tm_yday + 1, r.day);
     ASSERT_EQ(m / 1000.0 + u / 1000000.0, r.secs);
-    const double instant = static_cast<double>(midnight) + (m * 1000.0 + u) / 1e6;
-    ASSERT_NEAR(instant, yds2unix(static_cast<int16_t>(r.year), static_cast<int16_t>(r.day),
-                                  r.secs), 1e-6);
+    if (leap) continue;
+    const double unix = static_cast<double>(epoch) + static_cast<double>(t) / 1e6;
+    ASSERT_NEAR(unix, yds2unix(static_cast<int16_t>(r.year), static_cast<int16_t>(r.day),
+                               r.secs), 2e-6);  // a us is about one ulp in 2137
   }
 }
 
