@@ -1,5 +1,6 @@
 #include "inputs.hpp"
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
 #include <cstdio>
@@ -64,10 +65,12 @@ Inputs make_inputs() {
     const auto days1958 = static_cast<uint32_t>((day - sys_days{year{1958} / January / 1}).count());
     const auto ms_of_day = static_cast<uint32_t>(sod * 1000 + ms);
     const auto us = static_cast<uint32_t>(micro(rng));
-    x.ccsds[i] = {static_cast<uint8_t>(days1958 >> 8), static_cast<uint8_t>(days1958),
-                  static_cast<uint8_t>(ms_of_day >> 24), static_cast<uint8_t>(ms_of_day >> 16),
-                  static_cast<uint8_t>(ms_of_day >> 8), static_cast<uint8_t>(ms_of_day),
-                  static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+    const uint8_t code[8] = {static_cast<uint8_t>(days1958 >> 8), static_cast<uint8_t>(days1958),
+                             static_cast<uint8_t>(ms_of_day >> 24),
+                             static_cast<uint8_t>(ms_of_day >> 16),
+                             static_cast<uint8_t>(ms_of_day >> 8), static_cast<uint8_t>(ms_of_day),
+                             static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+    std::copy(code, code + 8, x.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i));
   }
   return x;
 }

@@ -26,7 +26,8 @@ struct Inputs {
   Arr<std::array<char, 32>> iso;       // "YYYY-MM-DDThh:mm:ss.sssZ"
   Arr<std::array<char, 20>> zulu;      // "YYYYDDDhhmmssmmm"
   Arr<std::array<char, 20>> ymd16;     // "YYYYMMDDhhmmsscc"
-  Arr<std::array<uint8_t, 8>> ccsds;   // the CCSDS day-segmented code
+  // CCSDS day-segmented codes, record i at ccsds[8 * i].
+  std::array<uint8_t, 8 * kCount> ccsds;
 };
 
 extern const Inputs in;
