@@ -1,0 +1,806 @@
+// The sattime command, run as a user runs it: the built executable in a child
+// process, its output checked against glibc (timegm, gmtime_r, localtime_r,
+// strftime), ERFA and tzdata's leap-seconds.list.
+#include <erfa.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "child.hpp"
+#include "sattime.h"
+#include "scoped_env.hpp"
+
+namespace {
+
+using sattime::test::ChildResult;
+using sattime::test::kZones;
+using sattime::test::run_in_child;
+using sattime::test::ScopedEnv;
+using sattime::test::ScopedTz;
+
+constexpr const char* kLeapList = "/usr/share/zoneinfo/leap-seconds.list";
+constexpr double kUnixAt1993 = 725846400.0;
+constexpr double kTai58MinusTai93 = 1104537600.0 + 27.0;
+constexpr int64_t kUnixAtNtpEpoch = -2208988800;
+
+// ---- running the command ------------------------------------------------
+
+std::string temp_dir() {
+  char name[] = "/tmp/sattime-tool-XXXXXX";
+  const char* dir = mkdtemp(name);
+  return dir ? dir : "";
+}
+
+void write_file(const std::string& path, const std::string& text) {
+  std::ofstream f(path, std::ios::binary);
+  f << text;
+}
+
+// Runs `exe args...` with stdin read from `input`, in the test's environment.
+ChildResult run_exe(const std::string& exe, const std::vector<std::string>& args,
+                    const std::string& input = "") {
+  char in_name[] = "/tmp/sattime-in-XXXXXX";
+  const int in_fd = mkstemp(in_name);
+  if (in_fd >= 0) {
+    const ssize_t n = write(in_fd, input.data(), input.size());
+    EXPECT_EQ(n, static_cast<ssize_t>(input.size()));
+    lseek(in_fd, 0, SEEK_SET);
+  }
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(exe.c_str()));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  ChildResult r = run_in_child([&] {
+    dup2(in_fd, 0);
+    execv(exe.c_str(), argv.data());
+    _exit(127);
+  });
+  close(in_fd);
+  unlink(in_name);
+  return r;
+}
+
+ChildResult sattime(const std::vector<std::string>& args, const std::string& input = "") {
+  return run_exe(SATTIME_CLI, args, input);
+}
+
+std::vector<std::string> lines_of(const std::string& s) {
+  std::vector<std::string> out;
+  std::istringstream in(s);
+  for (std::string line; std::getline(in, line);) out.push_back(line);
+  return out;
+}
+
+std::string joined(const std::vector<std::string>& lines) {
+  std::string s;
+  for (const std::string& l : lines) s += l + "\n";
+  return s;
+}
+
+// ---- oracles --------------------------------------------------------------
+
+// Every step of tzdata's list: Unix seconds of the midnight it starts, and
+// TAI-UTC from then on; and the list's expiry in Unix seconds.
+struct LeapList {
+  std::vector<int64_t> step_unix;
+  int64_t expires = 0;
+};
+const LeapList& leap_list() {
+  static const LeapList list = [] {
+    LeapList l;
+    std::ifstream f(kLeapList);
+    for (std::string line; std::getline(f, line);) {
+      long long ntp = 0;
+      if (std::sscanf(line.c_str(), "#@ %lld", &ntp) == 1) l.expires = ntp + kUnixAtNtpEpoch;
+      if (!line.empty() && line[0] != '#' && std::sscanf(line.c_str(), "%lld", &ntp) == 1)
+        l.step_unix.push_back(ntp + kUnixAtNtpEpoch);
+    }
+    return l;
+  }();
+  return list;
+}
+
+// Leap seconds inserted after 1992 by the given Unix time.
+int leaps_since_1993(double t) {
+  int n = 0;
+  for (const int64_t s : leap_list().step_unix) {
+    if (s > kUnixAt1993 && static_cast<double>(s) <= t) ++n;
+  }
+  return n;
+}
+
+std::string strftime_utc(int64_t whole, const char* format) {
+  const time_t tt = static_cast<time_t>(whole);
+  std::tm tm{};
+  gmtime_r(&tt, &tm);
+  char buf[64];
+  std::strftime(buf, sizeof buf, format, &tm);
+  return buf;
+}
+
+std::string printed(const char* format, ...) __attribute__((format(printf, 1, 2)));
+std::string printed(const char* format, ...) {
+  char buf[256];
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(buf, sizeof buf, format, args);
+  va_end(args);
+  return buf;
+}
+
+// An instant with whole milliseconds, and every form of it from the oracles.
+struct Instant {
+  const char* what;
+  int year, month, day, hour, minute, second, ms;
+
+  int64_t whole() const {
+    std::tm tm{};
+    tm.tm_year = year - 1900;
+    tm.tm_mon = month - 1;
+    tm.tm_mday = day;
+    tm.tm_hour = hour;
+    tm.tm_min = minute;
+    tm.tm_sec = second;
+    return static_cast<int64_t>(timegm(&tm));
+  }
+  double unix() const { return static_cast<double>(whole()) + ms / 1000.0; }
+  int sod() const { return (hour * 60 + minute) * 60 + second; }
+  int yday() const { return std::stoi(strftime_utc(whole(), "%j")); }
+  // Its Julian date is a double with no rounding: a time of day in 64ths.
+  bool jd_exact() const { return ms == 0 && sod() % (86400 / 64) == 0; }
+  double jd() const {
+    double djm0 = 0.0;
+    double djm = 0.0;
+    EXPECT_EQ(0, eraCal2jd(year, month, day, &djm0, &djm));
+    return djm0 + djm + (sod() + ms / 1000.0) / 86400.0;
+  }
+  long jdn() const {
+    double djm0 = 0.0;
+    double djm = 0.0;
+    EXPECT_EQ(0, eraCal2jd(year, month, day, &djm0, &djm));
+    return std::lround(djm0 + djm + 0.5);
+  }
+  double tai93() const { return (unix() - kUnixAt1993) + leaps_since_1993(unix()); }
+  std::string ccsds() const {
+    const int64_t days = (whole() - timegm_1958()) / 86400;
+    const uint64_t code = (static_cast<uint64_t>(days) << 48) |
+                          (static_cast<uint64_t>(sod() * 1000 + ms) << 16);
+    return printed("%016llX", static_cast<unsigned long long>(code));
+  }
+  static int64_t timegm_1958() {
+    std::tm tm{};
+    tm.tm_year = 58;
+    tm.tm_mday = 1;
+    return static_cast<int64_t>(timegm(&tm));
+  }
+
+  // The text of form `name` (an input or output form of the command).
+  std::string text(const std::string& name) const {
+    const int64_t w = whole();
+    if (name == "unix") return printed("%.3f", unix());
+    if (name == "iso") return strftime_utc(w, "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ", ms);
+    if (name == "ymdhms") return strftime_utc(w, "%Y-%m-%d %H:%M:%S") + printed(".%03d", ms);
+    if (name == "ydhmsf") return strftime_utc(w, "%Y%j%H%M%S") + printed("%03d", ms);
+    if (name == "ymd") return strftime_utc(w, "%Y%m%d%H%M%S") + printed("%02d", ms / 10);
+    if (name == "yds") return printed("%d %d %.3f", year, yday(), sod() + ms / 1000.0);
+    if (name == "ydmsec") return printed("%d %d %d", year, yday(), sod() * 1000 + ms);
+    if (name == "jd") return printed("%.6f", jd());
+    if (name == "jdn") return printed("%ld", jdn());
+    if (name == "tai93") return printed("%.3f", tai93());
+    if (name == "tai58") return printed("%.3f", tai93() + kTai58MinusTai93);
+    if (name == "leap") return printed("%d", leaps_since_1993(unix()));
+    if (name == "ccsds") return ccsds();
+    if (name == "iso-local") {
+      const time_t tt = static_cast<time_t>(w);
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      char buf[64];
+      std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
+      return buf + printed(".%03d%+03ld", ms, tm.tm_gmtoff / 3600);
+    }
+    ADD_FAILURE() << "no oracle for " << name;
+    return "";
+  }
+};
+
+constexpr Instant kInstants[] = {
+    {"first leap step after 1992, 1993-07-01", 1993, 7, 1, 0, 0, 0, 0},
+    {"2005-01-01 noon and a half second", 2005, 1, 1, 12, 0, 0, 500},
+    {"last second before the 2017 step", 2016, 12, 31, 23, 59, 59, 250},
+    {"leap day before 1970, a quarter day", 1960, 2, 29, 6, 0, 0, 0},
+    {"a quarter second before 1970", 1969, 12, 31, 23, 59, 59, 750},
+    {"2100-03-01, past the four-year rule", 2100, 3, 1, 0, 0, 0, 0},
+    {"leap day 2024 at 57/64 of the day", 2024, 2, 29, 21, 22, 30, 0},
+};
+
+// Compares one output line of form `out` with the oracle's text.
+void expect_form(const std::string& out, const std::string& got, const Instant& in) {
+  const std::string want = in.text(out);
+  if (out == "unix" || out == "tai93" || out == "tai58") {
+    EXPECT_EQ(std::strtod(want.c_str(), nullptr), std::strtod(got.c_str(), nullptr)) << got;
+  } else if (out == "jd") {
+    if (in.jd_exact()) {
+      EXPECT_EQ(in.jd(), std::strtod(got.c_str(), nullptr)) << got;
+    } else {
+      // One unit in the last place of a Julian date near 2.4e6 days.
+      EXPECT_NEAR(in.jd(), std::strtod(got.c_str(), nullptr), 1e-9) << got;
+    }
+  } else if (out == "yds") {
+    int y = 0;
+    int d = 0;
+    double s = 0.0;
+    ASSERT_EQ(3, std::sscanf(got.c_str(), "%d %d %lf", &y, &d, &s)) << got;
+    EXPECT_EQ(in.year, y);
+    EXPECT_EQ(in.yday(), d);
+    EXPECT_EQ(in.sod() + in.ms / 1000.0, s);
+  } else {
+    EXPECT_EQ(want, got);
+  }
+}
+
+const std::vector<std::string> kInputForms = {"unix", "iso",   "ymdhms", "ydhmsf", "ymd",  "yds",
+                                              "ydmsec", "jd", "tai93",  "tai58",  "ccsds"};
+const std::vector<std::string> kOutputForms = {
+    "unix", "iso",  "iso-local", "ydhmsf", "yds",   "ymdhms", "ydmsec",
+    "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
+
+// Whether the instant can be given in the input form without loss.
+bool readable_as(const Instant& in, const std::string& form) {
+  if (form == "jd") return in.jd_exact();
+  if (form == "ymd") return in.ms % 10 == 0;
+  return true;
+}
+
+// ---- every input form to every output form ---------------------------------
+
+TEST(ToolForms, EveryInputFormToEveryOutputForm) {
+  for (const std::string& from : kInputForms) {
+    std::vector<const Instant*> used;
+    std::string input;
+    for (const Instant& in : kInstants) {
+      if (!readable_as(in, from)) continue;
+      used.push_back(&in);
+      input += in.text(from) + "\n";
+    }
+    for (const std::string& to : kOutputForms) {
+      SCOPED_TRACE("--from " + from + " --to " + to);
+      const ChildResult r = sattime({"--from", from, "--to", to}, input);
+      EXPECT_EQ(0, r.exit_status);
+      EXPECT_EQ("", r.err);
+      const std::vector<std::string> got = lines_of(r.out);
+      ASSERT_EQ(used.size(), got.size()) << r.out;
+      for (size_t i = 0; i < used.size(); ++i) {
+        SCOPED_TRACE(used[i]->what);
+        expect_form(to, got[i], *used[i]);
+      }
+    }
+  }
+}
+
+// The forms text tells apart: ISO 8601, zulu strings of every length, "now".
+TEST(ToolForms, RecognisedWithoutFlags) {
+  struct Case {
+    const char* what;
+    const char* text;
+    double want;
+  };
+  const double noon = 1104537600.0 + 12 * 3600;
+  const Case cases[] = {
+      {"zulu 7: year, day", "2005001", 1104537600.0},
+      {"zulu 9: + hour", "200500112", noon},
+      {"zulu 11: + minute", "20050011234", noon + 34 * 60},
+      {"zulu 13: + second", "2005001123456", noon + 34 * 60 + 56},
+      {"zulu 15: + hundredths", "200500112345678", noon + 34 * 60 + 56 + 0.78},
+      {"zulu 16: + milliseconds", "2005001123456789", noon + 34 * 60 + 56 + 0.789},
+      {"zulu 19: last three ignored", "2005001123456789999", noon + 34 * 60 + 56 + 0.789},
+      {"ISO with Z", "2005-01-01T12:00:00Z", noon},
+      {"ISO without a zone", "2005-01-01T12:00:00", noon},
+      {"ISO with a fraction", "2005-01-01T12:00:00.25Z", noon + 0.25},
+      {"ISO lower-case t and z", "2005-01-01t12:00:00z", noon},
+      {"ISO with a blank for the T", "2005-01-01 12:00:00", noon},
+      {"ISO +05 is five hours ahead", "2005-01-01T12:00:00+05", noon - 5 * 3600},
+      {"ISO +0530", "2005-01-01T12:00:00+0530", noon - 5.5 * 3600},
+      {"ISO -03:30", "2005-01-01T12:00:00.5-03:30", noon + 3.5 * 3600 + 0.5},
+  };
+  std::vector<std::string> args = {"--to", "unix"};
+  for (const Case& c : cases) args.push_back(c.text);
+  const ChildResult r = sattime(args);
+  EXPECT_EQ(0, r.exit_status);
+  EXPECT_EQ("", r.err);
+  const std::vector<std::string> got = lines_of(r.out);
+  ASSERT_EQ(std::size(cases), got.size()) << r.out;
+  for (size_t i = 0; i < got.size(); ++i) {
+    SCOPED_TRACE(cases[i].what);
+    EXPECT_EQ(cases[i].want, std::strtod(got[i].c_str(), nullptr)) << got[i];
+  }
+}
+
+TEST(ToolForms, NowIsTheHostClock) {
+  const double before = static_cast<double>(std::time(nullptr));
+  const ChildResult r = sattime({"--to", "unix", "now"});
+  const double after = static_cast<double>(std::time(nullptr));
+  EXPECT_EQ(0, r.exit_status);
+  const double got = std::strtod(r.out.c_str(), nullptr);
+  EXPECT_LE(before, got);
+  EXPECT_GE(after, got);
+}
+
+// --FORM TIME names the form of one TIME; several forms in one call.
+TEST(ToolForms, FlagsNameTheFormOfOneTime) {
+  const Instant& in = kInstants[1];
+  const ChildResult r =
+      sattime({"--to", "iso", "--unix", in.text("unix"), "--tai93", in.text("tai93"), "--tai58",
+               in.text("tai58"), "--ccsds", in.text("ccsds"), "--ymd", in.text("ymd"), "--jd",
+               "2453372.0", "--yds", in.text("yds"), in.text("ydhmsf")});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  const std::string iso = in.text("iso");
+  EXPECT_EQ(joined({iso, iso, iso, iso, iso, "2005-01-01T12:00:00.000Z", iso, iso}), r.out);
+}
+
+// A negative number after --from unix or a form flag is a TIME, not an option.
+TEST(ToolForms, NegativeNumbersAreTimes) {
+  const ChildResult r = sattime({"--to", "iso", "--from", "unix", "-0.25", "--unix", "-86400"});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("1969-12-31T23:59:59.750Z\n1969-12-31T00:00:00.000Z\n", r.out);
+}
+
+// The local forms follow TZ, as localtime_r does.
+TEST(ToolForms, LocalFormsInSeveralZones) {
+  std::string input;
+  for (const Instant& in : kInstants) input += in.text("unix") + "\n";
+  for (const char* zone : kZones) {
+    SCOPED_TRACE(zone);
+    ScopedTz tz(zone);
+    const ChildResult r = sattime({"--from", "unix", "--to", "iso-local"}, input);
+    EXPECT_EQ(0, r.exit_status);
+    const ChildResult l = sattime({"--from", "unix", "--to", "iso", "--local"}, input);
+    EXPECT_EQ(r.out, l.out);
+    const ChildResult y = sattime({"--from", "unix", "--to", "ydhmsf", "--local"}, input);
+    std::string want;
+    std::string want_ydhmsf;
+    for (const Instant& in : kInstants) {
+      want += in.text("iso-local") + "\n";
+      const time_t tt = static_cast<time_t>(in.whole());
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      char buf[32];
+      std::strftime(buf, sizeof buf, "%Y%j%H%M%S", &tm);
+      want_ydhmsf += buf + printed("%03d\n", in.ms);
+    }
+    EXPECT_EQ(want, r.out);
+    EXPECT_EQ(want_ydhmsf, y.out);
+    // The UTC forms do not move with the zone.
+    const ChildResult u = sattime({"--from", "unix", "--to", "iso"}, input);
+    std::string want_utc;
+    for (const Instant& in : kInstants) want_utc += in.text("iso") + "\n";
+    EXPECT_EQ(want_utc, u.out);
+  }
+}
+
+// The full listing: one aligned, labelled line per form, and one JSON object.
+TEST(ToolForms, ListingAndJson) {
+  const Instant& in = kInstants[1];
+  const ChildResult r = sattime({"2005-01-01T12:00:00.5Z"});
+  EXPECT_EQ(0, r.exit_status);
+  std::string want = printed("%-11s%s\n", "input", "2005-01-01T12:00:00.5Z (iso)");
+  std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
+  for (const std::string& f : kOutputForms) {
+    std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
+                  : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
+                  : f == "tai58" ? "1483272032.5" : in.text(f);
+    want += printed("%-11s%s\n", f.c_str(), v.c_str());
+    const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
+                        f == "ccsds";
+    if (f == "yds" || f == "ydmsec") {
+      for (char& c : v) c = c == ' ' ? ',' : c;
+      v = "[" + v + "]";
+    }
+    json += ",\"" + f + "\":" + (quoted ? "\"" + v + "\"" : v);
+  }
+  EXPECT_EQ(in.tai93(), 378734405.5);
+  EXPECT_EQ(want, r.out);
+  const ChildResult j = sattime({"--json", "2005-01-01T12:00:00.5Z"});
+  EXPECT_EQ(json + "}\n", j.out);
+  const ChildResult one = sattime({"--json", "--to", "ccsds", "--tai93", "378734405.5"});
+  EXPECT_EQ("{\"input\":\"378734405.5\",\"ccsds\":\"430F02932FF40000\"}\n", one.out);
+}
+
+// A form that cannot show the time is a dash in the listing and null in JSON.
+TEST(ToolForms, CcsdsOutsideItsRange) {
+  const ChildResult r = sattime({"1957-12-31T23:59:59Z"});
+  EXPECT_EQ(0, r.exit_status);
+  EXPECT_NE(std::string::npos, r.out.find("\nccsds      -\n")) << r.out;
+  const ChildResult j = sattime({"--json", "2137-06-07T00:00:00Z"});
+  EXPECT_NE(std::string::npos, j.out.find(",\"ccsds\":null}")) << j.out;
+  const ChildResult last = sattime({"--to", "ccsds", "2137-06-06T23:59:59.999Z"});
+  EXPECT_EQ("FFFF05265BFF0000\n", last.out);
+}
+
+// ---- bulk mode --------------------------------------------------------------
+
+TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
+  std::mt19937_64 rng(20050101);
+  // 1958-01-01 to 2099-12-31, with milliseconds.
+  std::uniform_int_distribution<int64_t> whole(-378691200, 4102444799);
+  std::uniform_int_distribution<int> ms(0, 999);
+  constexpr int kLines = 200000;
+  std::string iso;
+  std::vector<double> want_unix;
+  std::vector<double> want_tai93;
+  for (int i = 0; i < kLines; ++i) {
+    const int64_t w = whole(rng);
+    const int m = ms(rng);
+    iso += strftime_utc(w, "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ\n", m);
+    const double t = static_cast<double>(w) + m / 1000.0;
+    want_unix.push_back(t);
+    want_tai93.push_back((t - kUnixAt1993) + leaps_since_1993(t));
+  }
+  const ChildResult u = sattime({"--from", "iso", "--to", "unix"}, iso);
+  EXPECT_EQ(0, u.exit_status);
+  EXPECT_EQ("", u.err);
+  const std::vector<std::string> got = lines_of(u.out);
+  ASSERT_EQ(want_unix.size(), got.size());
+  int mismatches = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::strtod(got[i].c_str(), nullptr) != want_unix[i] && ++mismatches < 5)
+      ADD_FAILURE() << "line " << i + 1 << ": " << got[i] << " want " << want_unix[i];
+  }
+  const ChildResult back = sattime({"--from", "unix", "--to", "iso", "-f", "-"}, u.out);
+  EXPECT_EQ(0, back.exit_status);
+  EXPECT_TRUE(back.out == iso) << "ISO -> Unix -> ISO differs";
+  const ChildResult tai = sattime({"--from", "iso", "--to", "tai93"}, iso);
+  const std::vector<std::string> got_tai = lines_of(tai.out);
+  ASSERT_EQ(want_tai93.size(), got_tai.size());
+  for (size_t i = 0; i < got_tai.size(); ++i) {
+    if (std::strtod(got_tai[i].c_str(), nullptr) != want_tai93[i] && ++mismatches < 5)
+      ADD_FAILURE() << "line " << i + 1 << ": " << got_tai[i] << " want " << want_tai93[i];
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
+// Files named with -f are read in order; bad lines are reported with their
+// file and line, the rest converted, and the exit status is 1 at the end.
+TEST(ToolBulk, GoesOnPastBadLines) {
+  const std::string dir = temp_dir();
+  write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n");
+  write_file(dir + "/b", std::string("1\n2\0x\n", 6) + std::string(2000, '9') + "\n3");
+  const ChildResult r = sattime(
+      {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a", "-f", dir + "/missing", "-f",
+       dir + "/b"});
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("1970001000000000\n1970002000000000\n1970001000001000\n1970001000003000\n", r.out);
+  EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not a unix time, e.g. "
+            "1104580800.5\n"
+            "sattime: " + dir + "/a:4: bad time \"\": empty\n"
+            "sattime: cannot open " + dir + "/missing: No such file or directory\n"
+            "sattime: " + dir + "/b:2: bad time \"2?x\": holds a NUL byte\n"
+            "sattime: " + dir + "/b:3: bad time \"" + std::string(80, '9') +
+            "...\": longer than 1024 bytes\n",
+            r.err);
+  std::remove((dir + "/a").c_str());
+  std::remove((dir + "/b").c_str());
+  rmdir(dir.c_str());
+}
+
+// A TIME of - reads TIMEs from standard input, in any mode.
+TEST(ToolBulk, DashReadsStandardInput) {
+  const ChildResult r = sattime({"--to", "unix", "2005001", "-", "2005002"},
+                                "2005-01-01T00:00:01Z\nbad\n");
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("1104537600\n1104537601\n1104624000\n", r.out);
+  EXPECT_EQ(0u, r.err.find("sattime: <stdin>:2: bad time \"bad\": not ISO 8601")) << r.err;
+}
+
+// ---- bad input and bad usage ----------------------------------------------------
+
+TEST(ToolErrors, BadTimes) {
+  const std::string kAuto =
+      ": not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; name "
+      "other forms with --from FORM or a flag such as --unix\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Case cases[] = {
+      {"zulu of 8 digits", {"20050010"}, "sattime: bad time \"20050010\"" + kAuto},
+      {"zulu with letters", {"2005xyz"}, "sattime: bad time \"2005xyz\"" + kAuto},
+      {"zulu with a sign", {"-005001"}, "sattime: bad time \"-005001\"" + kAuto},
+      {"plain number", {"1104537600"}, "sattime: bad time \"1104537600\"" + kAuto},
+      {"ISO month 13", {"2005-13-01T00:00:00Z"},
+       "sattime: bad time \"2005-13-01T00:00:00Z\"" + kAuto},
+      {"ISO without seconds", {"2005-01-01T00:00"}, "sattime: bad time \"2005-01-01T00:00\"" + kAuto},
+      {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
+       "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
+      {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
+       "sattime: bad time \"2005-01-01T00:00:00+24\"" + kAuto},
+      {"unix not a number", {"--unix", "12abc"},
+       "sattime: bad time \"12abc\": not a unix time, e.g. 1104580800.5\n"},
+      {"unix NaN", {"--unix", "nan"},
+       "sattime: bad time \"nan\": not a unix time, e.g. 1104580800.5\n"},
+      {"unix infinite", {"--unix", "inf"},
+       "sattime: bad time \"inf\": not a unix time, e.g. 1104580800.5\n"},
+      {"unix past year 9999", {"--unix", "253402300800"},
+       "sattime: bad time \"253402300800\": outside the years 1 to 9999\n"},
+      {"tai93 huge", {"--tai93", "1e300"},
+       "sattime: bad time \"1e300\": not a tai93 time, e.g. 378734405.5\n"},
+      {"zulu year 0", {"0000001"}, "sattime: bad time \"0000001\": outside the years 1 to 9999\n"},
+      {"ccsds of 15 digits", {"--ccsds", "31F002932E0001F"},
+       "sattime: bad time \"31F002932E0001F\": not a ccsds time, e.g. 430F02932FF40000\n"},
+      {"ccsds not hex", {"--ccsds", "31F002932E0001FG"},
+       "sattime: bad time \"31F002932E0001FG\": not a ccsds time, e.g. 430F02932FF40000\n"},
+      {"ymd bad month", {"--ymd", "2005130112000050"},
+       "sattime: bad time \"2005130112000050\": not a ymd time, e.g. 2005010112000050\n"},
+      {"yds of two fields", {"--yds", "2005 1"},
+       "sattime: bad time \"2005 1\": not a yds time, e.g. 2005 1 43200.5\n"},
+      {"yds day past 16 bits", {"--yds", "2005 40000 0"},
+       "sattime: bad time \"2005 40000 0\": not a yds time, e.g. 2005 1 43200.5\n"},
+      {"control characters shown as ?", {"--jd", "1\x1b[2J"},
+       "sattime: bad time \"1?[2J\": not a jd time, e.g. 2453372.0000057872\n"},
+      {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
+       "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
+       "to 2137-06-06 only)\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+}
+
+// Good TIMEs around a bad one are still converted.
+TEST(ToolErrors, BadTimeAmongGoodOnes) {
+  const ChildResult r = sattime({"--to", "ydhmsf", "2005001", "2005xyz", "2005002"});
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("2005001000000000\n2005002000000000\n", r.out);
+}
+
+TEST(ToolErrors, BadUsage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "sattime: no TIME given"},
+      {"only options", {"--json", "--to", "iso"}, "sattime: no TIME given"},
+      {"unknown option", {"--frobnicate", "2005001"}, "sattime: unknown option '--frobnicate'"},
+      {"unknown output form", {"--to", "bogus", "2005001"},
+       "sattime: --to: 'bogus' is not an output form (see sattime --help)"},
+      {"write-only form after --from", {"--from", "leap", "1"},
+       "sattime: --from: 'leap' is not an input form (see sattime --help)"},
+      {"read-only form after --to", {"--to=ymd", "2005001"},
+       "sattime: --to: 'ymd' is not an output form (see sattime --help)"},
+      {"--to without a form", {"2005001", "--to"}, "sattime: --to needs a FORM"},
+      {"--unix without a time", {"--unix"}, "sattime: --unix needs a TIME"},
+      {"-f without a file", {"-f"}, "sattime: -f needs a FILE"},
+      {"--leap-info with a TIME", {"--leap-info", "2005001"},
+       "sattime: --leap-info takes no other options or TIMEs"},
+      {"--make-leap-file with --json", {"--make-leap-file", "--json"},
+       "sattime: --make-leap-file takes no other options or TIMEs"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ("", r.out);
+    const std::vector<std::string> err = lines_of(r.err);
+    ASSERT_LE(2u, err.size()) << r.err;
+    EXPECT_EQ(c.first_line, err[0]);
+    EXPECT_EQ(0u, err[1].find("usage: sattime ")) << err[1];
+    EXPECT_EQ("Try 'sattime --help'.", err.back());
+  }
+}
+
+TEST(ToolErrors, HelpAndVersion) {
+  const ChildResult v = sattime({"--version"});
+  EXPECT_EQ(0, v.exit_status);
+  EXPECT_EQ(std::string("sattime ") + sattime_version() + "\n", v.out);
+  const ChildResult h = sattime({"--help"});
+  EXPECT_EQ(0, h.exit_status);
+  EXPECT_EQ("", h.err);
+  // Every form is documented with an example that the command reads back.
+  for (const std::string& form : kInputForms) {
+    SCOPED_TRACE(form);
+    const size_t at = h.out.find("\n  " + form + " ");
+    ASSERT_NE(std::string::npos, at);
+    const std::string line = h.out.substr(at + 1, h.out.find('\n', at + 1) - at - 1);
+    const std::string example = line.substr(line.find_first_not_of(' ', 21 - 1));
+    const ChildResult r = sattime({"--to", "iso", "--" + form, example});
+    EXPECT_EQ(0, r.exit_status) << example << ": " << r.err;
+    EXPECT_EQ("2005-01-01T12:00:00.500Z\n", r.out);
+  }
+  for (const std::string& form : kOutputForms) {
+    EXPECT_NE(std::string::npos, h.out.find("\n  " + form + " ")) << form;
+  }
+}
+
+// ---- leap-second data ----------------------------------------------------------
+
+// With QXVARROOT unset the build tree's command uses the source tree's data.
+TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
+  ScopedEnv unset("QXVARROOT", nullptr);
+  const ChildResult info = sattime({"--leap-info"});
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  char real[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
+  EXPECT_EQ(0u, info.out.find(std::string("file     ") + real + "/common/tai-utc.dat\n"))
+      << info.out;
+  const Instant& in = kInstants[2];
+  const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ(in.tai93() + kTai58MinusTai93, std::strtod(r.out.c_str(), nullptr));
+}
+
+// A root without a leap-second file: the forms that need one fail with one
+// message, the others still work.
+TEST(ToolLeapData, NoTableUnderTheRoot) {
+  const std::string dir = temp_dir();
+  ScopedEnv root("QXVARROOT", dir.c_str());
+  const ChildResult r = sattime({"--to", "tai93", "2005001"});
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("", r.out);
+  EXPECT_EQ("sattime: no leap-second table under QXVARROOT=" + dir +
+                ": leap second file not found\n",
+            r.err);
+  const ChildResult all = sattime({"2005001"});
+  EXPECT_EQ(1, all.exit_status);
+  const ChildResult iso = sattime({"--to", "iso", "2005001"});
+  EXPECT_EQ(0, iso.exit_status);
+  EXPECT_EQ("2005-01-01T00:00:00.000Z\n", iso.out);
+  rmdir(dir.c_str());
+}
+
+struct TableFacts {
+  int32_t count = -1;
+  double last = 0.0;
+  std::vector<int> counts;  // leapseconds_since_1993_unix around each tzdata step
+  bool operator==(const TableFacts&) const = default;
+};
+
+// The library's view of the table under root, read in a child process (the
+// table loads once per process).
+TableFacts table_under(const std::string& root) {
+  ScopedEnv env("QXVARROOT", root.c_str());
+  const ChildResult r = run_in_child([] {
+    if (init_leapsecond_arrays_r() != SATTIME_OK) _exit(3);
+    int32_t count = 0;
+    double last = 0.0;
+    sattime_leapsecond_info(nullptr, &count, &last);
+    std::printf("%d %.1f", count, last);
+    for (const int64_t s : leap_list().step_unix) {
+      std::printf(" %d %d", leapseconds_since_1993_unix(static_cast<double>(s) - 1),
+                  leapseconds_since_1993_unix(static_cast<double>(s)));
+    }
+  });
+  EXPECT_EQ(0, r.exit_status) << root;
+  TableFacts f;
+  std::istringstream in(r.out);
+  in >> f.count >> f.last;
+  for (int n = 0; in >> n;) f.counts.push_back(n);
+  return f;
+}
+
+// --make-leap-file output, read back by the library, counts as the bundled
+// file counts, and --leap-info reports it with its expiry.
+TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
+  const ChildResult r = sattime({"--make-leap-file"});
+  EXPECT_EQ(0, r.exit_status);
+  const LeapList& list = leap_list();
+  const bool expired = static_cast<double>(list.expires) <= static_cast<double>(std::time(nullptr));
+  const std::string expiry = strftime_utc(list.expires, "%Y-%m-%d");
+  EXPECT_EQ(expired ? "sattime: warning: " + std::string(kLeapList) + " expired on " + expiry +
+                          "; a leap second may have been announced since: get a current list\n"
+                    : "",
+            r.err);
+  const std::vector<std::string> lines = lines_of(r.out);
+  ASSERT_EQ(list.step_unix.size() + 1, lines.size());
+  const std::string dir = temp_dir();
+  mkdir((dir + "/common").c_str(), 0700);
+  write_file(dir + "/common/tai-utc.dat", r.out);
+  const TableFacts made = table_under(dir);
+  const TableFacts bundled = table_under(SATTIME_DATA_DIR);
+  EXPECT_EQ(leaps_since_1993(1e12), made.count);
+  EXPECT_EQ(bundled.count, made.count);
+  EXPECT_EQ(bundled.last, made.last);
+  EXPECT_EQ(bundled.counts, made.counts);
+  {
+    ScopedEnv root("QXVARROOT", dir.c_str());
+    const ChildResult info = sattime({"--leap-info"});
+    EXPECT_EQ(0, info.exit_status);
+    EXPECT_EQ("file     " + dir + "/common/tai-utc.dat\n" +
+                  printed("entries  %d leap seconds after 1992\n", made.count) + "last     " +
+                  strftime_utc(list.step_unix.back(), "%Y-%m-%d") +
+                  printed(" (TAI-UTC %d s from then on)\n", 27 + made.count) + "expires  " +
+                  expiry + (expired ? " (expired)" : "") + "\n",
+              info.out);
+  }
+  std::remove((dir + "/common/tai-utc.dat").c_str());
+  rmdir((dir + "/common").c_str());
+  rmdir(dir.c_str());
+}
+
+// The record layout of the published tai-utc.dat, from a small list.
+TEST(ToolLeapData, MadeFileLayout) {
+  const std::string dir = temp_dir();
+  const std::string list = dir + "/leap-seconds.list";
+  struct Case {
+    const char* what;
+    std::string text;
+    int status;
+    std::string out, err;
+  };
+  const std::string kHeader = "sattime --make-leap-file from " + list;
+  const std::string kRecords =
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
+  const std::string kSteps =
+      "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
+  const std::string kBad = "sattime: " + list + " line 2: not a leap-seconds.list line (each "
+                           "step one second more than the last, at a midnight): \"";
+  const Case cases[] = {
+      {"current list", "# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps, 0,
+       kHeader + ", updated 2016-07-08, expires 2030-12-31\n" + kRecords, ""},
+      {"expired list", "#@\t3155673600\n" + kSteps, 0, kHeader + ", expires 2000-01-01\n" + kRecords,
+       "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
+       "announced since: get a current list\n"},
+      {"no expiry line", kSteps, 0, kHeader + "\n" + kRecords, ""},
+      {"a step of two seconds", "2272060800 10\n2287785600 12\n", 1, "", kBad + "2287785600 12\"\n"},
+      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
+       kBad + "2287785601 11\"\n"},
+      {"a garbage line", "2272060800 10\nhello\n", 1, "", kBad + "hello\"\n"},
+      {"no steps", "# only comments\n", 1, "", "sattime: " + list + " holds no leap-second steps\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    write_file(list, c.text);
+    const ChildResult r = sattime({"--make-leap-file", list});
+    EXPECT_EQ(c.status, r.exit_status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  const ChildResult missing = sattime({"--make-leap-file", dir + "/none"});
+  EXPECT_EQ(1, missing.exit_status);
+  EXPECT_EQ("sattime: cannot read " + dir + "/none: No such file or directory\n", missing.err);
+  std::remove(list.c_str());
+  rmdir(dir.c_str());
+}
+
+// cmake --install puts the command, the library and the data tree under one
+// prefix, and the installed command finds its data with QXVARROOT unset.
+TEST(ToolInstall, InstalledCommandFindsItsData) {
+  const std::string prefix = temp_dir();
+  const std::string cmd = std::string("'") + SATTIME_CMAKE_COMMAND + "' --install '" +
+                          SATTIME_BUILD_DIR + "' --prefix '" + prefix + "' > /dev/null";
+  ASSERT_EQ(0, std::system(cmd.c_str()));
+  ScopedEnv unset("QXVARROOT", nullptr);
+  const std::string exe = prefix + "/bin/sattime";
+  const ChildResult info = run_exe(exe, {"--leap-info"});
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_EQ(0u, info.out.find("file     " + prefix + "/share/sattime/common/tai-utc.dat\n"))
+      << info.out;
+  const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("15638401\n", r.out);
+  EXPECT_EQ(0, std::system(("rm -rf '" + prefix + "'").c_str()));
+}
+
+}  // namespace
