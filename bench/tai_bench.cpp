@@ -54,13 +54,14 @@ void leap_tai_erfa(std::size_t i) { keep(erfa_leap_count(erfa_tai93_to_unix(in.t
 
 double out[kCount];
 
-template <int (*Bulk)(std::size_t, const double*, double*), const Inputs::Arr<double>& kIn>
+// kIn names the input array: unix, tai93 or tai58.
+template <int (*Bulk)(std::size_t, const double*, double*), Inputs::Arr<double> Inputs::*kIn>
 void bulk() {
-  keep(Bulk(kCount, kIn.data(), out));
+  keep(Bulk(kCount, (in.*kIn).data(), out));
 }
-template <double (*Scalar)(double), const Inputs::Arr<double>& kIn>
+template <double (*Scalar)(double), Inputs::Arr<double> Inputs::*kIn>
 void loop() {
-  for (std::size_t i = 0; i < kCount; ++i) out[i] = Scalar(kIn[i]);
+  for (std::size_t i = 0; i < kCount; ++i) out[i] = Scalar((in.*kIn)[i]);
   keep(out[kCount - 1]);
 }
 
@@ -79,14 +80,14 @@ const Register kCases{
     {"leapseconds_since_1993_unix", "erfa", each<leap_unix_erfa>},
     {"leapseconds_since_1993", "sattime", each<leap_tai_ours>},
     {"leapseconds_since_1993", "erfa", each<leap_tai_erfa>},
-    {"unix_to_tai93_n", "sattime", bulk<unix_to_tai93_n, in.unix>},
-    {"unix_to_tai93_n", "loop", loop<unix_to_tai93, in.unix>},
-    {"tai93_to_unix_n", "sattime", bulk<tai93_to_unix_n, in.tai93>},
-    {"tai93_to_unix_n", "loop", loop<tai93_to_unix, in.tai93>},
-    {"unix_to_tai58_n", "sattime", bulk<unix_to_tai58_n, in.unix>},
-    {"unix_to_tai58_n", "loop", loop<unix_to_tai58, in.unix>},
-    {"tai58_to_unix_n", "sattime", bulk<tai58_to_unix_n, in.tai58>},
-    {"tai58_to_unix_n", "loop", loop<tai58_to_unix, in.tai58>},
+    {"unix_to_tai93_n", "sattime", bulk<unix_to_tai93_n, &Inputs::unix>},
+    {"unix_to_tai93_n", "loop", loop<unix_to_tai93, &Inputs::unix>},
+    {"tai93_to_unix_n", "sattime", bulk<tai93_to_unix_n, &Inputs::tai93>},
+    {"tai93_to_unix_n", "loop", loop<tai93_to_unix, &Inputs::tai93>},
+    {"unix_to_tai58_n", "sattime", bulk<unix_to_tai58_n, &Inputs::unix>},
+    {"unix_to_tai58_n", "loop", loop<unix_to_tai58, &Inputs::unix>},
+    {"tai58_to_unix_n", "sattime", bulk<tai58_to_unix_n, &Inputs::tai58>},
+    {"tai58_to_unix_n", "loop", loop<tai58_to_unix, &Inputs::tai58>},
 };
 
 }  // namespace
