@@ -82,7 +82,7 @@ def zone(value):
         return value.encode("ascii")
     if isinstance(value, (bytes, bytearray)) and len(value) == 1:
         return bytes(value)
-    raise _errors.SattimeError(_errors.EBADZONE, repr(value))
+    raise _errors.SattimeError(_errors.EBADZONE, f"zone {value!r}")
 
 
 def broadcast(*arrays):
