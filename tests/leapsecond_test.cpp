@@ -1,0 +1,718 @@
+// The leap-second table: the record reader against glibc's fscanf, the bundled
+// file against tzdata and ERFA, and every data scenario of the loader, each in
+// a child process of its own (the table loads once per process, and this
+// process never loads it).
+#include <erfa.h>
+#include <gtest/gtest.h>
+
+#include <atomic>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+#include <filesystem>
+#include <fstream>
+#include <functional>
+#include <latch>
+#include <memory>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.hpp"
+#include "internal.hpp"
+#include "sattime.h"
+#include "scoped_env.hpp"
+
+using sattime::detail::kLeapSlots;
+using sattime::detail::LeapTable;
+using sattime::detail::parse_leap_records;
+using sattime::test::ChildResult;
+using sattime::test::run_in_child;
+using sattime::test::ScopedEnv;
+
+namespace {
+
+constexpr double kUnix1993 = 725846400.0;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+// The loading algorithm as written, on glibc's own fgetc and fscanf.
+struct Reference {
+  int status = SATTIME_OK;
+  LeapTable table{};
+};
+Reference reference_parse(const std::string& text) {
+  Reference r;
+  if (text.empty()) return r;
+  std::FILE* f = fmemopen(const_cast<char*>(text.data()), text.size(), "r");
+  if (f == nullptr) {
+    ADD_FAILURE() << "fmemopen failed";
+    return r;
+  }
+  int c;
+  while ((c = std::fgetc(f)) != EOF && c != '\n') {
+  }
+  int year = 0;
+  float jd = 0.0f;
+  int i = 0;
+  while (std::fscanf(f, " %d %*s %*d =JD %f%*[^\n]", &year, &jd) == 2) {
+    if (year <= 1992) continue;
+    if (i == kLeapSlots - 1) {
+      r.status = SATTIME_EFULL;
+      break;
+    }
+    const double s = (static_cast<double>(jd) - 2448988.5) * 86400.0;
+    r.table.tai93[i] = i + s;
+    r.table.unix_secs[i] = s + 725846400.0;
+    ++i;
+  }
+  r.table.count = i;
+  std::fclose(f);
+  return r;
+}
+
+// parse_leap_records on an exact-size heap copy, so that a read past the end
+// is a sanitizer report.
+int parse_exact(const std::string& text, LeapTable* table) {
+  std::unique_ptr<char[]> copy(new char[text.size() + (text.empty() ? 1 : 0)]);
+  std::memcpy(copy.get(), text.data(), text.size());
+  return parse_leap_records(copy.get(), text.size(), table);
+}
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+void expect_same_table(const Reference& want, int status, const LeapTable& got) {
+  EXPECT_EQ(want.status, status);
+  ASSERT_EQ(want.table.count, got.count);
+  for (int32_t i = 0; i < got.count; ++i) {
+    EXPECT_TRUE(same_bits(want.table.unix_secs[i], got.unix_secs[i]))
+        << "slot " << i << ": " << want.table.unix_secs[i] << " vs " << got.unix_secs[i];
+    EXPECT_TRUE(same_bits(want.table.tai93[i], got.tai93[i]))
+        << "slot " << i << ": " << want.table.tai93[i] << " vs " << got.tai93[i];
+  }
+}
+
+// Published record lines (tai-utc.dat layout).
+const std::string k1993Jan = " 1993 JAN  1 =JD 2448988.5  TAI-UTC=  27.0       S\n";
+const std::string k1993Jul = " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S\n";
+const std::string k1994Jul = " 1994 JUL  1 =JD 2449534.5  TAI-UTC=  29.0       S\n";
+const std::string k1992Jul = " 1992 JUL  1 =JD 2448804.5  TAI-UTC=  27.0       S\n";
+const std::string kHeader = "Leap seconds after 1992, one a line\n";
+// Unix seconds and TAI93 seconds (first and second slot) of the two records.
+constexpr double kUnix1993Jul = 741484800.0, kTai1993Jul = 15638400.0;
+constexpr double kUnix1994Jul = 773020800.0, kTai1994Jul = 47174401.0;
+
+// n records after 1992, a year apart from 1993-07-01 on.
+std::string records_after_1992(int n) {
+  std::string s;
+  for (int i = 0; i < n; ++i) {
+    char line[96];
+    std::snprintf(line, sizeof line, " %d JUL  1 =JD %.1f  TAI-UTC=  %d.0       S\n", 1993 + i,
+                  2449169.5 + 365.0 * i, 28 + i);
+    s += line;
+  }
+  return s;
+}
+
+// ---- The record reader --------------------------------------------------
+
+struct ParseCase {
+  const char* what;
+  std::string text;
+  int status;
+  std::vector<double> unix_secs;
+};
+
+TEST(ParseLeapRecords, Table) {
+  const std::vector<ParseCase> cases = {
+      {"empty data", "", SATTIME_OK, {}},
+      {"one line without a newline is the skipped first line", k1993Jul.substr(0, 40),
+       SATTIME_OK, {}},
+      {"the first line is skipped even when it is a record", k1993Jul + k1994Jul, SATTIME_OK,
+       {kUnix1994Jul}},
+      {"records of 1992 and before are dropped", kHeader + k1992Jul + k1993Jul, SATTIME_OK,
+       {kUnix1993Jul}},
+      {"blank lines between records", kHeader + "\n\n \t\r\n" + k1993Jul + "\n\n" + k1994Jul,
+       SATTIME_OK, {kUnix1993Jul, kUnix1994Jul}},
+      {"a record spread over three lines",
+       kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul, SATTIME_OK,
+       {kUnix1993Jul, kUnix1994Jul}},
+      {"=JD glued to the day", kHeader + "1993 JUL 1=JD 2449169.5\n", SATTIME_OK, {kUnix1993Jul}},
+      {"no newline after the last record", kHeader + k1993Jul + k1994Jul.substr(0, 26),
+       SATTIME_OK, {kUnix1993Jul, kUnix1994Jul}},
+      {"a record without its date ends the reading",
+       kHeader + k1993Jul + " 1994 JUL  1 =JD\n" + k1994Jul, SATTIME_OK,
+       // the float is read from the next line's year, then "JUL" is no year
+       {kUnix1993Jul, (1994.0 - 2448988.5) * 86400.0 + kUnix1993}},
+      {"a word where the year belongs ends the reading", kHeader + k1993Jul + "END\n" + k1994Jul,
+       SATTIME_OK, {kUnix1993Jul}},
+      {"a year past the long range saturates to -1 and is dropped",
+       kHeader + "99999999999999999999 JUL 1 =JD 2449169.5\n" + k1994Jul, SATTIME_OK,
+       {kUnix1994Jul}},
+      {"a year 2^32 + 1993 narrows to 1993", kHeader + "4294969289 JUL 1 =JD 2449169.5\n",
+       SATTIME_OK, {kUnix1993Jul}},
+      {"31 records after 1992 fit", kHeader + records_after_1992(31), SATTIME_OK, {}},
+      {"a 32nd record after 1992 fills the table", kHeader + records_after_1992(32),
+       SATTIME_EFULL, {}},
+  };
+  for (const ParseCase& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapTable table{};
+    const int status = parse_exact(c.text, &table);
+    EXPECT_EQ(c.status, status);
+    expect_same_table(reference_parse(c.text), status, table);
+    if (!c.unix_secs.empty()) {
+      ASSERT_EQ(static_cast<int32_t>(c.unix_secs.size()), table.count);
+      for (size_t i = 0; i < c.unix_secs.size(); ++i) EXPECT_EQ(c.unix_secs[i], table.unix_secs[i]);
+    }
+  }
+}
+
+TEST(ParseLeapRecords, SlotValues) {
+  LeapTable table{};
+  ASSERT_EQ(SATTIME_OK, parse_exact(kHeader + k1993Jan + k1993Jul + k1994Jul, &table));
+  ASSERT_EQ(3, table.count);
+  EXPECT_EQ(0.0, table.tai93[0]);  // dated 1993-01-01: a real entry, not an empty slot
+  EXPECT_EQ(kUnix1993, table.unix_secs[0]);
+  EXPECT_EQ(kTai1993Jul + 1.0, table.tai93[1]);
+  EXPECT_EQ(kTai1994Jul + 1.0, table.tai93[2]);
+
+  ASSERT_EQ(SATTIME_OK, parse_exact(read_file(SATTIME_DATA_DIR "/common/tai-utc.dat"), &table));
+  ASSERT_EQ(10, table.count);
+  EXPECT_EQ(kTai1993Jul, table.tai93[0]);
+  EXPECT_EQ(kTai1994Jul, table.tai93[1]);  // 546 days of seconds plus one earlier leap second
+  EXPECT_EQ(1483228800.0, table.unix_secs[9]);
+}
+
+// Random record texts in the shapes a leap-second file takes and the ways it
+// goes wrong, read by both readers.
+class TextMaker {
+ public:
+  explicit TextMaker(uint32_t seed) : rng_(seed) {}
+
+  std::string text() {
+    if (pick(12) == 0) return noise(pick(200));
+    std::string s = pick(4) == 0 ? "" : kHeader;
+    const int records = pick(6) == 0 ? 28 + pick(8) : pick(8);
+    for (int i = 0; i < records; ++i) s += record();
+    if (pick(3) == 0 && !s.empty()) s.resize(pick(static_cast<int>(s.size())));
+    return s;
+  }
+
+ private:
+  int pick(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
+  template <size_t N>
+  const char* one_of(const char* const (&items)[N]) { return items[pick(N)]; }
+
+  std::string space() {
+    static const char* const kSpaces[] = {" ", " ", "  ", "\t", "\n", "\r\n", "\v", "\f", "\n\n ", ""};
+    std::string s;
+    for (int i = pick(3) + (pick(4) == 0 ? 0 : 1); i > 0; --i) s += one_of(kSpaces);
+    return s;
+  }
+
+  std::string noise(int n) {
+    std::string s;
+    for (int i = 0; i < n; ++i) s += static_cast<char>(pick(256));
+    return s;
+  }
+
+  std::string year() {
+    static const char* const kOdd[] = {"1972", "1992", "1993", "+2001", "-5", "00002001",
+                                       "99999999999999999999", "4294969289", "2147483648",
+                                       "-2147483649", "-9223372036854775808", "9223372036854775808",
+                                       "-9223372036854775809", "-99999999999999999999",
+                                       "-4294965303", "18446744073709553609", "x", "", "+", "-"};
+    if (pick(3) != 0) return std::to_string(1985 + pick(50));
+    return one_of(kOdd);
+  }
+
+  std::string julian_date() {
+    static const char* const kOdd[] = {
+        "inf", "-INFINITY", "Infinit", "nan", "NaN(12)", "na", ".5", ".", "-", "+.", "1e",
+        "1e+", "1e-5x", "2.4491695e6", "2449169.5e", "0x", "0x.", "-0x.", "0xp1", "0x1p", "00x1",
+        "0x12B5E0Cp-3", "0X1.2ABP+21", "0.000000000000000000000000000000000000000000000000001e51",
+        "1" "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000e-160",
+        "16777217", "16777217.0000000000000000000000000000000000000000000000000000000000000001",
+        "3.4028235677973366e38", "3.5e38", "1e-46", "7.1e-46", "-0", "1e99999999999999999999",
+        "2449169.5.5", "2449169,5", "1.5.5", "1e5.5", "12.25.75", "0x1.8.8", "0x1p3.5"};
+    if (pick(4) == 0) return near_float_midpoint();
+    if (pick(3) != 0) {
+      char buf[40];
+      const double jd = 2448988.5 + 0.5 * pick(40000) - 5000.0;
+      static const char* const kFormats[] = {"%.1f", "%.3f", "%g", "%e", "%a", "%.0f"};
+      std::snprintf(buf, sizeof buf, one_of(kFormats), jd);
+      return buf;
+    }
+    return one_of(kOdd);
+  }
+
+  // A decimal text at or next to the midpoint of two neighbouring floats,
+  // where the digits far after the point decide the rounding.
+  std::string near_float_midpoint() {
+    const float f = std::ldexp(static_cast<float>(pick(1 << 24)), pick(60) - 40);
+    const double mid = (static_cast<double>(f) + std::nextafter(f, __builtin_inff())) / 2.0;
+    char buf[200];
+    std::snprintf(buf, sizeof buf, "%.*f", pick(3) == 0 ? pick(60) : 60, mid);
+    static const char* const kTails[] = {"", "0000000000000000000000000001", "1", "e0", "e-1"};
+    return buf + std::string(one_of(kTails));
+  }
+
+  std::string record() {
+    static const char* const kMonths[] = {"JUL", "JAN", "Feb", "", "1", "=JD", "\xc3\xa9t\xc3\xa9", "A\x01"};
+    static const char* const kDays[] = {"1", "01", "+1", "-3", "", "x", "99999999999999999999", "1x"};
+    static const char* const kMarks[] = {"=JD", "=JD", "=JD", "=JD", "= JD", "=jd", "=J", "", "==JD"};
+    static const char* const kTails[] = {"", "  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S",
+                                         "x", " rest", "\t#"};
+    std::string s = space() + year() + space() + one_of(kMonths) + space() + one_of(kDays);
+    s += (pick(3) == 0 ? "" : space()) + one_of(kMarks) + space() + julian_date();
+    s += pick(8) == 0 ? noise(pick(6)) : one_of(kTails);
+    return s + (pick(6) == 0 ? space() : "\n");
+  }
+
+  std::mt19937 rng_;
+};
+
+TEST(ParseLeapRecords, ReadsAsGlibcFscanf) {
+  TextMaker maker(20240601);
+  for (int i = 0; i < 4000; ++i) {
+    const std::string text = maker.text();
+    SCOPED_TRACE("text " + std::to_string(i) + ": [" + text + "]");
+    LeapTable table{};
+    const int status = parse_exact(text, &table);
+    expect_same_table(reference_parse(text), status, table);
+    if (::testing::Test::HasFailure()) break;
+  }
+}
+
+// ---- The bundled file against the published lists ------------------------
+
+struct BundledStep {
+  int year, month, day;
+  double julian_date, tai_utc, mjd_base, rate;
+};
+
+std::vector<BundledStep> bundled_steps() {
+  static const char* const kMonths[] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                        "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  std::vector<BundledStep> steps;
+  std::ifstream in(SATTIME_DATA_DIR "/common/tai-utc.dat");
+  std::string line;
+  while (std::getline(in, line)) {
+    BundledStep s{};
+    char month[4] = {};
+    const int n = std::sscanf(line.c_str(), "%d %3s %d =JD %lf TAI-UTC= %lf S + (MJD - %lf) X %lf",
+                              &s.year, month, &s.day, &s.julian_date, &s.tai_utc, &s.mjd_base,
+                              &s.rate);
+    EXPECT_EQ(7, n) << line;
+    for (int m = 0; m < 12; ++m) {
+      if (std::strcmp(month, kMonths[m]) == 0) s.month = m + 1;
+    }
+    EXPECT_NE(0, s.month) << line;
+    steps.push_back(s);
+  }
+  return steps;
+}
+
+// Unix seconds of a date's midnight, by glibc.
+double timegm_of(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  return static_cast<double>(timegm(&tm));
+}
+
+TEST(BundledFile, EveryStepMatchesErfa) {
+  const std::vector<BundledStep> steps = bundled_steps();
+  ASSERT_FALSE(steps.empty());
+  EXPECT_EQ(1961, steps.front().year);
+  for (const BundledStep& s : steps) {
+    SCOPED_TRACE(std::to_string(s.year) + "-" + std::to_string(s.month) + "-" + std::to_string(s.day));
+    EXPECT_EQ(timegm_of(s.year, s.month, s.day), (s.julian_date - 2440587.5) * 86400.0);
+    double erfa = 0.0;
+    ASSERT_EQ(0, eraDat(s.year, s.month, s.day, 0.0, &erfa));
+    const double mjd = s.julian_date - 2400000.5;
+    EXPECT_NEAR(erfa, s.tai_utc + (mjd - s.mjd_base) * s.rate, 1e-9);
+    // The day before a step still has the earlier offset.
+    double before = 0.0;
+    const std::time_t eve = static_cast<std::time_t>(timegm_of(s.year, s.month, s.day)) - 86400;
+    std::tm tm{};
+    gmtime_r(&eve, &tm);
+    eraDat(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0.0, &before);
+    EXPECT_NE(erfa, before);
+  }
+}
+
+TEST(BundledFile, StepsFrom1972MatchTzdata) {
+  std::vector<std::pair<double, double>> tzdata;  // Unix seconds, TAI-UTC
+  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
+  ASSERT_TRUE(in) << "tzdata's leap-seconds.list is missing";
+  std::string line;
+  while (std::getline(in, line)) {
+    long long ntp = 0;
+    int offset = 0;
+    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+      continue;
+    }
+    tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
+  }
+  std::vector<std::pair<double, double>> bundled;
+  for (const BundledStep& s : bundled_steps()) {
+    if (s.year >= 1972) bundled.emplace_back((s.julian_date - 2440587.5) * 86400.0, s.tai_utc);
+  }
+  EXPECT_EQ(tzdata, bundled);
+
+  // And the loader's reading of the file holds exactly the steps after 1992.
+  LeapTable table{};
+  ASSERT_EQ(SATTIME_OK, parse_exact(read_file(SATTIME_DATA_DIR "/common/tai-utc.dat"), &table));
+  std::vector<double> after_1992;
+  for (const auto& [unix_secs, offset] : tzdata) {
+    if (unix_secs > kUnix1993) after_1992.push_back(unix_secs);
+  }
+  EXPECT_EQ(after_1992, std::vector<double>(table.unix_secs, table.unix_secs + table.count));
+}
+
+// ---- The loader, one process per scenario --------------------------------
+
+// A temporary run-time data tree, removed at the end of the test.
+class FixtureTree {
+ public:
+  FixtureTree() {
+    char name[] = "/tmp/sattime-leap-XXXXXX";
+    if (mkdtemp(name) != nullptr) root_ = name;
+  }
+  ~FixtureTree() {
+    std::error_code ignored;
+    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
+  }
+  FixtureTree(const FixtureTree&) = delete;
+  FixtureTree& operator=(const FixtureTree&) = delete;
+
+  const std::string& root() const { return root_; }
+  void write(const std::string& rel, const std::string& content) const {
+    const std::filesystem::path path = std::filesystem::path(root_) / rel;
+    std::filesystem::create_directories(path.parent_path());
+    std::ofstream(path, std::ios::binary) << content;
+  }
+  void mkdir(const std::string& rel) const {
+    std::filesystem::create_directories(std::filesystem::path(root_) / rel);
+  }
+
+ private:
+  std::string root_;
+};
+
+// Runs body in a child process; every check it makes must pass there.
+void in_child(const std::function<void()>& body) {
+  const ChildResult r = run_in_child([&] {
+    body();
+    if (::testing::Test::HasFailure()) {
+      std::fflush(nullptr);
+      _exit(2);
+    }
+  });
+  EXPECT_EQ(0, r.exit_status) << r.out << r.err;
+}
+
+// A fatal stop: one message on standard output, nothing on standard error,
+// exit status 1. "-E- <source>:<line> - " + text when located, else
+// "-E- " + text.
+void expect_stop(const std::function<void()>& call, const std::string& text, bool located) {
+  const ChildResult r = run_in_child(call);
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("", r.err);
+  if (!located) {
+    EXPECT_EQ("-E- " + text, r.out);
+    return;
+  }
+  const std::string tail = " - " + text;
+  ASSERT_GT(r.out.size(), 4 + tail.size()) << r.out;
+  EXPECT_EQ("-E- ", r.out.substr(0, 4)) << r.out;
+  EXPECT_EQ(tail, r.out.substr(r.out.size() - tail.size())) << r.out;
+  const std::string where = r.out.substr(4, r.out.size() - 4 - tail.size());
+  const size_t colon = where.rfind(':');
+  ASSERT_NE(std::string::npos, colon) << r.out;
+  EXPECT_GT(colon, 0u) << r.out;
+  EXPECT_GT(where.size(), colon + 1) << r.out;
+  EXPECT_EQ(std::string::npos, where.find_first_not_of("0123456789", colon + 1)) << r.out;
+}
+
+struct Probe {
+  double at;
+  int32_t want;
+};
+
+struct Scenario {
+  const char* what;
+  std::vector<std::pair<std::string, std::string>> files;  // path under the root, content
+  std::vector<std::string> dirs;                           // directories under the root
+  std::string root_below;                                  // QXVARROOT below the tree's root
+  const char* want_file;                                   // the file read, under QXVARROOT
+  int32_t want_count;
+  std::vector<Probe> unix_probes, tai93_probes;
+};
+
+TEST(LeapFile, Scenarios) {
+  std::string long_dir = "long";
+  for (int i = 0; i < 6; ++i) long_dir += "/" + std::string(200, static_cast<char>('a' + i));
+  const std::vector<Scenario> scenarios = {
+      {"the first line is skipped even when it is a record",
+       {{"common/tai-utc.dat", k1993Jul + k1994Jul}}, {}, "", "/common/tai-utc.dat", 1,
+       {{kUnix1993Jul, 0}, {kUnix1994Jul - 1, 0}, {kUnix1994Jul, 1}},
+       {{kTai1994Jul - 2, 0}, {kTai1994Jul - 1, 1}}},
+      {"blank lines between records",
+       {{"common/tai-utc.dat", kHeader + "\n\n \t\n" + k1993Jul + "\n\n\n" + k1994Jul + "\n"}}, {},
+       "", "/common/tai-utc.dat", 2, {{kUnix1994Jul, 2}}, {}},
+      {"a record over three lines",
+       {{"common/tai-utc.dat", kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul}},
+       {}, "", "/common/tai-utc.dat", 2, {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {kUnix1994Jul, 2}},
+       {}},
+      {"no trailing newline", {{"common/tai-utc.dat", kHeader + k1993Jul + k1994Jul.substr(0, 26)}},
+       {}, "", "/common/tai-utc.dat", 2, {{kUnix1994Jul, 2}}, {}},
+      {"an empty file gives an empty table", {{"common/tai-utc.dat", ""}}, {}, "",
+       "/common/tai-utc.dat", 0, {{kUnix1994Jul, 0}, {1e300, 0}}, {{1e300, 0}}},
+      {"a file without a newline gives an empty table", {{"common/tai-utc.dat", k1993Jul.substr(0, 30)}},
+       {}, "", "/common/tai-utc.dat", 0, {{kUnix1994Jul, 0}}, {}},
+      {"records of 1992 and before only: loaded and empty",
+       {{"common/tai-utc.dat", kHeader + k1992Jul}}, {}, "", "/common/tai-utc.dat", 0,
+       {{kUnix1994Jul, 0}}, {{kTai1994Jul, 0}}},
+      {"only the third file present", {{"pelta/leapsec.dat", kHeader + k1993Jul}}, {}, "",
+       "/pelta/leapsec.dat", 1, {{kUnix1993Jul, 1}}, {}},
+      {"the second file comes before the third",
+       {{"korvan/IETTime.dat", kHeader + k1993Jul}, {"pelta/leapsec.dat", kHeader + k1993Jul + k1994Jul}},
+       {}, "", "/korvan/IETTime.dat", 1, {{kUnix1994Jul, 1}}, {}},
+      {"a directory at the first path is passed over",
+       {{"korvan/IETTime.dat", kHeader + k1993Jul}}, {"common/tai-utc.dat"}, "",
+       "/korvan/IETTime.dat", 1, {{kUnix1993Jul, 1}}, {}},
+      {"a record dated 1993-01-01 is counted like any other",
+       {{"common/tai-utc.dat", kHeader + k1993Jan + k1993Jul}}, {}, "", "/common/tai-utc.dat", 2,
+       {{kUnix1993 - 1, 0}, {kUnix1993, 1}, {kUnix1993Jul - 1, 1}, {kUnix1993Jul, 2}},
+       {{-1.0, 0}, {0.0, 1}, {kTai1993Jul, 1}, {kTai1993Jul + 1, 2}}},
+      {"entries out of order count as the file lists them",
+       {{"common/tai-utc.dat", kHeader + k1994Jul + k1993Jul}}, {}, "", "/common/tai-utc.dat", 2,
+       {{kUnix1993Jul, 0}, {kUnix1994Jul - 1, 0}, {kUnix1994Jul, 2}}, {}},
+      {"31 records after 1992 fill every slot",
+       {{"common/tai-utc.dat", kHeader + records_after_1992(31)}}, {}, "", "/common/tai-utc.dat", 31,
+       {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {1e300, 31}, {__builtin_inf(), 31}}, {{1e300, 31}}},
+      {"a root longer than 1024 bytes is used whole",
+       {{long_dir + "/common/tai-utc.dat", kHeader + k1993Jul}}, {}, "/" + long_dir,
+       "/common/tai-utc.dat", 1, {{kUnix1993Jul, 1}}, {}},
+  };
+  for (const Scenario& s : scenarios) {
+    SCOPED_TRACE(s.what);
+    FixtureTree tree;
+    ASSERT_FALSE(tree.root().empty());
+    for (const auto& [path, content] : s.files) tree.write(path, content);
+    for (const std::string& dir : s.dirs) tree.mkdir(dir);
+    const std::string root = tree.root() + s.root_below;
+    ScopedEnv env("QXVARROOT", root.c_str());
+    in_child([&] {
+      for (const Probe& p : s.unix_probes) {
+        EXPECT_EQ(p.want, leapseconds_since_1993_unix(p.at)) << "Unix " << p.at;
+      }
+      for (const Probe& p : s.tai93_probes) {
+        EXPECT_EQ(p.want, leapseconds_since_1993(p.at)) << "TAI93 " << p.at;
+      }
+      const char* path = nullptr;
+      int32_t count = -1;
+      EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(&path, &count, nullptr));
+      EXPECT_EQ(s.want_count, count);
+      EXPECT_EQ(root + s.want_file, path);
+    });
+  }
+}
+
+TEST(LeapFile, BundledTree) {
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  in_child([] {
+    struct Case {
+      const char* what;
+      double at;
+      int32_t want;
+    };
+    const Case unix_cases[] = {
+        {"1993-06-30 23:59:59", 741484799.0, 0},
+        {"1993-07-01 00:00:00", 741484800.0, 1},
+        {"before 1993", -1e9, 0},
+        {"2016-12-31 23:59:59", 1483228799.0, 9},
+        {"2017-01-01 00:00:00", 1483228800.0, 10},
+        {"far future", 1e12, 10},
+        {"NaN counts every entry", std::nan(""), 10},
+    };
+    for (const Case& c : unix_cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.want, leapseconds_since_1993_unix(c.at));
+    }
+    const Case tai93_cases[] = {
+        {"second before the first insertion", 15638399.0, 0},
+        {"the inserted second of 1993-06-30", 15638400.0, 1},
+        {"the inserted second of 1994-06-30", 47174401.0, 2},
+        {"the second before it", 47174400.0, 1},
+    };
+    for (const Case& c : tai93_cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.want, leapseconds_since_1993(c.at));
+    }
+    int32_t count = 0;
+    double last = 0.0;
+    EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(nullptr, &count, &last));
+    EXPECT_EQ(10, count);
+    EXPECT_EQ(1483228800.0, last);
+  });
+}
+
+struct StopCase {
+  const char* what;
+  const char* call;  // "init", "tai93" or "unix"
+};
+constexpr StopCase kStopCalls[] = {
+    {"init_leapsecond_arrays", "init"},
+    {"leapseconds_since_1993", "tai93"},
+    {"leapseconds_since_1993_unix", "unix"},
+};
+void call_lookup(const char* call) {
+  if (std::strcmp(call, "init") == 0) init_leapsecond_arrays();
+  if (std::strcmp(call, "tai93") == 0) leapseconds_since_1993(0.0);
+  if (std::strcmp(call, "unix") == 0) leapseconds_since_1993_unix(0.0);
+}
+
+TEST(LeapFile, FatalStops) {
+  FixtureTree empty, full, full_third;
+  full.write("common/tai-utc.dat", kHeader + records_after_1992(32));
+  full_third.write("pelta/leapsec.dat", kHeader + records_after_1992(40));
+  for (const StopCase& c : kStopCalls) {
+    SCOPED_TRACE(c.what);
+    {
+      ScopedEnv env("QXVARROOT", nullptr);
+      expect_stop([&] { call_lookup(c.call); }, "QXVARROOT environment variable is not defined.\n",
+                  false);
+    }
+    {
+      ScopedEnv env("QXVARROOT", empty.root().c_str());
+      expect_stop([&] { call_lookup(c.call); },
+                  "leap second file (" + empty.root() + "/common/tai-utc.dat) not found.\n", true);
+    }
+    {
+      ScopedEnv env("QXVARROOT", "");
+      expect_stop([&] { call_lookup(c.call); },
+                  "leap second file (/common/tai-utc.dat) not found.\n", true);
+    }
+    {
+      ScopedEnv env("QXVARROOT", full.root().c_str());
+      expect_stop([&] { call_lookup(c.call); },
+                  "max leap seconds reached in " + full.root() + "/common/tai-utc.dat\n", true);
+    }
+    {
+      ScopedEnv env("QXVARROOT", full_third.root().c_str());
+      expect_stop([&] { call_lookup(c.call); },
+                  "max leap seconds reached in " + full_third.root() + "/pelta/leapsec.dat\n", true);
+    }
+  }
+}
+
+TEST(LeapFile, NonFatalLoadReportsAndRetries) {
+  FixtureTree tree;
+  ScopedEnv env("QXVARROOT", nullptr);
+  in_child([&] {
+    EXPECT_EQ(SATTIME_ENOROOT, init_leapsecond_arrays_r());
+    EXPECT_EQ(SATTIME_ENOROOT, sattime_leapsecond_info(nullptr, nullptr, nullptr));
+    setenv("QXVARROOT", tree.root().c_str(), 1);
+    EXPECT_EQ(SATTIME_ENOFILE, init_leapsecond_arrays_r());
+    tree.write("common/tai-utc.dat", kHeader + records_after_1992(32));
+    EXPECT_EQ(SATTIME_EFULL, init_leapsecond_arrays_r());
+    tree.write("common/tai-utc.dat", kHeader + k1993Jul + k1994Jul);
+    EXPECT_EQ(SATTIME_OK, init_leapsecond_arrays_r());
+    // Loaded: nothing can stop the process for the table any more.
+    unsetenv("QXVARROOT");
+    init_leapsecond_arrays();
+    EXPECT_EQ(SATTIME_OK, init_leapsecond_arrays_r());
+    EXPECT_EQ(2, leapseconds_since_1993_unix(kUnix1994Jul));
+    const char* path = nullptr;
+    int32_t count = 0;
+    double last = 0.0;
+    EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(&path, &count, &last));
+    EXPECT_EQ(tree.root() + "/common/tai-utc.dat", path);
+    EXPECT_EQ(2, count);
+    EXPECT_EQ(kUnix1994Jul, last);
+  });
+}
+
+TEST(LeapFile, ReadOncePerProcess) {
+  struct Case {
+    const char* what;
+    std::string first, second;
+    int32_t want, want_at_tai93_epoch;
+  };
+  const Case cases[] = {
+      {"a loaded table", kHeader + k1993Jul, kHeader + k1993Jul + k1994Jul, 1, 0},
+      {"a table with no entry after 1992", kHeader + k1992Jul, kHeader + k1993Jul + k1994Jul, 0, 0},
+      {"a table whose only entry is dated 1993-01-01", kHeader + k1993Jan,
+       kHeader + k1993Jul + k1994Jul, 1, 1},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    FixtureTree tree;
+    tree.write("common/tai-utc.dat", c.first);
+    ScopedEnv env("QXVARROOT", tree.root().c_str());
+    in_child([&] {
+      EXPECT_EQ(c.want, leapseconds_since_1993_unix(kUnix1994Jul));
+      tree.write("common/tai-utc.dat", c.second);
+      EXPECT_EQ(c.want, leapseconds_since_1993_unix(kUnix1994Jul));
+      EXPECT_EQ(c.want_at_tai93_epoch, leapseconds_since_1993(0.0));
+      std::filesystem::remove_all(tree.root() + "/common");
+      setenv("QXVARROOT", "/nonexistent", 1);
+      EXPECT_EQ(c.want, leapseconds_since_1993_unix(kUnix1994Jul));
+    });
+  }
+}
+
+TEST(LeapFile, EightThreadsMakeTheFirstLookupAtOnce) {
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  in_child([] {
+    constexpr int kThreads = 8;
+    // Unix instants one second either side of each leap second after 1992,
+    // with the counts they must give.
+    LeapTable table{};
+    ASSERT_EQ(SATTIME_OK, parse_exact(read_file(SATTIME_DATA_DIR "/common/tai-utc.dat"), &table));
+    std::vector<Probe> unix_probes, tai93_probes;
+    for (int32_t i = 0; i < table.count; ++i) {
+      unix_probes.push_back({table.unix_secs[i] - 1.0, i});
+      unix_probes.push_back({table.unix_secs[i], i + 1});
+      tai93_probes.push_back({table.tai93[i] - 1.0, i});
+      tai93_probes.push_back({table.tai93[i], i + 1});
+    }
+    std::latch start(kThreads);
+    std::atomic<int> wrong{0};
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        for (size_t k = 0; k < unix_probes.size(); ++k) {
+          // Half the threads begin with the TAI93 lookup, half with the Unix one.
+          const size_t j = (k + static_cast<size_t>(t)) % unix_probes.size();
+          if (t % 2 == 0) {
+            if (leapseconds_since_1993(tai93_probes[j].at) != tai93_probes[j].want) ++wrong;
+            if (leapseconds_since_1993_unix(unix_probes[j].at) != unix_probes[j].want) ++wrong;
+          } else {
+            if (leapseconds_since_1993_unix(unix_probes[j].at) != unix_probes[j].want) ++wrong;
+            if (leapseconds_since_1993(tai93_probes[j].at) != tai93_probes[j].want) ++wrong;
+          }
+        }
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(0, wrong.load());
+  });
+}
+
+}  // namespace
