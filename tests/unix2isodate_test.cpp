@@ -263,7 +263,10 @@ std::vector<std::string> varied_iso_texts(size_t n, uint32_t seed) {
                     number(wild ? 0 : 1, wild ? 99 : 31, 2) + sep("T") +
                     number(0, wild ? 99 : 23, 2) + sep(":") + number(0, wild ? 99 : 59, 2) +
                     sep(":") + number(0, wild ? 99 : 61, 2);
-    s += pick({"", "Z", "+05", "-0330", ".5Z", ".123", ".", ".e5", ".5e-3", ".5E+2Z", ".5e",
+    // Fractions whose digits alone underflow, with and without a positive exponent.
+    static const std::string kDeep = "." + std::string(400, '0') + "1";
+    static const std::string kDeepUp = kDeep + "e+5";
+    s += pick({"", "Z", kDeep.c_str(), kDeepUp.c_str(), "+05", "-0330", ".5Z", ".123", ".", ".e5", ".5e-3", ".5E+2Z", ".5e",
                ".000000000000000000001", ".99999999999999999999", ".5e999", ".1e-400",
                ".5e-320", ".2470328229206232720882e-323", ".1e-307", "..5", ".5.5", "Z.25",
                "  .75", ".0000000000000000000000000000000000000000000000000001e-290",
