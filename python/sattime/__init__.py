@@ -16,7 +16,7 @@ package. The TAI functions read the leap-second table under QXVARROOT.
 >>> sattime.unix2isodate(t, zone="G")
 '2005-01-01T00:00:00.500Z'
 >>> sattime.unix_to_tai93(t)
-378691232.5
+378691205.5
 """
 
 from ._library import path as library_path, version as library_version
