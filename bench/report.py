@@ -49,11 +49,11 @@ def load_ns(path):
     """Median ns per call of each benchmark from Google Benchmark's JSON."""
     with open(path) as f:
         data = json.load(f)
-    out = {}
-    for b in data["benchmarks"]:
-        if b.get("aggregate_name") == "median" and "items_per_second" in b:
-            out[b["run_name"]] = 1e9 / b["items_per_second"]
-    return out
+    medians = [b for b in data["benchmarks"]
+               if b.get("aggregate_name") == "median" and "items_per_second" in b]
+    # Repetitions run interleaved; the family index restores registration order.
+    medians.sort(key=lambda b: b["family_index"])
+    return {b["run_name"]: 1e9 / b["items_per_second"] for b in medians}
 
 
 def load_ir(directory):
