@@ -241,17 +241,27 @@ SATTIME_API int32_t ccsds_to_yds(const uint8_t* code, int32_t* year, int32_t* da
 
 /* The leap-second table is read once per process from the first of
  * $QXVARROOT/common/tai-utc.dat, $QXVARROOT/korvan/IETTime.dat and
- * $QXVARROOT/pelta/leapsec.dat that opens; records of 1992 and before are
- * skipped and each later record is one inserted leap second (31 at most).
- * The load happens on first need or here. It stops the process (exit 1, one
- * message on stdout) when QXVARROOT is unset ("-E- QXVARROOT environment
- * variable is not defined."), no file opens ("-E- <src>:<line> - leap second
- * file (<root>/common/tai-utc.dat) not found.") or the file has a 32nd entry
- * ("-E- <src>:<line> - max leap seconds reached in <path>"). */
+ * $QXVARROOT/pelta/leapsec.dat that opens (a directory at one of these paths
+ * counts as not opening; the path is never shortened). The file's first line
+ * is skipped; then records in the tai-utc.dat layout
+ * ("1993 JUL  1 =JD 2449169.5 ...") are read until one lacks its year or
+ * Julian date; records of 1992 and before are skipped and each later record
+ * is one inserted leap second (31 at most), kept in file order.
+ * The installed share/sattime directory holds such a tree with every step
+ * through 2017-01-01: QXVARROOT=<prefix>/share/sattime is a valid setting.
+ * The load happens on first need or here, once per process, safe with
+ * threads; later changes to the file or to QXVARROOT are not seen. It stops
+ * the process (exit 1, one message on stdout) when QXVARROOT is unset ("-E-
+ * QXVARROOT environment variable is not defined."), no file opens ("-E-
+ * <src>:<line> - leap second file (<root>/common/tai-utc.dat) not found.") or
+ * the file has a 32nd entry ("-E- <src>:<line> - max leap seconds reached in
+ * <path>"). */
 SATTIME_API void init_leapsecond_arrays(void);
 
 /* Number of leap seconds inserted after 1993-01-01 up to and including the
- * given TAI93 instant (0..31). May load the table (see above). */
+ * given TAI93 instant (0..31): the index of the first entry above it in file
+ * order, or all entries when none is (NaN counts them all). May load the
+ * table (see above); takes no lock once it is loaded. */
 SATTIME_API int32_t leapseconds_since_1993(double tai93);
 
 /* As leapseconds_since_1993 for a Unix instant; the second counts from the
