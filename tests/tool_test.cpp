@@ -484,7 +484,7 @@ TEST(ToolBulk, GoesOnPastBadLines) {
        dir + "/b"});
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("1970001000000000\n1970002000000000\n1970001000001000\n1970001000003000\n", r.out);
-  EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not a unix time, e.g. "
+  EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not in form unix, e.g. "
             "1104580800.5\n"
             "sattime: " + dir + "/a:4: bad time \"\": empty\n"
             "sattime: cannot open " + dir + "/missing: No such file or directory\n"
@@ -527,31 +527,37 @@ TEST(ToolErrors, BadTimes) {
       {"ISO without seconds", {"2005-01-01T00:00"}, "sattime: bad time \"2005-01-01T00:00\"" + kAuto},
       {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
        "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
+      {"ISO second 60, a leap second", {"2016-12-31T23:59:60Z"},
+       "sattime: bad time \"2016-12-31T23:59:60Z\": second 60 is a leap second, which has no "
+       "Unix time; give it as tai93 or tai58\n"},
+      {"ISO second 61", {"--from", "iso", "2016-12-31T23:59:61Z"},
+       "sattime: bad time \"2016-12-31T23:59:61Z\": not in form iso, e.g. "
+       "2005-01-01T12:00:00.500Z\n"},
       {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
        "sattime: bad time \"2005-01-01T00:00:00+24\"" + kAuto},
       {"unix not a number", {"--unix", "12abc"},
-       "sattime: bad time \"12abc\": not a unix time, e.g. 1104580800.5\n"},
+       "sattime: bad time \"12abc\": not in form unix, e.g. 1104580800.5\n"},
       {"unix NaN", {"--unix", "nan"},
-       "sattime: bad time \"nan\": not a unix time, e.g. 1104580800.5\n"},
+       "sattime: bad time \"nan\": not in form unix, e.g. 1104580800.5\n"},
       {"unix infinite", {"--unix", "inf"},
-       "sattime: bad time \"inf\": not a unix time, e.g. 1104580800.5\n"},
+       "sattime: bad time \"inf\": not in form unix, e.g. 1104580800.5\n"},
       {"unix past year 9999", {"--unix", "253402300800"},
        "sattime: bad time \"253402300800\": outside the years 1 to 9999\n"},
       {"tai93 huge", {"--tai93", "1e300"},
-       "sattime: bad time \"1e300\": not a tai93 time, e.g. 378734405.5\n"},
+       "sattime: bad time \"1e300\": not in form tai93, e.g. 378734405.5\n"},
       {"zulu year 0", {"0000001"}, "sattime: bad time \"0000001\": outside the years 1 to 9999\n"},
       {"ccsds of 15 digits", {"--ccsds", "31F002932E0001F"},
-       "sattime: bad time \"31F002932E0001F\": not a ccsds time, e.g. 430F02932FF40000\n"},
+       "sattime: bad time \"31F002932E0001F\": not in form ccsds, e.g. 430F02932FF40000\n"},
       {"ccsds not hex", {"--ccsds", "31F002932E0001FG"},
-       "sattime: bad time \"31F002932E0001FG\": not a ccsds time, e.g. 430F02932FF40000\n"},
+       "sattime: bad time \"31F002932E0001FG\": not in form ccsds, e.g. 430F02932FF40000\n"},
       {"ymd bad month", {"--ymd", "2005130112000050"},
-       "sattime: bad time \"2005130112000050\": not a ymd time, e.g. 2005010112000050\n"},
+       "sattime: bad time \"2005130112000050\": not in form ymd, e.g. 2005010112000050\n"},
       {"yds of two fields", {"--yds", "2005 1"},
-       "sattime: bad time \"2005 1\": not a yds time, e.g. 2005 1 43200.5\n"},
+       "sattime: bad time \"2005 1\": not in form yds, e.g. 2005 1 43200.5\n"},
       {"yds day past 16 bits", {"--yds", "2005 40000 0"},
-       "sattime: bad time \"2005 40000 0\": not a yds time, e.g. 2005 1 43200.5\n"},
+       "sattime: bad time \"2005 40000 0\": not in form yds, e.g. 2005 1 43200.5\n"},
       {"control characters shown as ?", {"--jd", "1\x1b[2J"},
-       "sattime: bad time \"1?[2J\": not a jd time, e.g. 2453372.0000057872\n"},
+       "sattime: bad time \"1?[2J\": not in form jd, e.g. 2453372.0000057872\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
@@ -763,7 +769,8 @@ TEST(ToolLeapData, MadeFileLayout) {
        "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
        "announced since: get a current list\n"},
       {"no expiry line", kSteps, 0, kHeader + "\n" + kRecords, ""},
-      {"a step of two seconds", "2272060800 10\n2287785600 12\n", 1, "", kBad + "2287785600 12\"\n"},
+      {"a step of two seconds", "2272060800\t10\n2287785600\t12\n", 1, "",
+       kBad + "2287785600 12\"\n"},
       {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
        kBad + "2287785601 11\"\n"},
       {"a garbage line", "2272060800 10\nhello\n", 1, "", kBad + "hello\"\n"},

@@ -384,6 +384,13 @@ const FormInfo* find_form(std::string_view name) {
 }
 
 ReadStatus read_time(Form form, std::string_view text, double* t) {
+  // The library reads seconds 60 and 61 as the next minute's 0 and 1: a leap
+  // second would become the second after it, a TAI93 one second late.
+  const bool iso = form == Form::kIso || form == Form::kYmdhms ||
+                   (form == Form::kAuto && recognised(text) == Form::kIso);
+  if (iso && text.size() >= 19 && text[16] == ':' && text[17] >= '6' && is_digit(text[17])) {
+    return text[17] == '6' && text[18] == '0' ? ReadStatus::kLeapSecond : ReadStatus::kBadText;
+  }
   double v = 0.0;
   if (!read_form(form, text, &v)) return ReadStatus::kBadText;
   if (!(v >= kMinUnix && v < kMaxUnix)) return ReadStatus::kOutOfRange;

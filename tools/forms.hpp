@@ -57,6 +57,7 @@ enum class ReadStatus {
   kOk,
   kBadText,     // not a text of the form
   kOutOfRange,  // a time outside kMinUnix..kMaxUnix
+  kLeapSecond,  // an ISO text of second 60, which no Unix time names
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into

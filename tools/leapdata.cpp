@@ -69,12 +69,16 @@ std::string date_text(int64_t unix_secs) {
   return buf;
 }
 
-// The list's name as it goes into a message or the header line: control
-// characters (a newline would split the header) shown as '?'.
+// A text as it goes into a message or the header line: a tab as a blank,
+// other control characters (a newline would split the header) as '?'.
 std::string printable(std::string_view s) {
   std::string out(s);
   for (char& c : out) {
-    if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) c = '?';
+    if (c == '\t') {
+      c = ' ';
+    } else if (static_cast<unsigned char>(c) < 0x20 || c == 0x7f) {
+      c = '?';
+    }
   }
   return out;
 }

@@ -186,13 +186,15 @@ class Converter {
       std::string why;
       if (st == ReadStatus::kOutOfRange) {
         why = "outside the years 1 to 9999";
+      } else if (st == ReadStatus::kLeapSecond) {
+        why = "second 60 is a leap second, which has no Unix time; give it as tai93 or tai58";
       } else if (text.empty()) {
         why = "empty";
       } else if (form == Form::kAuto) {
         why = "not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; "
               "name other forms with --from FORM or a flag such as --unix";
       } else {
-        why = std::string("not a ") + info(form).name + " time, e.g. " + info(form).example;
+        why = std::string("not in form ") + info(form).name + ", e.g. " + info(form).example;
       }
       bad(text, why, where, line);
       return;
