@@ -2,6 +2,9 @@
 // process.
 #include "internal.hpp"
 
+#include <unistd.h>
+
+#include <atomic>
 #include <cstdarg>
 #include <cstdlib>
 
@@ -13,6 +16,17 @@ static_assert(SATTIME_VERSION_MAJOR == SATTIME_CMAKE_VERSION_MAJOR &&
 namespace sattime::detail {
 
 void fatal_stop(std::FILE* stream, const char* format, ...) {
+  // Threads that meet a stop together must give one message and one exit():
+  // a second exit() while the first runs is undefined. The later ones wait
+  // for the process to end; a stop met again by the exiting thread itself
+  // (from an atexit handler) ends the process at once.
+  static std::atomic<bool> stopping{false};
+  thread_local bool this_thread_stops = false;
+  if (stopping.exchange(true)) {
+    if (this_thread_stops) _exit(1);
+    for (;;) pause();
+  }
+  this_thread_stops = true;
   va_list args;
   va_start(args, format);
   std::vfprintf(stream, format, args);

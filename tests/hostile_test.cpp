@@ -2,20 +2,35 @@
 // the fill value, "Undefined time", a status code, or the documented stop
 // with its message (checked in a child process). None may crash, hang or
 // draw a sanitizer report.
+#include <sys/stat.h>
+#include <unistd.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
+#include <cstdlib>
+#include <cstring>
 #include <ctime>
+#include <fstream>
+#include <latch>
 #include <limits>
+#include <random>
+#include <regex>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include <gtest/gtest.h>
 
 #include "child.hpp"
+#include "host_text.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 
+using sattime::test::ChildResult;
+using sattime::test::HostForm;
+using sattime::test::HostMs;
+using sattime::test::host_text;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
@@ -330,6 +345,407 @@ TEST(HostileBytes, Ccsds) {
   ccsds_to_unix_n(0, nullptr, 8, nullptr);
   unix2yds_n(0, nullptr, nullptr, nullptr, nullptr);
   yds2unix_n(0, nullptr, nullptr, nullptr, nullptr);
+}
+
+// ---- Formatters ------------------------------------------------------------
+
+struct Formatter {
+  const char* name;
+  const char* (*classic)(double, char);
+  int (*reentrant)(double, char, char*, size_t);
+  HostForm form;
+  HostMs rule;
+  size_t size;
+};
+const Formatter kFormatters[] = {
+    {"unix2isodate", unix2isodate, unix2isodate_r, HostForm::kIso, HostMs::kRounded,
+     SATTIME_ISODATE_SIZE},
+    {"ydhmsf", ydhmsf, ydhmsf_r, HostForm::kYearDay, HostMs::kRounded, SATTIME_YDHMSF_SIZE},
+    {"unix2ydhmsf", unix2ydhmsf, unix2ydhmsf_r, HostForm::kYearDay, HostMs::kFloored,
+     SATTIME_YDHMSF_SIZE},
+};
+
+// Every hostile time in every formatter, zone letter and test zone: the
+// classic text is the host's own formatting (or "Undefined time" where the
+// host cannot break the time down or the text does not fit); the _r form
+// gives the same text, or for those cases a status and "".
+TEST(HostileTimes, Formatters) {
+  std::vector<double> times;
+  for (const TimeCase& c : kTimes) times.push_back(c.t);
+  for (double t : {1e15, -1e15, 1e17, 0x1p62, -0x1p63, 253402300799.9999999, -62135596800.0005})
+    times.push_back(t);
+  for (const char* zone : kZones) {
+    ScopedTz tz(zone);
+    for (const Formatter& f : kFormatters) {
+      for (const char sel : {'G', 'L'}) {
+        for (double t : times) {
+          SCOPED_TRACE(std::string(zone) + " " + f.name + " " + sel + " " + std::to_string(t));
+          const std::string want = host_text(t, sel, f.form, f.rule, f.size);
+          EXPECT_EQ(want, f.classic(t, sel));
+          char buf[SATTIME_ISODATE_SIZE] = "junk";
+          const int status = f.reentrant(t, sel, buf, f.size);
+          if (t == kFill || want != "Undefined time") {
+            EXPECT_EQ(SATTIME_OK, status);
+            EXPECT_EQ(want, buf);
+          } else {
+            EXPECT_EQ(std::isfinite(t) && std::fabs(t) < 1e17 ? SATTIME_ESIZE : SATTIME_ERANGE,
+                      status);
+            EXPECT_STREQ("", buf);
+          }
+        }
+      }
+    }
+  }
+}
+
+TEST(HostileBuffers, ReentrantFormatters) {
+  for (const Formatter& f : kFormatters) {
+    SCOPED_TRACE(f.name);
+    EXPECT_EQ(SATTIME_ESIZE, f.reentrant(0.0, 'G', nullptr, 0));
+    EXPECT_EQ(SATTIME_ESIZE, f.reentrant(0.0, 'G', nullptr, 64));
+    char one[1] = {'x'};
+    EXPECT_EQ(SATTIME_ESIZE, f.reentrant(0.0, 'G', one, sizeof one));
+    EXPECT_EQ('\0', one[0]);
+    char exact[SATTIME_ISODATE_SIZE];
+    const std::string text = f.classic(0.0, 'G');
+    EXPECT_EQ(SATTIME_OK, f.reentrant(0.0, 'G', exact, text.size() + 1));
+    EXPECT_EQ(text, exact);
+    EXPECT_EQ(SATTIME_ESIZE, f.reentrant(0.0, 'G', exact, text.size()));
+    EXPECT_STREQ("", exact);
+    EXPECT_EQ(SATTIME_ESIZE, f.reentrant(kFill, 'G', exact, 5));
+  }
+  for (auto bulk : {unix2isodate_n, ydhmsf_n, unix2ydhmsf_n}) {
+    EXPECT_EQ(SATTIME_OK, bulk(0, nullptr, 'G', nullptr, 0));
+    const double t[2] = {kNaN, 0.0};
+    char out[2][SATTIME_YDHMSF_SIZE - 1];
+    EXPECT_EQ(SATTIME_ESIZE, bulk(2, t, 'G', out[0], sizeof out[0]));
+    char big[2][SATTIME_ISODATE_SIZE];
+    EXPECT_EQ(SATTIME_EBADZONE, bulk(2, t, 'X', big[0], sizeof big[0]));
+    EXPECT_EQ(SATTIME_OK, bulk(2, t, 'G', big[0], sizeof big[0]));
+    EXPECT_STREQ("Undefined time", big[0]);
+  }
+  get_time(nullptr);  // writes nothing
+}
+
+// Zone letters other than 'G' and 'L': the classic formatters stop with
+// their message (the fill value excepted, which is tested first), the _r
+// forms report SATTIME_EBADZONE.
+TEST(HostileZones, Formatters) {
+  struct Stop { const char* (*fn)(double, char); const char* pattern; };
+  const Stop kStops[] = {
+      {unix2isodate, "-W- [^\n]+ line [0-9]+: Bad timezone argument passed to unix2isodate\\(\\)\\.\n"},
+      {ydhmsf, "-W- [^\n]+ line [0-9]+: Bad timezone argument passed to ydhmsf\\(\\)\\.\n"},
+      {unix2ydhmsf, "-E- [^\n]+ line [0-9]+: Bad timezone argument passed to ydhmsf\\(\\)\\.\n"},
+  };
+  for (const char sel : {'\0', 'g', 'l', 'Z', '\x7f', '\xff'}) {
+    for (size_t i = 0; i < std::size(kStops); ++i) {
+      SCOPED_TRACE(std::string(kFormatters[i].name) + " zone " + std::to_string(sel));
+      EXPECT_EQ("Undefined time", std::string(kStops[i].fn(kFill, sel)));
+      for (double t : {0.0, kNaN}) {
+        const ChildResult r = run_in_child([&] { kStops[i].fn(t, sel); });
+        EXPECT_EQ(1, r.exit_status);
+        EXPECT_EQ("", r.out);
+        EXPECT_TRUE(std::regex_match(r.err, std::regex(kStops[i].pattern))) << r.err;
+      }
+      char buf[SATTIME_ISODATE_SIZE] = "junk";
+      EXPECT_EQ(SATTIME_EBADZONE, kFormatters[i].reentrant(0.0, sel, buf, sizeof buf));
+      EXPECT_STREQ("", buf);
+    }
+  }
+}
+
+// ---- Text readers -------------------------------------------------------------
+
+// isodate2unix against glibc: strptime into a cleared record, timegm, and
+// atof of the text from its first '.'.
+double iso_oracle(const std::string& text, bool* complete) {
+  std::tm tm{};
+  *complete = strptime(text.c_str(), "%Y-%m-%dT%H:%M:%S", &tm) != nullptr;
+  double r = static_cast<double>(timegm(&tm));
+  if (const char* dot = std::strchr(text.c_str(), '.')) r += std::atof(dot);
+  return r;
+}
+
+TEST(HostileText, Isodate2unix) {
+  struct Case { const char* what; std::string text; };
+  const Case kCases[] = {
+      {"empty", ""},
+      {"10 000 digits", repeat('9', 10000)},
+      {"10 000 digits of fraction", "2005-01-01T00:00:00." + repeat('9', 10000)},
+      {"fraction beyond the double range", "2005-01-01T00:00:00.5e400Z"},
+      {"fraction below the double range", "2005-01-01T00:00:00.5e-400Z"},
+      {"fullwidth digits", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x95"},
+      {"non-ASCII after the date", "2005-01-01\xc3\x89T00:00:00Z"},
+      {"control byte for T", "2005-01-01\x01" "00:00:00Z"},
+      {"escape sequence", "\x1b[2J2005-01-01T00:00:00Z"},
+      {"fields out of range", "2005-13-40T25:61:62Z"},
+      {"lone dot", "."},
+  };
+  for (const char* zone : kZones) {
+    ScopedTz tz(zone);
+    for (const Case& c : kCases) {
+      SCOPED_TRACE(std::string(zone) + ": " + c.what);
+      bool complete = false;
+      const double want = iso_oracle(c.text, &complete);
+      EXPECT_EQ(want, isodate2unix(c.text.c_str()));
+      double out = 0.5;
+      EXPECT_EQ(complete ? SATTIME_OK : SATTIME_EBADTEXT, isodate2unix_r(c.text.c_str(), &out));
+      EXPECT_EQ(complete ? want : 0.5, out);
+    }
+  }
+  EXPECT_EQ(-2209075200.0, isodate2unix(nullptr));  // read as ""
+  double out = 0.5;
+  EXPECT_EQ(SATTIME_EBADTEXT, isodate2unix_r(nullptr, &out));
+  EXPECT_EQ(0.5, out);
+  EXPECT_EQ(SATTIME_ESIZE, isodate2unix_r("2005-01-01T00:00:00Z", nullptr));
+}
+
+// Zulu strings: a length without a pattern, or fewer than two fields,
+// stops zulu2unix with its message on stdout and gives SATTIME_EBADTEXT from
+// zulu2unix_r; anything else is read.
+TEST(HostileText, Zulu2unix) {
+  enum Outcome { kRead, kUnrecognized, kProblem };
+  struct Case { const char* what; std::string text; Outcome outcome; double want; };
+  const Case kCases[] = {
+      {"empty", "", kUnrecognized, 0},
+      {"10 000 digits", repeat('2', 10000), kUnrecognized, 0},
+      {"16 bytes of non-ASCII", repeat('\xc3', 16), kProblem, 0},
+      {"7 control bytes", "\x01\x02\x03\x04\x05\x06\x07", kProblem, 0},
+      {"year and day, then DEL bytes", "2005001" + repeat('\x7f', 9), kRead, 1104537600.0},
+      {"blanks count in the length", "  2005001", kRead, 1104537600.0},
+      {"fill value as text", "-32767", kUnrecognized, 0},
+      {"19 characters, last three non-ASCII", "2005001000000500\xe2\x82\xac", kRead,
+       1104537600.5},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    double out = 0.5;
+    const int status = zulu2unix_r(c.text.c_str(), &out);
+    if (c.outcome == kRead) {
+      EXPECT_EQ(SATTIME_OK, status);
+      EXPECT_EQ(c.want, out);
+      EXPECT_EQ(c.want, zulu2unix(c.text.c_str()));
+      continue;
+    }
+    EXPECT_EQ(SATTIME_EBADTEXT, status);
+    EXPECT_EQ(0.5, out);
+    const ChildResult r = run_in_child([&] { zulu2unix(c.text.c_str()); });
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.err);
+    const char* pattern = c.outcome == kUnrecognized
+                              ? "[^\n]+ : unrecognized zulu time format\n"
+                              : "[^\n]+ : problem interpreting zulu time format\n";
+    EXPECT_TRUE(std::regex_match(r.out, std::regex(pattern))) << r.out;
+  }
+  double out = 0.5;
+  EXPECT_EQ(SATTIME_EBADTEXT, zulu2unix_r(nullptr, &out));
+  EXPECT_EQ(SATTIME_ESIZE, zulu2unix_r("2005001", nullptr));
+  const ChildResult r = run_in_child([] { zulu2unix(nullptr); });
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_TRUE(std::regex_match(r.out, std::regex("[^\n]+ : unrecognized zulu time format\n")))
+      << r.out;
+}
+
+// ---- Leap-second files -----------------------------------------------------------
+// Each scenario runs in a child process: the table is loaded once per process.
+
+// A scratch QXVARROOT, removed with everything in it.
+class ScratchRoot {
+ public:
+  ScratchRoot() {
+    char name[] = "/tmp/sattime-hostile-XXXXXX";
+    path_ = mkdtemp(name);
+  }
+  ~ScratchRoot() { std::system(("rm -rf '" + path_ + "'").c_str()); }
+  ScratchRoot(const ScratchRoot&) = delete;
+  ScratchRoot& operator=(const ScratchRoot&) = delete;
+  const std::string& path() const { return path_; }
+  void dir(const std::string& rel) const { mkdir((path_ + "/" + rel).c_str(), 0700); }
+  void file(const std::string& rel, const std::string& bytes) const {
+    std::ofstream(path_ + "/" + rel, std::ios::binary) << bytes;
+  }
+
+ private:
+  std::string path_;
+};
+
+// The entries after 1992 that glibc's fscanf reads from the bytes, capped
+// at 32: the oracle for what the loader must take from a hostile file.
+int fscanf_count(const std::string& bytes) {
+  std::FILE* f = fmemopen(const_cast<char*>(bytes.data()), bytes.size(), "rb");
+  for (int c = std::fgetc(f); c != EOF && c != '\n'; c = std::fgetc(f)) {
+  }
+  int count = 0, year = 0;
+  float jd = 0;
+  while (count < 32 && std::fscanf(f, " %d %*s %*d =JD %f%*[^\n]", &year, &jd) == 2) {
+    if (year > 1992) ++count;
+  }
+  std::fclose(f);
+  return count;
+}
+
+const char kNotFound[] = "-E- [^\n]+:[0-9]+ - leap second file \\(%s/common/tai-utc\\.dat\\) not found\\.\n";
+
+// The classic stop's message for a root, as a pattern.
+std::regex not_found(const std::string& root) {
+  std::string quoted;
+  for (char c : root) {
+    if (std::strchr(".[]{}()\\*+?^$|", c)) quoted += '\\';
+    quoted += c;
+  }
+  char buf[16384];
+  std::snprintf(buf, sizeof buf, kNotFound, quoted.c_str());
+  return std::regex(buf);
+}
+
+// In a child: the _r load's status, then the classic load's outcome.
+struct LoadOutcome {
+  int status;
+  ChildResult classic;
+};
+LoadOutcome load_both() {
+  LoadOutcome o{};
+  const ChildResult r = run_in_child([] { std::printf("%d", init_leapsecond_arrays_r()); });
+  o.status = std::atoi(r.out.c_str());
+  o.classic = run_in_child([] { init_leapsecond_arrays(); });
+  return o;
+}
+
+TEST(HostileLeapFiles, GarbageOfOneMegabyte) {
+  std::mt19937 rng(20261220);
+  std::string garbage(1 << 20, '\0');
+  for (char& c : garbage) c = static_cast<char>(rng());
+  ScratchRoot root;
+  root.dir("common");
+  root.file("common/tai-utc.dat", garbage);
+  ScopedEnv env("QXVARROOT", root.path().c_str());
+  const int want = fscanf_count(garbage);
+  const LoadOutcome o = load_both();
+  EXPECT_EQ(want < 32 ? SATTIME_OK : SATTIME_EFULL, o.status);
+  EXPECT_EQ(0, o.classic.exit_status);
+  const ChildResult r = run_in_child([] {
+    std::printf("%d %d", leapseconds_since_1993_unix(1e12), leapseconds_since_1993(1e12));
+  });
+  EXPECT_EQ(std::to_string(want) + " " + std::to_string(want), r.out);
+}
+
+TEST(HostileLeapFiles, DirectoryInPlaceOfTheFile) {
+  ScratchRoot root;
+  root.dir("common");
+  root.dir("common/tai-utc.dat");
+  ScopedEnv env("QXVARROOT", root.path().c_str());
+  LoadOutcome o = load_both();
+  EXPECT_EQ(SATTIME_ENOFILE, o.status);
+  EXPECT_EQ(1, o.classic.exit_status);
+  EXPECT_TRUE(std::regex_match(o.classic.out, not_found(root.path()))) << o.classic.out;
+  EXPECT_EQ("", o.classic.err);
+
+  // The directory is passed over for the next file that opens.
+  root.dir("pelta");
+  root.file("pelta/leapsec.dat", "header\n 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0 S\n");
+  const ChildResult r = run_in_child([] {
+    const char* path = nullptr;
+    int32_t count = -1;
+    const int status = sattime_leapsecond_info(&path, &count, nullptr);
+    std::printf("%d %d %s", status, count, path);
+  });
+  EXPECT_EQ("0 1 " + root.path() + "/pelta/leapsec.dat", r.out);
+}
+
+TEST(HostileLeapFiles, RootOfFiveThousandCharacters) {
+  const std::string root = "/tmp/" + repeat('q', 4995);
+  ScopedEnv env("QXVARROOT", root.c_str());
+  const LoadOutcome o = load_both();
+  EXPECT_EQ(SATTIME_ENOFILE, o.status);
+  EXPECT_EQ(1, o.classic.exit_status);
+  EXPECT_TRUE(std::regex_match(o.classic.out, not_found(root)));
+  EXPECT_EQ("", o.classic.err);
+}
+
+TEST(HostileLeapFiles, RootUnsetOrEmpty) {
+  {
+    ScopedEnv env("QXVARROOT", nullptr);
+    const LoadOutcome o = load_both();
+    EXPECT_EQ(SATTIME_ENOROOT, o.status);
+    EXPECT_EQ(1, o.classic.exit_status);
+    EXPECT_EQ("-E- QXVARROOT environment variable is not defined.\n", o.classic.out);
+    const ChildResult r = run_in_child([] {
+      double out[1];
+      const double t[1] = {0.0};
+      std::printf("%d", unix_to_tai93_n(1, t, out));
+    });
+    EXPECT_EQ(std::to_string(SATTIME_ENOROOT), r.out);
+  }
+  {
+    ScopedEnv env("QXVARROOT", "");
+    const LoadOutcome o = load_both();
+    EXPECT_EQ(SATTIME_ENOFILE, o.status);
+    EXPECT_TRUE(std::regex_match(o.classic.out, not_found(""))) << o.classic.out;
+  }
+}
+
+// Hostile times through the TAI scales (bundled table, ten leap seconds):
+// NaN and the infinities pass through as the arithmetic carries them, and the
+// fill value is an ordinary time.
+TEST(HostileTimes, TaiScales) {
+  struct Case { const char* what; double t, tai93, from93, tai58, from58; };
+  const Case kCases[] = {
+      {"NaN", kNaN, kNaN, kNaN, kNaN, kNaN},
+      {"+infinity", kInf, kInf, kInf, kInf, kInf},
+      {"-infinity", -kInf, -kInf, -kInf, -kInf, -kInf},
+      {"1e300", 1e300, 1e300, 1e300, 1e300, 1e300},
+      {"-1e300", -1e300, -1e300, -1e300, -1e300, -1e300},
+      {"the fill value", kFill, -725879167.0, 725813633.0, 378658460.0, -378723994.0},
+      {"-0.0", -0.0, -725846400.0, 725846400.0, 378691227.0, -378691227.0},
+  };
+  ScopedEnv root("QXVARROOT", SATTIME_DATA_DIR);
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = run_in_child([&c] {
+      std::printf("%a %a %a %a %a", unix_to_tai93(c.t), tai93_to_unix(c.t), unix_to_tai58(c.t),
+                  tai58_to_unix(c.t), yds2tai93(1993, 1, c.t));
+    });
+    EXPECT_EQ(0, r.exit_status) << r.out;
+    char want[256];
+    std::snprintf(want, sizeof want, "%a %a %a %a %a", c.tai93, c.from93, c.tai58, c.from58,
+                  0.0 + c.t);
+    EXPECT_EQ(want, r.out);
+  }
+}
+
+// ---- Stops met by many threads at once ---------------------------------------------
+
+// Sixteen threads meet the same stop together: one message, exit status 1.
+ChildResult stop_from_threads(void (*call)()) {
+  return run_in_child([call] {
+    std::latch go(16);
+    std::vector<std::thread> threads;
+    for (int i = 0; i < 16; ++i) {
+      threads.emplace_back([&] {
+        go.arrive_and_wait();
+        call();
+      });
+    }
+    for (std::thread& t : threads) t.join();
+  });
+}
+
+TEST(HostileThreads, OneMessageWhenThreadsStopTogether) {
+  for (int attempt = 0; attempt < 20; ++attempt) {
+    SCOPED_TRACE(attempt);
+    {
+      ScopedEnv env("QXVARROOT", nullptr);
+      const ChildResult r = stop_from_threads([] { leapseconds_since_1993(0.0); });
+      EXPECT_EQ(1, r.exit_status);
+      EXPECT_EQ("-E- QXVARROOT environment variable is not defined.\n", r.out);
+    }
+    const ChildResult r = stop_from_threads([] { unix2isodate(0.0, 'X'); });
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_TRUE(std::regex_match(
+        r.err, std::regex("-W- [^\n]+ line [0-9]+: Bad timezone argument passed to "
+                          "unix2isodate\\(\\)\\.\n")))
+        << r.err;
+  }
 }
 
 }  // namespace

@@ -24,6 +24,7 @@
 #include "scoped_env.hpp"
 
 using sattime::test::run_in_child;
+using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 
 namespace {
@@ -268,6 +269,7 @@ std::vector<std::string> many_threads(double start) {
 }
 
 TEST(Stress, EveryFunctionFromSixteenThreadsMatchesOneThread) {
+  ScopedEnv root("QXVARROOT", SATTIME_DATA_DIR);
   for (const char* zone : {"UTC", "EST5EDT", "Asia/Kathmandu"}) {
     SCOPED_TRACE(zone);
     ScopedTz tz(zone);
