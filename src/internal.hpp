@@ -10,6 +10,7 @@
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <ctime>
 
 namespace sattime::detail {
@@ -49,10 +50,10 @@ constexpr int64_t floor_div(int64_t a, int64_t b) noexcept {
 constexpr int64_t floor_mod(int64_t a, int64_t b) noexcept { return a - floor_div(a, b) * b; }
 
 // Days since 1970-01-01 of a proleptic Gregorian date, month 1..12 and day
-// 1..31 (other days count on from the month's first). The era algorithm:
-// shift the year to start in March so the leap day is last, split it into
-// 400-year eras, and count days within the era. Valid for |y| < 2^40.
-constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
+// 1..31 (other days count on from the month's first), for any |y| < 2^40.
+// The era algorithm: shift the year to start in March so the leap day is last,
+// split it into 400-year eras, and count days within the era.
+constexpr int64_t days_from_civil_wide(int64_t y, int64_t m, int64_t d) noexcept {
   y -= m <= 2;
   const int64_t era = floor_div(y, 400);
   const int64_t yoe = y - era * 400;                                  // [0, 399]
@@ -67,8 +68,8 @@ struct CivilDate {
   int32_t day;    // 1..31
 };
 
-// Inverse of days_from_civil.
-constexpr CivilDate civil_from_days(int64_t z) noexcept {
+// Inverse of days_from_civil_wide.
+constexpr CivilDate civil_from_days_wide(int64_t z) noexcept {
   z += 719468;
   const int64_t era = floor_div(z, 146097);
   const int64_t doe = z - era * 146097;                                   // [0, 146096]
@@ -80,9 +81,69 @@ constexpr CivilDate civil_from_days(int64_t z) noexcept {
   return {yoe + era * 400 + (m <= 2), m, d};
 }
 
+// The fast forms below work in unsigned 32-bit arithmetic on a calendar whose
+// years start in March and are shifted by kShiftYears (a multiple of 400, so
+// leap years stay leap years); kShiftDays is 1970-01-01 on that count. Each
+// step is a multiply and shift instead of a division (the Euclidean affine
+// function method). They cover years within +-1,000,000 and the matching day
+// counts; the wide forms take the rest.
+inline constexpr uint32_t kShiftYears = 1468000;
+inline constexpr uint32_t kShiftDays = 536895458;
+inline constexpr int64_t kFastYearLimit = 1000000;
+inline constexpr int64_t kFastDayLimit = 500000000;
+
+constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
+  if (y <= -kFastYearLimit || y >= kFastYearLimit) return days_from_civil_wide(y, m, d);
+  const uint32_t y1 = static_cast<uint32_t>(y + kShiftYears);
+  const uint32_t mu = static_cast<uint32_t>(m);
+  const uint32_t j = mu < 3;                 // January and February end the March year
+  const uint32_t y0 = y1 - j;
+  const uint32_t m0 = j ? mu + 12 : mu;
+  const uint32_t q1 = y0 / 100;
+  const uint32_t yc = 1461 * y0 / 4 - q1 + q1 / 4;  // days before March 1 of y0
+  const uint32_t mc = (979 * m0 - 2919) / 32;       // days from March 1 to the month
+  return static_cast<int64_t>(yc + mc) - kShiftDays + (d - 1);
+}
+
+// The March-based breakdown of a day count inside the fast range: year, day
+// of the March year (0 = March 1), month 1..12 and day of month.
+struct MarchDate {
+  uint32_t year;   // shifted by kShiftYears, already moved to January's year
+  uint32_t mday0;  // day of the March year, 0..365
+  uint32_t month;  // 1..12
+  uint32_t day;    // 1..31
+};
+constexpr MarchDate march_from_days(uint32_t r0) noexcept {
+  const uint32_t n1 = 4 * r0 + 3;
+  const uint32_t q1 = n1 / 146097;               // 400-year eras
+  const uint32_t r1 = n1 % 146097 / 4;           // day of the era
+  const uint32_t n2 = 4 * r1 + 3;
+  const uint64_t u2 = uint64_t{2939745} * n2;
+  const uint32_t q2 = static_cast<uint32_t>(u2 >> 32);              // year of the century
+  const uint32_t r2 = static_cast<uint32_t>(u2) / 2939745 / 4;     // day of the March year
+  const uint32_t n3 = 2141 * r2 + 197913;
+  const uint32_t q3 = n3 >> 16;                  // month, March = 3
+  const uint32_t r3 = (n3 & 0xFFFF) / 2141;      // day of month - 1
+  const uint32_t j = r2 >= 306;                  // January or February
+  return {100 * q1 + q2 + j, r2, j ? q3 - 12 : q3, r3 + 1};
+}
+
+// Inverse of days_from_civil.
+constexpr CivilDate civil_from_days(int64_t z) noexcept {
+  if (z <= -kFastDayLimit || z >= kFastDayLimit) return civil_from_days_wide(z);
+  const MarchDate md = march_from_days(static_cast<uint32_t>(z + kShiftDays));
+  return {static_cast<int64_t>(md.year) - kShiftYears, static_cast<int32_t>(md.month),
+          static_cast<int32_t>(md.day)};
+}
+
 static_assert(days_from_civil(1970, 1, 1) == 0);
 static_assert(days_from_civil(2000, 3, 1) == 11017);
+static_assert(days_from_civil(-999999, 1, 1) == days_from_civil_wide(-999999, 1, 1));
+static_assert(days_from_civil(999999, 12, 31) == days_from_civil_wide(999999, 12, 31));
 static_assert(civil_from_days(11016).month == 2 && civil_from_days(11016).day == 29);
+static_assert(civil_from_days(-kFastDayLimit + 1).year ==
+              civil_from_days_wide(-kFastDayLimit + 1).year);
+static_assert(civil_from_days(kFastDayLimit - 1).day == civil_from_days_wide(kFastDayLimit - 1).day);
 
 // Days since 1970-01-01 of day `day` (1 = January 1, any value) of `year`.
 constexpr int64_t days_from_yd(int64_t year, int64_t day) noexcept {
@@ -93,6 +154,7 @@ constexpr int64_t days_from_yd(int64_t year, int64_t day) noexcept {
 // mktime rolls them (month 13 is January next, day 0 the month's eve).
 constexpr int64_t days_from_ymd(int64_t year, int64_t month, int64_t day) noexcept {
   const int64_t m0 = month - 1;
+  if (m0 >= 0 && m0 < 12) return days_from_civil(year, month, 1) + day - 1;
   return days_from_civil(year + floor_div(m0, 12), floor_mod(m0, 12) + 1, 1) + day - 1;
 }
 
@@ -105,13 +167,31 @@ struct Breakdown {
   int32_t hour, minute, second;
 };
 
-constexpr Breakdown breakdown_utc(int64_t secs) noexcept {
+constexpr Breakdown breakdown_utc_wide(int64_t secs) noexcept {
   const int64_t days = floor_div(secs, kSecondsPerDay);
   const int32_t sod = static_cast<int32_t>(secs - days * kSecondsPerDay);
-  const CivilDate c = civil_from_days(days);
+  const CivilDate c = civil_from_days_wide(days);
   const int32_t yday =
       kStartOfMonth[is_leap_year(c.year) ? 1 : 0][c.month - 1] + c.day;
   return {c.year, c.month, c.day, yday, sod / 3600, sod / 60 % 60, sod % 60};
+}
+
+constexpr Breakdown breakdown_utc(int64_t secs) noexcept {
+  constexpr int64_t kFastSecondsLimit = kFastDayLimit * kSecondsPerDay;
+  if (secs <= -kFastSecondsLimit || secs >= kFastSecondsLimit) return breakdown_utc_wide(secs);
+  // Shifted to a positive count, days and seconds of day are one unsigned
+  // division by a constant.
+  const uint64_t shifted = static_cast<uint64_t>(secs + int64_t{kShiftDays} * kSecondsPerDay);
+  const uint32_t r0 = static_cast<uint32_t>(shifted / kSecondsPerDay);
+  const uint32_t sod = static_cast<uint32_t>(shifted % kSecondsPerDay);
+  const MarchDate md = march_from_days(r0);
+  const uint32_t y = md.year;
+  const uint32_t leap = y % 4 == 0 && (y % 100 != 0 || y % 400 == 0);
+  const uint32_t yday = md.mday0 >= 306 ? md.mday0 - 305 : md.mday0 + 60 + leap;
+  return {static_cast<int64_t>(y) - kShiftYears, static_cast<int32_t>(md.month),
+          static_cast<int32_t>(md.day), static_cast<int32_t>(yday),
+          static_cast<int32_t>(sod / 3600), static_cast<int32_t>(sod / 60 % 60),
+          static_cast<int32_t>(sod % 60)};
 }
 
 // Largest |Unix seconds| the breakdown accepts: far past every 16-bit year,
@@ -148,7 +228,7 @@ inline bool unix_to_fields(double t, UnixFields* out) noexcept {
   const Breakdown b = breakdown_utc(whole);
   if (b.year < INT16_MIN || b.year > INT16_MAX) return false;
   out->b = b;
-  out->frac = t - std::trunc(t);
+  out->frac = t - static_cast<double>(whole);  // t - trunc(t), exact below 2^53
   return true;
 }
 
@@ -177,15 +257,61 @@ struct ZoneFields {
   int64_t gmtoff;  // seconds east of UTC; 0 for 'G'
 };
 
+// UTC fields of whole Unix seconds, |whole| < kMaxTextSeconds. Days within
+// about 32,000 years before and 2.9 million after 1970 take the 32-bit
+// Euclidean-affine form of the civil-from-days steps: shift the count by
+// whole 400-year eras so it is non-negative, split centuries and years of a
+// March-based year by multiplications and shifts, then move January and
+// February to the next year. Other days take civil_from_days.
+inline void utc_fields(int64_t whole, ZoneFields* out) noexcept {
+  // A multiple of a day larger than any |whole| makes the division unsigned.
+  constexpr int64_t kDayShift = int64_t{1} << 41;
+  static_assert(kDayShift * kSecondsPerDay > kMaxTextSeconds);
+  const uint64_t shifted = static_cast<uint64_t>(whole + kDayShift * kSecondsPerDay);
+  const int64_t days = static_cast<int64_t>(shifted / kSecondsPerDay) - kDayShift;
+  const uint32_t sod = static_cast<uint32_t>(shifted % kSecondsPerDay);
+  const uint32_t hour = sod / 3600;
+  const uint32_t rest = sod - hour * 3600;
+  const uint32_t minute = rest / 60;
+  out->hour = static_cast<int32_t>(hour);
+  out->minute = static_cast<int32_t>(minute);
+  out->second = static_cast<int32_t>(rest - minute * 60);
+  out->gmtoff = 0;
+  constexpr uint32_t kEras = 82;  // 400-year eras added to the day count
+  constexpr int64_t kShift = 719468 + 146097 * int64_t{kEras};  // days 0000-03-01 .. 1970-01-01, plus the eras
+  if (days >= -kShift && days < (int64_t{1} << 30) - kShift) {
+    const uint32_t n = static_cast<uint32_t>(days + kShift);
+    const uint32_t n1 = 4 * n + 3;
+    const uint32_t century = n1 / 146097;
+    const uint32_t n2 = (n1 % 146097) | 3;
+    const uint64_t p2 = uint64_t{2939745} * n2;
+    const uint32_t year_of_century = static_cast<uint32_t>(p2 >> 32);
+    const uint32_t day_of_year = static_cast<uint32_t>(p2) / 2939745 / 4;  // 0 = March 1
+    const uint32_t n3 = 2141 * day_of_year + 197913;
+    const uint32_t month = n3 >> 16;  // 3..14
+    const bool jan_feb = day_of_year >= 306;
+    const int64_t year = int64_t{100} * century + year_of_century - 400 * int64_t{kEras} + jan_feb;
+    out->year = year;
+    out->month = static_cast<int32_t>(jan_feb ? month - 12 : month);
+    out->mday = static_cast<int32_t>((n3 & 0xFFFF) / 2141 + 1);
+    out->yday = static_cast<int32_t>(jan_feb ? day_of_year - 305
+                                             : day_of_year + 60 + (is_leap_year(year) ? 1 : 0));
+    return;
+  }
+  const CivilDate c = civil_from_days(days);
+  out->year = c.year;
+  out->month = c.month;
+  out->mday = c.day;
+  out->yday = kStartOfMonth[is_leap_year(c.year) ? 1 : 0][c.month - 1] + c.day;
+}
+
 // False where the host gives no broken-down time (localtime_r fails, or for
 // 'G' the year is one gmtime_r rejects: tm_year outside int). Any zone other
 // than 'L' is taken as 'G'; callers check the selector first.
 inline bool zone_fields(int64_t whole, char zone, ZoneFields* out) noexcept {
   if (zone != 'L') {
-    const Breakdown b = breakdown_utc(whole);
-    if (b.year - 1900 < INT32_MIN || b.year - 1900 > INT32_MAX) return false;
-    *out = {b.year, b.month, b.mday, b.yday, b.hour, b.minute, b.second, 0};
-    return true;
+    utc_fields(whole, out);
+    return out->year - 1900 >= INT32_MIN && out->year - 1900 <= INT32_MAX;
   }
   const std::time_t secs = static_cast<std::time_t>(whole);
   std::tm tm{};
@@ -209,10 +335,13 @@ enum class MsRule { kRounded, kFloored };
 // |t| >= kMaxTextSeconds.
 inline bool split_ms(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcept {
   if (!(std::fabs(t) < kMaxTextSeconds)) return false;
-  const double tr = std::trunc(t);
-  const double scaled = (t - tr) * 1000.0;
-  int64_t w = static_cast<int64_t>(tr);
-  int32_t m = static_cast<int32_t>(std::floor(rule == MsRule::kRounded ? scaled + 0.0005 : scaled));
+  int64_t w = static_cast<int64_t>(t);
+  double scaled = (t - static_cast<double>(w)) * 1000.0;
+  if (rule == MsRule::kRounded) scaled += 0.0005;
+  // floor(scaled), which lies in (-1000, 1000.0005): truncate, then step down
+  // where truncation went up.
+  int32_t m = static_cast<int32_t>(scaled);
+  if (static_cast<double>(m) > scaled) --m;
   if (m < 0) {
     m += 1000;
     --w;
@@ -240,14 +369,23 @@ inline constexpr DigitPairs kDigitPairs{};
 
 // v in 0..99, two digits.
 inline char* put2(char* p, int32_t v) noexcept {
-  p[0] = kDigitPairs.d[2 * v];
-  p[1] = kDigitPairs.d[2 * v + 1];
+  std::memcpy(p, &kDigitPairs.d[2 * v], 2);
   return p + 2;
 }
 // v in 0..999, three digits.
 inline char* put3(char* p, int32_t v) noexcept {
   *p = static_cast<char>('0' + v / 100);
   return put2(p + 1, v % 100);
+}
+// Characters printf's %lld prints for v.
+inline size_t int_length(int64_t v) noexcept {
+  if (v >= 1000 && v <= 9999) return 4;
+  size_t n = v < 0 ? 2 : 1;
+  for (uint64_t u = v < 0 ? 0 - static_cast<uint64_t>(v) : static_cast<uint64_t>(v); u >= 10;
+       u /= 10) {
+    ++n;
+  }
+  return n;
 }
 // Any v as printf's %lld prints it: minimal digits, '-' for negatives.
 inline char* put_int(char* p, int64_t v) noexcept {
