@@ -94,15 +94,15 @@ inline constexpr int64_t kFastDayLimit = 500000000;
 
 constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
   if (y <= -kFastYearLimit || y >= kFastYearLimit) return days_from_civil_wide(y, m, d);
-  const uint32_t y1 = static_cast<uint32_t>(y + kShiftYears);
-  const uint32_t mu = static_cast<uint32_t>(m);
-  const uint32_t j = mu < 3;                 // January and February end the March year
-  const uint32_t y0 = y1 - j;
-  const uint32_t m0 = j ? mu + 12 : mu;
+  // Days from March 1 to the first of each month, January and February
+  // counted at the end of the March year.
+  constexpr uint32_t kMarchMonthStart[12] = {306, 337, 0,   31,  61,  92,
+                                             122, 153, 184, 214, 245, 275};
+  const uint32_t mi = static_cast<uint32_t>(m - 1);
+  const uint32_t y0 = static_cast<uint32_t>(y + kShiftYears) - (mi < 2);
   const uint32_t q1 = y0 / 100;
   const uint32_t yc = 1461 * y0 / 4 - q1 + q1 / 4;  // days before March 1 of y0
-  const uint32_t mc = (979 * m0 - 2919) / 32;       // days from March 1 to the month
-  return static_cast<int64_t>(yc + mc) - kShiftDays + (d - 1);
+  return static_cast<int64_t>(yc + kMarchMonthStart[mi]) - kShiftDays + (d - 1);
 }
 
 // The March-based breakdown of a day count inside the fast range: year, day
