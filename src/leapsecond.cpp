@@ -5,7 +5,6 @@
 
 #include <sys/stat.h>
 
-#include <atomic>
 #include <climits>
 #include <cstdlib>
 #include <cstring>
@@ -314,8 +313,10 @@ constexpr const char* kLeapFiles[] = {
 };
 
 // Written once under g_load_mutex, then published by g_loaded (release) and
-// only read after g_loaded is seen (acquire).
-std::atomic<bool> g_loaded{false};
+// only read after g_loaded is seen (acquire). The flag uses the compiler's
+// atomic built-ins, which leave no std:: helper in the library's exports.
+bool g_loaded = false;
+bool is_loaded() noexcept { return __atomic_load_n(&g_loaded, __ATOMIC_ACQUIRE); }
 std::mutex g_load_mutex;
 LeapTable g_table;
 LeapKeys g_keys;
@@ -407,16 +408,16 @@ int load_locked(LoadFailure* failure) noexcept {
       return status;
     }
     build_keys(g_table, &g_keys);
-    g_loaded.store(true, std::memory_order_release);
+    __atomic_store_n(&g_loaded, true, __ATOMIC_RELEASE);
     return SATTIME_OK;
   }
   return SATTIME_ENOFILE;
 }
 
 int load(LoadFailure* failure) noexcept {
-  if (g_loaded.load(std::memory_order_acquire)) return SATTIME_OK;
+  if (is_loaded()) return SATTIME_OK;
   std::lock_guard<std::mutex> lock(g_load_mutex);
-  if (g_loaded.load(std::memory_order_relaxed)) return SATTIME_OK;
+  if (is_loaded()) return SATTIME_OK;
   return load_locked(failure);
 }
 
@@ -453,7 +454,7 @@ int load_leap_table() noexcept {
 const LeapKeys& leap_keys() noexcept { return g_keys; }
 
 const LeapKeys& leap_keys_or_stop() noexcept {
-  if (g_loaded.load(std::memory_order_acquire)) return g_keys;
+  if (is_loaded()) return g_keys;
   LoadFailure failure;
   switch (load(&failure)) {
     case SATTIME_OK:

@@ -422,6 +422,7 @@ void in_child(const std::function<void()>& body) {
     }
   });
   EXPECT_EQ(0, r.exit_status) << r.out << r.err;
+  EXPECT_EQ("", r.err);  // a sanitizer report, say
 }
 
 // A fatal stop: one message on standard output, nothing on standard error,

@@ -38,6 +38,7 @@ void in_child(const std::function<void()>& body) {
     }
   });
   EXPECT_EQ(0, r.exit_status) << r.out << r.err;
+  EXPECT_EQ("", r.err);  // a sanitizer report, say
 }
 
 // Unix seconds of the midnight after each leap second inserted after 1992,
