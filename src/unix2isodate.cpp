@@ -5,6 +5,7 @@
 #include <charconv>
 #include <cstring>
 #include <system_error>
+#include <utility>
 
 using namespace sattime::detail;
 
@@ -19,10 +20,15 @@ int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   if (!split_ms(t, MsRule::kRounded, &whole, &ms) || !zone_fields(whole, zone, &f)) {
     return fail_text(SATTIME_ERANGE, buf, size);
   }
-  // Longest text: an 11-character year, 19 characters of date and time and a
-  // sign with six digits of hours.
-  char text[40];
-  char* p = put_int(text, f.year);
+  // Whole hours east, truncated toward zero, as "%+03d" prints them: +05 for
+  // Asia/Kolkata, -03 for three and a half hours west.
+  const int32_t hours = static_cast<int32_t>(f.gmtoff) / 3600;
+  const int32_t hours_mag = hours < 0 ? -hours : hours;
+  const size_t year_len = int_length(f.year);
+  const size_t suffix_len = zone == 'G' ? 1 : 1 + (hours_mag < 100 ? 2 : int_length(hours_mag));
+  const size_t len = year_len + 19 + suffix_len;
+  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+  char* p = put_int(buf, f.year);
   *p++ = '-';
   p = put2(p, f.month);
   *p++ = '-';
@@ -38,14 +44,11 @@ int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   if (zone == 'G') {
     *p++ = 'Z';
   } else {
-    // Whole hours truncated toward zero, as "%+03d" prints them: +05 for
-    // Asia/Kolkata, -03 for three and a half hours west.
-    const int32_t hours = static_cast<int32_t>(f.gmtoff) / 3600;
     *p++ = hours < 0 ? '-' : '+';
-    const int32_t mag = hours < 0 ? -hours : hours;
-    p = mag < 100 ? put2(p, mag) : put_int(p, mag);
+    p = hours_mag < 100 ? put2(p, hours_mag) : put_int(p, hours_mag);
   }
-  return put_result(text, static_cast<size_t>(p - text), buf, size);
+  *p = '\0';
+  return SATTIME_OK;
 }
 
 namespace {
@@ -55,6 +58,38 @@ bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // Saturation of a decimal exponent: far past the double range, far inside int64.
 constexpr int64_t kExponentCap = 1'000'000'000;
+
+// Fractions of up to this many digits are read by one division.
+constexpr int kFastDigits = 15;
+constexpr double kPowersOf10[kFastDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
+                                                 1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
+
+int32_t two_digits(const char* p) noexcept { return (p[0] - '0') * 10 + (p[1] - '0'); }
+
+// The usual text, "YYYY-MM-DDThh:mm:ss" with every field in range, read at
+// fixed positions; strptime reads such a text the same way. False for any
+// other, which the general reading below takes.
+constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd";
+constexpr size_t kShapeLength = sizeof kShape - 1;
+
+// Each character in turn, stopping at the first that differs (at the
+// latest at the text's terminating zero).
+template <size_t... I>
+bool has_shape(const char* s, std::index_sequence<I...>) noexcept {
+  return ((kShape[I] == 'd' ? is_digit(s[I]) : s[I] == kShape[I]) && ...);
+}
+
+bool read_canonical(const char* s, int32_t fields[6]) noexcept {
+  if (!has_shape(s, std::make_index_sequence<kShapeLength>{})) return false;
+  fields[0] = two_digits(s) * 100 + two_digits(s + 2);
+  fields[1] = two_digits(s + 5);
+  fields[2] = two_digits(s + 8);
+  fields[3] = two_digits(s + 11);
+  fields[4] = two_digits(s + 14);
+  fields[5] = two_digits(s + 17);
+  return fields[1] >= 1 && fields[1] <= 12 && fields[2] >= 1 && fields[2] <= 31 &&
+         fields[3] <= 23 && fields[4] <= 59 && fields[5] <= 61;
+}
 
 // One number field read as strptime reads it: white space skipped, at least
 // one digit, then more digits while fewer than max_digits are read and the
@@ -86,6 +121,16 @@ bool literal(const char*& p, char c) noexcept {
 // an overflow, 0.0 for an underflow. The two are told apart by the decimal
 // exponent of the first nonzero digit, which lies hundreds away from zero.
 double read_fraction(const char* dot) noexcept {
+  // Up to 15 digits and no exponent, the usual case: digits / 10^n is then
+  // the correctly rounded value, as from strtod, for both operands are exact.
+  const char* q = dot + 1;
+  uint64_t digits = 0;
+  int n = 0;
+  for (; n <= kFastDigits && is_digit(q[n]); ++n) digits = digits * 10 + static_cast<uint64_t>(q[n] - '0');
+  if (n == 0) return 0.0;
+  if (n <= kFastDigits && q[n] != 'e' && q[n] != 'E') {
+    return static_cast<double>(digits) / kPowersOf10[n];
+  }
   const char* end = dot + std::strlen(dot);
   double v = 0.0;
   const std::from_chars_result r = std::from_chars(dot, end, v);
@@ -117,7 +162,17 @@ int read_isodate(const char* text, double* out) noexcept {
   int32_t v = 0;
   const char* p = text;
   bool complete = false;
-  if (get_number(p, 0, 9999, 4, &v)) {
+  int32_t fields[6];
+  if (read_canonical(text, fields)) {
+    year = fields[0];
+    month = fields[1];
+    mday = fields[2];
+    hour = fields[3];
+    minute = fields[4];
+    second = fields[5];
+    p = text + kShapeLength;
+    complete = true;
+  } else if (get_number(p, 0, 9999, 4, &v)) {
     year = v;
     if (literal(p, '-') && get_number(p, 1, 12, 2, &v)) {
       month = v;
@@ -136,11 +191,13 @@ int read_isodate(const char* text, double* out) noexcept {
       }
     }
   }
-  const int64_t secs = days_from_ymd(year, month, mday) * kSecondsPerDay +
+  // month is 1..12 here: read, or January as cleared.
+  const int64_t secs = days_from_civil(year, month, mday) * kSecondsPerDay +
                        int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
   double r = static_cast<double>(secs);
   // The reading consumes no '.', so the text's first '.' is at or after p.
-  if (const char* dot = std::strchr(p, '.')) r += read_fraction(dot);
+  const char* dot = *p == '.' ? p : std::strchr(p, '.');
+  if (dot != nullptr) r += read_fraction(dot);
   *out = r;
   return complete ? SATTIME_OK : SATTIME_EBADTEXT;
 }

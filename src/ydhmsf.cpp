@@ -17,15 +17,16 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   if (!split_ms(t, rule, &whole, &ms) || !zone_fields(whole, zone, &f)) {
     return fail_text(SATTIME_ERANGE, buf, size);
   }
-  // Longest text: an 11-character year and 15 digits.
-  char text[32];
-  char* p = put_int(text, f.year);
+  const size_t len = int_length(f.year) + 12;
+  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+  char* p = put_int(buf, f.year);
   p = put3(p, f.yday);
   p = put2(p, f.hour);
   p = put2(p, f.minute);
   p = put2(p, f.second);
   p = put3(p, ms);
-  return put_result(text, static_cast<size_t>(p - text), buf, size);
+  *p = '\0';
+  return SATTIME_OK;
 }
 
 }  // namespace sattime::detail

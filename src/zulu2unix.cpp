@@ -35,20 +35,46 @@ bool scan_int(const char*& p, int32_t width, int32_t* value) noexcept {
 struct Pattern {
   int32_t fields;
   int32_t last_width;
+  size_t span;  // characters the fields cover at full width
 };
 constexpr int32_t kWidths[] = {4, 3, 2, 2, 2};
 
 bool pattern_for(size_t length, Pattern* out) noexcept {
   switch (length) {
-    case 7: *out = {2, 3}; return true;
-    case 9: *out = {3, 2}; return true;
-    case 11: *out = {4, 2}; return true;
-    case 13: *out = {5, 2}; return true;
-    case 15: *out = {6, 2}; return true;
+    case 7: *out = {2, 3, 7}; return true;
+    case 9: *out = {3, 2, 9}; return true;
+    case 11: *out = {4, 2, 11}; return true;
+    case 13: *out = {5, 2, 13}; return true;
+    case 15: *out = {6, 2, 15}; return true;
     case 16:
-    case 19: *out = {6, 3}; return true;
+    case 19: *out = {6, 3, 16}; return true;
     default: return false;
   }
+}
+
+// True when the n bytes at p (n of 4 to 8) are all digits: each byte's high
+// nibble is 3 both as it is and with 6 added. Any byte outside '0'..'9'
+// fails the first test, so carries between bytes never decide.
+bool digits_word(const char* p, size_t n) noexcept {
+  uint64_t x = 0x3030303030303030;  // '0' where fewer than 8 bytes are read
+  std::memcpy(&x, p, n);
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  return (x & kHigh) == 0x3030303030303030 &&
+         ((x + 0x0606060606060606) & kHigh) == 0x3030303030303030;
+}
+
+// True when the span characters the pattern reads (7 to 16; the text is at
+// least that long) are all digits: two overlapping words cover them.
+bool all_digits(const char* text, size_t span) noexcept {
+  const size_t word = span < 8 ? 4 : 8;
+  return digits_word(text, word) && digits_word(text + span - word, word);
+}
+
+template <int N>
+int32_t fixed_digits(const char* p) noexcept {
+  int32_t v = 0;
+  for (int i = 0; i < N; ++i) v = v * 10 + (p[i] - '0');
+  return v;
 }
 
 }  // namespace
@@ -63,12 +89,23 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
   if (!pattern_for(strnlen(text, kLongest + 1), &pat)) return ZuluRead::kBadLength;
   // year, day, hour, minute, second, then hundredths or milliseconds.
   int32_t v[6] = {0, 0, 0, 0, 0, 0};
-  const char* p = text;
   int32_t read = 0;
-  while (read < pat.fields) {
-    const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
-    if (!scan_int(p, width, &v[read])) break;
-    ++read;
+  if (all_digits(text, pat.span)) {
+    // The usual text: every field is its full width of digits.
+    read = pat.fields;
+    v[0] = fixed_digits<4>(text);
+    v[1] = fixed_digits<3>(text + 4);
+    if (read > 2) v[2] = fixed_digits<2>(text + 7);
+    if (read > 3) v[3] = fixed_digits<2>(text + 9);
+    if (read > 4) v[4] = fixed_digits<2>(text + 11);
+    if (read > 5) v[5] = pat.last_width == 3 ? fixed_digits<3>(text + 13) : fixed_digits<2>(text + 13);
+  } else {
+    const char* p = text;
+    while (read < pat.fields) {
+      const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
+      if (!scan_int(p, width, &v[read])) break;
+      ++read;
+    }
   }
   if (read < 2) return ZuluRead::kTooFewValues;
   const bool millis = pat.fields == 6 && pat.last_width == 3;

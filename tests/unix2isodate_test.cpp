@@ -1,5 +1,6 @@
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
@@ -116,6 +117,44 @@ TEST(Unix2Isodate, MatchesHostFormatting) {
       SCOPED_TRACE(testing::Message() << zone << " " << std::hexfloat << t);
       ASSERT_EQ(host_iso(t, 'L'), iso(t, 'L'));
     }
+  }
+}
+
+namespace {
+
+// The formatters' UTC fields of whole seconds beside gmtime_r's.
+testing::AssertionResult same_as_gmtime(int64_t whole) {
+  const std::time_t secs = static_cast<std::time_t>(whole);
+  std::tm tm{};
+  sattime::detail::ZoneFields f{};
+  const bool host = gmtime_r(&secs, &tm) != nullptr;
+  const bool ours = sattime::detail::zone_fields(whole, 'G', &f);
+  if (host != ours) return testing::AssertionFailure() << whole << ": host " << host;
+  if (!host) return testing::AssertionSuccess();
+  const int64_t want[] = {int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
+                          tm.tm_hour, tm.tm_min, tm.tm_sec};
+  const int64_t got[] = {f.year, f.month, f.mday, f.yday, f.hour, f.minute, f.second};
+  if (std::equal(std::begin(want), std::end(want), std::begin(got))) {
+    return testing::AssertionSuccess();
+  }
+  return testing::AssertionFailure() << whole << ": year " << f.year << " month " << f.month
+                                     << " day " << f.mday << " yday " << f.yday;
+}
+
+}  // namespace
+
+// Every day of 6,000 years around 1970 (a different second of each), the
+// ends of the fast 32-bit day range and the ends of the host's year range.
+TEST(Unix2Isodate, UtcFieldsMatchGmtimeEveryDay) {
+  for (int64_t day = -1100000; day < 1100000; ++day) {
+    ASSERT_TRUE(same_as_gmtime(day * 86400 + (day * 7919) % 86400));
+  }
+  constexpr int64_t kFastFirst = -(719468 + 146097 * 82);
+  constexpr int64_t kFastEnd = (int64_t{1} << 30) + kFastFirst;
+  const int64_t last = static_cast<int64_t>(jan1(int64_t{INT32_MAX} + 1900 + 1));
+  const int64_t first = static_cast<int64_t>(jan1(int64_t{INT32_MIN} + 1900));
+  for (const int64_t edge : {kFastFirst * 86400, kFastEnd * 86400, last, first}) {
+    for (int64_t d = -3 * 86400; d <= 3 * 86400; d += 3600) ASSERT_TRUE(same_as_gmtime(edge + d));
   }
 }
 
@@ -271,6 +310,20 @@ std::vector<std::string> varied_iso_texts(size_t n, uint32_t seed) {
                ".5e-320", ".2470328229206232720882e-323", ".1e-307", "..5", ".5.5", "Z.25",
                "  .75", ".0000000000000000000000000000000000000000000000000001e-290",
                ".00000000000000000000000000000000000000000000000000000000000001e370"});
+    if (rng() % 8 == 0) {
+      // A well-formed text with one field just outside its range, or at its edge.
+      constexpr const char* kEdges[][2] = {{"00", "01"}, {"13", "12"}, {"00", "01"},
+                                           {"32", "31"}, {"24", "23"}, {"60", "59"},
+                                           {"62", "61"}, {"99", "60"}};
+      constexpr size_t kAt[] = {5, 5, 8, 8, 11, 14, 17, 17};
+      const size_t k = rng() % std::size(kAt);
+      char good[32];
+      auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
+      std::snprintf(good, sizeof good, "%04u-%02u-%02uT%02u:%02u:%02u", below(10000),
+                    1 + below(12), 1 + below(28), below(24), below(60), below(60));
+      std::memcpy(good + kAt[k], kEdges[k][rng() % 2], 2);
+      s = good;
+    }
     if (rng() % 6 == 0) s.resize(rng() % (s.size() + 1));
     if (rng() % 10 == 0 && !s.empty()) s[rng() % s.size()] = "0 .-+:Tx9\t"[rng() % 10];
     out.push_back(std::move(s));
