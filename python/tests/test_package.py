@@ -5,7 +5,6 @@ import os
 import shutil
 import textwrap
 
-
 import sattime
 from conftest import PACKAGE_ROOT, run_python
 
