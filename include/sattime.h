@@ -192,8 +192,9 @@ SATTIME_API const char* unix2isodate(double t, char zone);
 /* ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff][zone]" (UTC) to Unix seconds, exact in
  * every host zone. Read as strptime's "%Y-%m-%dT%H:%M:%S": fields the reading
  * did not reach count as zero (an empty text is 1899-12-31 00:00:00,
- * -2209075200.0). A zone designator is ignored; the text from its first '.'
- * on is added as a number. Example: "2005-01-01T00:00:00.5Z" is 1104537600.5. */
+ * -2209075200.0; NULL reads as ""). A zone designator is ignored; the text
+ * from its first '.' on is added as strtod reads it in the C locale.
+ * Example: "2005-01-01T00:00:00.5Z" is 1104537600.5. */
 SATTIME_API double isodate2unix(const char* text);
 
 /* ---- Year-day digit strings ------------------------------------------- */
@@ -212,7 +213,8 @@ SATTIME_API const char* ydhmsf(double t, char zone);
 SATTIME_API const char* unix2ydhmsf(double t, char zone);
 
 /* Writes the current UTC time as YYYYDDDhhmmss000 and a terminating zero into
- * buffer, which must hold 17 bytes; at most 17 bytes are written. */
+ * buffer, which must hold 17 bytes; at most 17 bytes are written (a year of
+ * five digits would write "Undefined time"). NULL: nothing is written. */
 SATTIME_API void get_time(char* buffer);
 
 /* ---- Zulu strings ------------------------------------------------------ */
@@ -224,7 +226,7 @@ SATTIME_API void get_time(char* buffer);
  * sign accepted, a field may be short); values are not range-checked and roll
  * over as in yds2unix. Any other length: prints "<file> : unrecognized zulu
  * time format" on stdout and exits 1; fewer than two fields read: "<file> :
- * problem interpreting zulu time format", exit 1.
+ * problem interpreting zulu time format", exit 1. NULL stops as a bad length.
  * Example: "2005001000000500" is 1104537600.5. */
 SATTIME_API double zulu2unix(const char* text);
 
@@ -296,19 +298,22 @@ SATTIME_API double yds2tai93(int16_t year, int16_t day, double secs);
  * size > 0. */
 
 /* unix2isodate into buf. TIME_UNDEFINED gives "Undefined time" and
- * SATTIME_OK; NaN, +-inf and unprintable years give SATTIME_ERANGE; a text
- * longer than size - 1 gives SATTIME_ESIZE; a bad zone SATTIME_EBADZONE. */
+ * SATTIME_OK; NaN, +-inf and years the host's gmtime_r/localtime_r cannot
+ * give (beyond int) SATTIME_ERANGE; a text longer than size - 1 (or a NULL
+ * buf) SATTIME_ESIZE; a bad zone SATTIME_EBADZONE. A buffer larger than the
+ * classic 30 bytes takes texts the classic function gives up on. */
 SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size);
 
 /* ydhmsf and unix2ydhmsf into buf, with unix2isodate_r's outcomes. */
 SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size);
 SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size);
 
-/* zulu2unix: SATTIME_EBADTEXT (and *out untouched) where zulu2unix stops. */
+/* zulu2unix: SATTIME_EBADTEXT (and *out untouched) where zulu2unix stops;
+ * SATTIME_ESIZE for a NULL out. */
 SATTIME_API int zulu2unix_r(const char* text, double* out);
 
-/* isodate2unix, but a text that does not hold all six date-time fields gives
- * SATTIME_EBADTEXT (and *out untouched). */
+/* isodate2unix, but a text that does not hold all six date-time fields, or
+ * NULL, gives SATTIME_EBADTEXT (and *out untouched); a NULL out SATTIME_ESIZE. */
 SATTIME_API int isodate2unix_r(const char* text, double* out);
 
 /* Loads the leap-second table if it is not loaded, reporting SATTIME_ENOROOT,
