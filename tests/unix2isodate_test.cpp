@@ -100,6 +100,14 @@ TEST(Unix2Isodate, LocalTable) {
   }
 }
 
+// A TZ set without tzset() counts at the next call, as with localtime().
+TEST(Unix2Isodate, LocalFollowsTzChange) {
+  ScopedTz tz("UTC");
+  EXPECT_EQ("1970-01-01T00:00:00.000+00", iso(0.0, 'L'));
+  sattime::test::ScopedEnv raw("TZ", "Asia/Kolkata");
+  EXPECT_EQ("1970-01-01T05:30:00.000+05", iso(0.0, 'L'));
+}
+
 // The host's breakdown and snprintf with the documented format give the same
 // text, byte for byte, for every kind of time, in both zones.
 TEST(Unix2Isodate, MatchesHostFormatting) {
