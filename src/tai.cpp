@@ -3,6 +3,8 @@
 // results are the same to the bit as the classic definitions.
 #include "internal.hpp"
 
+#include <cstring>
+
 using namespace sattime::detail;
 
 namespace {
@@ -28,13 +30,82 @@ double from_tai58(const LeapKeys& keys, double tai58) noexcept {
   return (x - n) + kTai93EpochUnix;
 }
 
-// Applies one conversion to n values once the table is loaded.
-template <double (*Convert)(const LeapKeys&, double) noexcept>
+// The bulk forms split each conversion into the key row, the instant whose
+// leap seconds are counted and the result from the input and that count, with
+// the same operations in the same order as the scalar forms. The steps are
+// templates so that they run on single doubles and on lanes alike.
+struct ToTai93 {
+  static const double* row(const LeapKeys& k) noexcept { return k.unix_secs; }
+  template <class T> static T lookup(T t) noexcept { return t; }
+  template <class T> static T finish(T t, T n) noexcept { return (t - kTai93EpochUnix) + n; }
+};
+struct FromTai93 {
+  static const double* row(const LeapKeys& k) noexcept { return k.tai93; }
+  template <class T> static T lookup(T tai93) noexcept { return tai93; }
+  template <class T> static T finish(T tai93, T n) noexcept { return (tai93 - n) + kTai93EpochUnix; }
+};
+struct ToTai58 {
+  static const double* row(const LeapKeys& k) noexcept { return k.unix_secs; }
+  template <class T> static T lookup(T t) noexcept { return t; }
+  template <class T> static T finish(T t, T n) noexcept {
+    return (((t - kTai93EpochUnix) + n) + kTai58To93) + kTaiMinusUtc1993;
+  }
+};
+struct FromTai58 {
+  static const double* row(const LeapKeys& k) noexcept { return k.tai93; }
+  template <class T> static T lookup(T tai58) noexcept {
+    return (tai58 - kTai58To93) - kTaiMinusUtc1993;
+  }
+  template <class T> static T finish(T tai58, T n) noexcept {
+    return (lookup(tai58) - n) + kTai93EpochUnix;
+  }
+};
+
+// Two doubles and two counts side by side, one SSE register each on x86-64;
+// comparisons give -1 where true. A block is kVectors of them.
+using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
+using Counts = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+constexpr size_t kVectors = 4;
+constexpr size_t kBlock = kVectors * sizeof(Lanes) / sizeof(double);
+
+// 2^52 as a double and its bits: a count c in 0..2^31 written into the low
+// mantissa bits of 2^52 gives the double 2^52 + c exactly.
+constexpr double kTwo52 = 0x1p52;
+constexpr int64_t kTwo52Bits = int64_t{0x433} << 52;
+
+// Applies one conversion to n values once the table is loaded, a block at a
+// time, the last values through the scalar form. The keys ascend, so the
+// first leap_count of them are exactly those not above x: count less the keys
+// above x, which is count for NaN as in leap_count. Each key is compared with
+// every value of the block.
+template <class Scale, double (*Convert)(const LeapKeys&, double) noexcept>
 int convert_n(size_t n, const double* in, double* out) noexcept {
   const int status = load_leap_table();
   if (status != SATTIME_OK) return status;
   const LeapKeys& keys = leap_keys();
-  for (size_t i = 0; i < n; ++i) out[i] = Convert(keys, in[i]);
+  const double* key = Scale::row(keys);
+  const int32_t count = keys.count;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    Lanes v[kVectors], x[kVectors];
+    Counts above[kVectors];
+    std::memcpy(v, in + i, sizeof v);
+    for (size_t j = 0; j < kVectors; ++j) {
+      x[j] = Scale::lookup(v[j]);
+      above[j] = Counts{};
+    }
+    for (int32_t k = 0; k < count; ++k) {
+      const Lanes a = {key[k], key[k]};
+      for (size_t j = 0; j < kVectors; ++j) above[j] += a > x[j];  // -1 per key above
+    }
+    Lanes r[kVectors];
+    for (size_t j = 0; j < kVectors; ++j) {
+      const Counts bits = kTwo52Bits + count + above[j];
+      r[j] = Scale::finish(v[j], __builtin_bit_cast(Lanes, bits) - kTwo52);
+    }
+    std::memcpy(out + i, r, sizeof r);
+  }
+  for (; i < n; ++i) out[i] = Convert(keys, in[i]);
   return SATTIME_OK;
 }
 
@@ -61,19 +132,19 @@ SATTIME_API double yds2tai93(int16_t year, int16_t day, double secs) {
 }
 
 SATTIME_API int unix_to_tai93_n(size_t n, const double* t, double* out) {
-  return convert_n<to_tai93>(n, t, out);
+  return convert_n<ToTai93, to_tai93>(n, t, out);
 }
 
 SATTIME_API int tai93_to_unix_n(size_t n, const double* tai93, double* out) {
-  return convert_n<from_tai93>(n, tai93, out);
+  return convert_n<FromTai93, from_tai93>(n, tai93, out);
 }
 
 SATTIME_API int unix_to_tai58_n(size_t n, const double* t, double* out) {
-  return convert_n<to_tai58>(n, t, out);
+  return convert_n<ToTai58, to_tai58>(n, t, out);
 }
 
 SATTIME_API int tai58_to_unix_n(size_t n, const double* tai58, double* out) {
-  return convert_n<from_tai58>(n, tai58, out);
+  return convert_n<FromTai58, from_tai58>(n, tai58, out);
 }
 
 }  // extern "C"
