@@ -24,6 +24,106 @@ inline void yds_of(double t, int16_t* year, int16_t* day, double* secs) noexcept
   *secs = seconds_of_day(f);
 }
 
+// The bulk form's core, four values at once in vector lanes, for values with
+// |t| < kLaneLimit (every year fits 16 bits) that are not the fill value. It
+// gives yds_of's results to the bit:
+// - Days and seconds of |t| first: q = |t| / 86400 rounded, its truncation
+//   d, and r = |t| - 86400 d, exact (r and |t| lie within a factor two of
+//   each other, or d = 0); one step moves r into [0, 86400) where the
+//   rounding of q put it one day off. w = trunc(r) and frac = r - w, exact.
+// - For t < 0 the whole second is -(86400 d + w): the day before when w > 0,
+//   with 86400 - w seconds, and the fraction negated.
+// - The seconds of day are frac + sod, the sum seconds_of_day makes, for its
+//   hour and minute products add up to sod exactly.
+// - The day count takes march_from_days's steps in 32-bit lanes. A March year
+//   is leap when its year of the century is a multiple of 4, or, for the
+//   century year itself, when the century is; kShiftYears keeps both.
+constexpr double kLaneLimit = 0x1p39;  // about 17,400 years either way of 1970
+static_assert(kLaneLimit / kSecondsPerDay / 365.2425 + 1970 < INT16_MAX);
+static_assert(kLaneLimit / kSecondsPerDay + kShiftDays < UINT32_MAX / 4);
+constexpr size_t kWidth = 4;
+using D2 = double __attribute__((vector_size(2 * sizeof(double))));
+using M2 = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+using I2 = int32_t __attribute__((vector_size(2 * sizeof(int32_t))));
+using I4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
+using U4 = uint32_t __attribute__((vector_size(4 * sizeof(uint32_t))));
+using S4 = int16_t __attribute__((vector_size(4 * sizeof(int16_t))));
+
+// Doubles as bits in both lanes, for masking: mask & k is the double where
+// the mask is set and +0.0 elsewhere.
+constexpr int64_t kOneBits = __builtin_bit_cast(int64_t, 1.0);
+constexpr int64_t kDayBits = __builtin_bit_cast(int64_t, static_cast<double>(kSecondsPerDay));
+constexpr int64_t kSignBit = __builtin_bit_cast(int64_t, -0.0);
+
+inline D2 masked(M2 mask, M2 bits) noexcept { return __builtin_bit_cast(D2, mask & bits); }
+
+// Days since 1970 (whole, as doubles) and seconds of day of two times.
+inline void split_days(D2 v, D2* days, D2* secs) noexcept {
+  constexpr double kDay = static_cast<double>(kSecondsPerDay);
+  constexpr D2 kDays = {kDay, kDay};
+  constexpr D2 kZero = {};
+  constexpr M2 kOnes = {kOneBits, kOneBits};
+  constexpr M2 kDaysBits = {kDayBits, kDayBits};
+  constexpr M2 kSign = {kSignBit, kSignBit};
+  const M2 neg = v < kZero;
+  const D2 a = __builtin_bit_cast(D2, __builtin_bit_cast(M2, v) & ~kSign);
+  const D2 d0 = __builtin_convertvector(__builtin_convertvector(a * (1.0 / kDay), I2), D2);
+  const D2 r0 = a - d0 * kDays;
+  const M2 low = r0 < kZero;
+  const M2 high = r0 >= kDays;
+  const D2 d = d0 + masked(high, kOnes) - masked(low, kOnes);
+  const D2 r = r0 + masked(low, kDaysBits) - masked(high, kDaysBits);
+  const D2 w = __builtin_convertvector(__builtin_convertvector(r, I2), D2);
+  // Signed again: the whole second is 86400 ds + ws, then floored.
+  const M2 sign = neg & kSign;
+  const D2 ds = __builtin_bit_cast(D2, __builtin_bit_cast(M2, d) ^ sign);
+  const D2 ws = __builtin_bit_cast(D2, __builtin_bit_cast(M2, w) ^ sign);
+  const D2 fs = __builtin_bit_cast(D2, __builtin_bit_cast(M2, r - w) ^ sign);
+  const M2 under = ws < kZero;
+  *days = ds - masked(under, kOnes);
+  *secs = fs + (ws + masked(under, kDaysBits));  // -0.0 + +0.0 is +0.0, as sod is
+}
+
+// The March-year steps with division by 1461 for the year of the century,
+// which march_from_days makes by one multiplication; the two agree on every
+// day of a 400-year era.
+constexpr bool year_of_century_steps_agree() {
+  for (uint32_t r1 = 0; r1 < 146097; ++r1) {
+    const uint32_t n2 = 4 * r1 + 3;
+    const uint64_t u2 = uint64_t{2939745} * n2;
+    if (static_cast<uint32_t>(u2 >> 32) != n2 / 1461) return false;
+    if (static_cast<uint32_t>(u2) / 2939745 / 4 != n2 % 1461 / 4) return false;
+  }
+  return true;
+}
+static_assert(year_of_century_steps_agree());
+
+inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
+  D2 v[2], days[2], s[2];
+  std::memcpy(v, t, sizeof v);
+  split_days(v[0], &days[0], &s[0]);
+  split_days(v[1], &days[1], &s[1]);
+  std::memcpy(secs, s, sizeof s);
+
+  const I4 di = __builtin_shufflevector(__builtin_convertvector(days[0], I2),
+                                        __builtin_convertvector(days[1], I2), 0, 1, 2, 3);
+  const U4 z = __builtin_convertvector(di + static_cast<int32_t>(kShiftDays), U4);
+  const U4 n1 = 4 * z + 3;
+  const U4 century = n1 / 146097;
+  const U4 n2 = (n1 - century * 146097) | 3;
+  const U4 year_of_century = n2 / 1461;
+  const U4 mday0 = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
+  const I4 jan_feb = -(mday0 >= 306);
+  const I4 leap = -(((year_of_century != 0 ? year_of_century : century) & 3) == 0);
+  const I4 y = __builtin_convertvector(100 * century + year_of_century, I4) + jan_feb -
+               static_cast<int32_t>(kShiftYears);
+  const I4 yd = __builtin_convertvector(mday0, I4) + 60 + leap - jan_feb * (365 + leap);
+  const S4 y16 = __builtin_convertvector(y, S4);
+  const S4 yd16 = __builtin_convertvector(yd, S4);
+  std::memcpy(year, &y16, sizeof y16);
+  std::memcpy(day, &yd16, sizeof yd16);
+}
+
 }  // namespace
 
 extern "C" {
@@ -76,7 +176,18 @@ SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) 
 
 SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day,
                             double* secs) {
-  for (size_t i = 0; i < n; ++i) yds_of(t[i], &year[i], &day[i], &secs[i]);
+  // Blocks whose every value takes the fast core run without a branch per
+  // value; any other block, and the last values, value by value.
+  constexpr size_t kBlock = 16;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    if (all_within(t + i, kBlock, kLaneLimit, kFill)) {
+      for (size_t j = 0; j < kBlock; j += kWidth) yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
+    } else {
+      for (size_t j = 0; j < kBlock; ++j) yds_of(t[i + j], &year[i + j], &day[i + j], &secs[i + j]);
+    }
+  }
+  for (; i < n; ++i) yds_of(t[i], &year[i], &day[i], &secs[i]);
 }
 
 }  // extern "C"
