@@ -4,6 +4,23 @@
 
 using namespace sattime::detail;
 
+namespace {
+
+// ymds_to_unix for 16-bit fields: the year after the month's roll-over stays
+// within +-35,000, so the day count needs no range check.
+inline double ymds16_to_unix(int16_t year, int16_t month, int16_t day, double secs) noexcept {
+  int32_t y = year;
+  int32_t m0 = month - 1;
+  if (m0 < 0 || m0 >= 12) {
+    y += static_cast<int32_t>(floor_div(m0, 12));
+    m0 = static_cast<int32_t>(floor_mod(m0, 12));
+  }
+  const int64_t days = days_from_civil_fast(y, m0 + 1, 1) + (day - 1);
+  return static_cast<double>(days * kSecondsPerDay) + secs;
+}
+
+}  // namespace
+
 extern "C" {
 
 SATTIME_API double yds2unix(int16_t year, int16_t day, double secs) {
@@ -15,7 +32,7 @@ SATTIME_API double yds2unix_(const int16_t* year, const int16_t* day, const doub
 }
 
 SATTIME_API double ymds2unix(int16_t year, int16_t month, int16_t day, double secs) {
-  return ymds_to_unix(year, month, day, secs);
+  return ymds16_to_unix(year, month, day, secs);
 }
 
 SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,

@@ -92,17 +92,24 @@ inline constexpr uint32_t kShiftDays = 536895458;
 inline constexpr int64_t kFastYearLimit = 1000000;
 inline constexpr int64_t kFastDayLimit = 500000000;
 
-constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
-  if (y <= -kFastYearLimit || y >= kFastYearLimit) return days_from_civil_wide(y, m, d);
-  // Days from March 1 to the first of each month, January and February
-  // counted at the end of the March year.
-  constexpr uint32_t kMarchMonthStart[12] = {306, 337, 0,   31,  61,  92,
-                                             122, 153, 184, 214, 245, 275};
+// Days from March 1 to the first of each month, January and February
+// counted at the end of the March year.
+inline constexpr uint32_t kMarchMonthStart[12] = {306, 337, 0,   31,  61,  92,
+                                                  122, 153, 184, 214, 245, 275};
+
+// days_from_civil for |y| < kFastYearLimit only, as 16-bit years always are.
+constexpr int64_t days_from_civil_fast(int32_t y, int32_t m, int32_t d) noexcept {
   const uint32_t mi = static_cast<uint32_t>(m - 1);
-  const uint32_t y0 = static_cast<uint32_t>(y + kShiftYears) - (mi < 2);
+  const uint32_t y0 = static_cast<uint32_t>(y) + kShiftYears - (mi < 2);
   const uint32_t q1 = y0 / 100;
   const uint32_t yc = 1461 * y0 / 4 - q1 + q1 / 4;  // days before March 1 of y0
   return static_cast<int64_t>(yc + kMarchMonthStart[mi]) - kShiftDays + (d - 1);
+}
+
+constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
+  if (y <= -kFastYearLimit || y >= kFastYearLimit) return days_from_civil_wide(y, m, d);
+  return days_from_civil_fast(static_cast<int32_t>(y), static_cast<int32_t>(m),
+                              static_cast<int32_t>(d));
 }
 
 // The March-based breakdown of a day count inside the fast range: year, day

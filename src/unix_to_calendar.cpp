@@ -124,6 +124,21 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
   std::memcpy(day, &yd16, sizeof yd16);
 }
 
+// Blocks whose every value takes the lane core run without a branch per
+// value; any other block, and the last values, value by value.
+void yds_blocks(size_t n, const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
+  constexpr size_t kBlock = 16;
+  size_t i = 0;
+  for (; i + kBlock <= n; i += kBlock) {
+    if (all_within(t + i, kBlock, kLaneLimit, kFill)) {
+      for (size_t j = 0; j < kBlock; j += kWidth) yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
+    } else {
+      for (size_t j = 0; j < kBlock; ++j) yds_of(t[i + j], &year[i + j], &day[i + j], &secs[i + j]);
+    }
+  }
+  for (; i < n; ++i) yds_of(t[i], &year[i], &day[i], &secs[i]);
+}
+
 }  // namespace
 
 extern "C" {
@@ -165,29 +180,38 @@ SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* d
 SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) {
   // The same road as yds2unix then unix2ymds, without the round trip through
   // a double: the whole-day count is exact either way.
-  const CivilDate c = civil_from_days(days_from_yd(year, doy));
-  if (c.year < INT16_MIN || c.year > INT16_MAX) {
+  // A day of the year itself: January and February directly, the other
+  // months by the March-based month step of march_from_days.
+  const int32_t leap = is_leap_year(year) ? 1 : 0;
+  const int32_t d0 = doy - 1;  // 0 = January 1
+  if (d0 >= 0 && d0 < 365 + leap) {
+    const int32_t march_day = d0 - 59 - leap;
+    if (march_day >= 0) {
+      const uint32_t n3 = 2141 * static_cast<uint32_t>(march_day) + 197913;
+      *month = static_cast<int16_t>(n3 >> 16);
+      *day = static_cast<int16_t>((n3 & 0xFFFF) / 2141 + 1);
+    } else {
+      *month = static_cast<int16_t>(d0 < 31 ? 1 : 2);
+      *day = static_cast<int16_t>(d0 < 31 ? d0 + 1 : d0 - 30);
+    }
+    return;
+  }
+  // Other days roll into the neighbouring years; 16-bit fields keep both
+  // steps inside their fast ranges.
+  const int64_t days = days_from_civil_fast(year, 1, 1) + (doy - 1);
+  const MarchDate md = march_from_days(static_cast<uint32_t>(days + kShiftDays));
+  const int64_t y = static_cast<int64_t>(md.year) - kShiftYears;
+  if (y < INT16_MIN || y > INT16_MAX) {
     *month = *day = kFill16;
     return;
   }
-  *month = static_cast<int16_t>(c.month);
-  *day = static_cast<int16_t>(c.day);
+  *month = static_cast<int16_t>(md.month);
+  *day = static_cast<int16_t>(md.day);
 }
 
 SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day,
                             double* secs) {
-  // Blocks whose every value takes the fast core run without a branch per
-  // value; any other block, and the last values, value by value.
-  constexpr size_t kBlock = 16;
-  size_t i = 0;
-  for (; i + kBlock <= n; i += kBlock) {
-    if (all_within(t + i, kBlock, kLaneLimit, kFill)) {
-      for (size_t j = 0; j < kBlock; j += kWidth) yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
-    } else {
-      for (size_t j = 0; j < kBlock; ++j) yds_of(t[i + j], &year[i + j], &day[i + j], &secs[i + j]);
-    }
-  }
-  for (; i < n; ++i) yds_of(t[i], &year[i], &day[i], &secs[i]);
+  yds_blocks(n, t, year, day, secs);
 }
 
 }  // extern "C"
