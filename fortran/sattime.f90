@@ -27,7 +27,8 @@ module sattime
   integer(c_int), parameter, public :: SATTIME_OK = 0, SATTIME_EBADTEXT = -1, &
                                        SATTIME_EBADZONE = -2, SATTIME_ERANGE = -3, &
                                        SATTIME_ESIZE = -4, SATTIME_ENOROOT = -5, &
-                                       SATTIME_ENOFILE = -6, SATTIME_EFULL = -7
+                                       SATTIME_ENOFILE = -6, SATTIME_EFULL = -7, &
+                                       SATTIME_EREAD = -8
   ! Record sizes of the C formatters, terminating zero included.
   integer, parameter, public :: SATTIME_ISODATE_SIZE = 30, SATTIME_YDHMSF_SIZE = 17
   ! Length of a CCSDS day-segmented code in bytes.

@@ -58,6 +58,7 @@ extern "C" {
 #define SATTIME_ENOROOT (-5)      /* QXVARROOT not set */
 #define SATTIME_ENOFILE (-6)      /* no leap-second file found */
 #define SATTIME_EFULL (-7)        /* leap-second file has too many entries */
+#define SATTIME_EREAD (-8)        /* leap-second file could not be read */
 
 /* Fixed English text for a status code; "unknown status" for any other.
  * The text is static and never changes. */
@@ -257,7 +258,9 @@ SATTIME_API int32_t ccsds_to_yds(const uint8_t* code, int32_t* year, int32_t* da
  * QXVARROOT environment variable is not defined."), no file opens ("-E-
  * <src>:<line> - leap second file (<root>/common/tai-utc.dat) not found.") or
  * the file has a 32nd entry ("-E- <src>:<line> - max leap seconds reached in
- * <path>"). */
+ * <path>"), and when the file that opened cannot be read to its end (a read
+ * error, or no memory for its bytes: "-E- <src>:<line> - leap second file
+ * <path> could not be read."). */
 SATTIME_API void init_leapsecond_arrays(void);
 
 /* Number of leap seconds inserted after 1993-01-01 up to and including the
@@ -331,7 +334,8 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 
 /* ---- Bulk variants ------------------------------------------------------
  * Naming rule: NAME_n is the scalar NAME applied to n values, with the count
- * first and then each scalar parameter as an array in the same order. Each
+ * first and then each per-value parameter as an array in the same order;
+ * parameters shared by all values (zone, stride, width) stay single. Each
  * element gets exactly the scalar function's result, fill values and
  * "Undefined time" included. Those that can fail return a status and write
  * nothing on failure; n == 0 does nothing and succeeds. */
@@ -359,7 +363,8 @@ SATTIME_API void ccsds_to_unix_n(size_t n, const uint8_t* code, size_t stride, d
 /* Text into a caller block of n fixed-width records: record i starts at
  * out + i * width and is zero-terminated. width must be at least
  * SATTIME_ISODATE_SIZE (unix2isodate_n) or SATTIME_YDHMSF_SIZE (the
- * others), else SATTIME_ESIZE; a bad zone gives SATTIME_EBADZONE. */
+ * others), else SATTIME_ESIZE; a bad zone gives SATTIME_EBADZONE, checked
+ * before any value is looked at (fill values included). */
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);

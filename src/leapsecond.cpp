@@ -328,31 +328,37 @@ char g_path[PATH_MAX];
 // Why a load failed, for the classic functions' messages.
 struct LoadFailure {
   const char* root = nullptr;    // QXVARROOT, when set
-  const char* suffix = nullptr;  // the file being read, for SATTIME_EFULL
+  const char* suffix = nullptr;  // the file being read, for SATTIME_EFULL and SATTIME_EREAD
 };
 
-// Reads the whole stream into a heap block that the caller frees. A read
-// error, or a block that cannot grow, ends the data where it stands, as a read
-// error ends fscanf's reading.
-char* read_all(std::FILE* file, size_t* size) noexcept {
+// Reads the whole stream into a heap block that the caller frees. False, with
+// nothing to free, when the block cannot be had or grown or the stream
+// reports a read error: a table cut short there would give wrong counts
+// while the load reported success.
+bool read_all(std::FILE* file, char** out, size_t* size) noexcept {
   size_t capacity = 4096, used = 0;
   char* data = static_cast<char*>(std::malloc(capacity));
-  if (data == nullptr) {
-    *size = 0;
-    return nullptr;
-  }
+  if (data == nullptr) return false;
   for (;;) {
     used += std::fread(data + used, 1, capacity - used, file);
     if (used < capacity) break;
     char* grown = capacity <= SIZE_MAX / 2
                       ? static_cast<char*>(std::realloc(data, capacity * 2))
                       : nullptr;
-    if (grown == nullptr) break;
+    if (grown == nullptr) {
+      std::free(data);
+      return false;
+    }
     data = grown;
     capacity *= 2;
   }
+  if (std::ferror(file)) {
+    std::free(data);
+    return false;
+  }
+  *out = data;
   *size = used;
-  return data;
+  return true;
 }
 
 // Opens path for reading in binary mode; a directory, which fopen accepts on
@@ -399,8 +405,13 @@ int load_locked(LoadFailure* failure) noexcept {
     std::FILE* file = open_leap_file(g_path);
     if (file == nullptr) continue;
     size_t size = 0;
-    char* data = read_all(file, &size);
+    char* data = nullptr;
+    const bool read = read_all(file, &data, &size);
     std::fclose(file);
+    if (!read) {
+      failure->suffix = suffix;
+      return SATTIME_EREAD;
+    }
     const int status = parse_leap_records(data, size, &g_table);
     std::free(data);
     if (status != SATTIME_OK) {
@@ -464,6 +475,9 @@ const LeapKeys& leap_keys_or_stop() noexcept {
     case SATTIME_EFULL:
       fatal_stop(stdout, "-E- %s:%d - max leap seconds reached in %s%s\n", __FILE__, __LINE__,
                  failure.root, failure.suffix);
+    case SATTIME_EREAD:
+      fatal_stop(stdout, "-E- %s:%d - leap second file %s%s could not be read.\n", __FILE__,
+                 __LINE__, failure.root, failure.suffix);
     default:
       fatal_stop(stdout, "-E- %s:%d - leap second file (%s/common/tai-utc.dat) not found.\n",
                  __FILE__, __LINE__, failure.root);

@@ -49,6 +49,7 @@ SATTIME_API const char* sattime_strerror(int code) {
     case SATTIME_ENOROOT: return "QXVARROOT environment variable is not defined";
     case SATTIME_ENOFILE: return "leap second file not found";
     case SATTIME_EFULL: return "max leap seconds reached";
+    case SATTIME_EREAD: return "leap second file could not be read";
     default: return "unknown status";
   }
 }

@@ -587,10 +587,18 @@ void call_lookup(const char* call) {
   if (std::strcmp(call, "unix") == 0) leapseconds_since_1993_unix(0.0);
 }
 
+// A leap file that opens but whose reading fails (EIO at offset 0): the
+// process's own memory file, reached through a symbolic link.
+void link_unreadable(const FixtureTree& tree, const std::string& rel) {
+  tree.mkdir(std::filesystem::path(rel).parent_path().string());
+  std::filesystem::create_symlink("/proc/self/mem", std::filesystem::path(tree.root()) / rel);
+}
+
 TEST(LeapFile, FatalStops) {
-  FixtureTree empty, full, full_third;
+  FixtureTree empty, full, full_third, unreadable;
   full.write("common/tai-utc.dat", kHeader + records_after_1992(32));
   full_third.write("pelta/leapsec.dat", kHeader + records_after_1992(40));
+  link_unreadable(unreadable, "common/tai-utc.dat");
   for (const StopCase& c : kStopCalls) {
     SCOPED_TRACE(c.what);
     {
@@ -618,6 +626,12 @@ TEST(LeapFile, FatalStops) {
       expect_stop([&] { call_lookup(c.call); },
                   "max leap seconds reached in " + full_third.root() + "/pelta/leapsec.dat\n", true);
     }
+    {
+      ScopedEnv env("QXVARROOT", unreadable.root().c_str());
+      expect_stop([&] { call_lookup(c.call); },
+                  "leap second file " + unreadable.root() + "/common/tai-utc.dat could not be read.\n",
+                  true);
+    }
   }
 }
 
@@ -629,6 +643,9 @@ TEST(LeapFile, NonFatalLoadReportsAndRetries) {
     EXPECT_EQ(SATTIME_ENOROOT, sattime_leapsecond_info(nullptr, nullptr, nullptr));
     setenv("QXVARROOT", tree.root().c_str(), 1);
     EXPECT_EQ(SATTIME_ENOFILE, init_leapsecond_arrays_r());
+    link_unreadable(tree, "common/tai-utc.dat");
+    EXPECT_EQ(SATTIME_EREAD, init_leapsecond_arrays_r());  // never an empty table
+    std::filesystem::remove(std::filesystem::path(tree.root()) / "common/tai-utc.dat");
     tree.write("common/tai-utc.dat", kHeader + records_after_1992(32));
     EXPECT_EQ(SATTIME_EFULL, init_leapsecond_arrays_r());
     tree.write("common/tai-utc.dat", kHeader + k1993Jul + k1994Jul);

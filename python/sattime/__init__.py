@@ -21,7 +21,7 @@ package. The TAI functions read the leap-second table under QXVARROOT.
 
 from ._library import path as library_path, version as library_version
 from ._errors import (SattimeError, OK, EBADTEXT, EBADZONE, ERANGE, ESIZE, ENOROOT,
-                      ENOFILE, EFULL)
+                      ENOFILE, EFULL, EREAD)
 from ._calendar import (YDS, YMDS, YMDHMS, MonthDay, YearDay, YDMsec, now, gmt_offset,
                         yds2unix, ymds2unix, unix2yds, unix2ymds, unix2ymdhms, yd2md,
                         isleap, jday, jdate, ymdhms2ydmsec, date2ydmsec, isodate2ydmsec,

@@ -10,6 +10,7 @@ ESIZE = -4
 ENOROOT = -5
 ENOFILE = -6
 EFULL = -7
+EREAD = -8
 
 
 class SattimeError(ValueError):
