@@ -316,7 +316,8 @@ SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size);
 SATTIME_API int zulu2unix_r(const char* text, double* out);
 
 /* isodate2unix, but a text that does not hold all six date-time fields, or
- * NULL, gives SATTIME_EBADTEXT (and *out untouched); a NULL out SATTIME_ESIZE. */
+ * NULL, gives SATTIME_EBADTEXT (and *out untouched); a fraction that reads
+ * as infinity (".5e400") SATTIME_ERANGE; a NULL out SATTIME_ESIZE. */
 SATTIME_API int isodate2unix_r(const char* text, double* out);
 
 /* Loads the leap-second table if it is not loaded, reporting SATTIME_ENOROOT,

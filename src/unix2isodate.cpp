@@ -2,6 +2,8 @@
 // "+hh" suffix) and back.
 #include "internal.hpp"
 
+#include <cmath>
+
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -243,6 +245,8 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
   if (out == nullptr) return SATTIME_ESIZE;
   double r = 0.0;
   if (text == nullptr || read_isodate(text, &r) != SATTIME_OK) return SATTIME_EBADTEXT;
+  // A fraction such as ".5e400" reads as infinity: no time, not a success.
+  if (!std::isfinite(r)) return SATTIME_ERANGE;
   *out = r;
   return SATTIME_OK;
 }

@@ -489,8 +489,10 @@ TEST(HostileText, Isodate2unix) {
       const double want = iso_oracle(c.text, &complete);
       EXPECT_EQ(want, isodate2unix(c.text.c_str()));
       double out = 0.5;
-      EXPECT_EQ(complete ? SATTIME_OK : SATTIME_EBADTEXT, isodate2unix_r(c.text.c_str(), &out));
-      EXPECT_EQ(complete ? want : 0.5, out);
+      const bool finite = std::isfinite(want);
+      EXPECT_EQ(!complete ? SATTIME_EBADTEXT : finite ? SATTIME_OK : SATTIME_ERANGE,
+                isodate2unix_r(c.text.c_str(), &out));
+      EXPECT_EQ(complete && finite ? want : 0.5, out);
     }
   }
   EXPECT_EQ(-2209075200.0, isodate2unix(nullptr));  // read as ""
