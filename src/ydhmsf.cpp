@@ -14,12 +14,24 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   int64_t whole = 0;
   int32_t ms = 0;
   ZoneFields f{};
-  if (!split_ms(t, rule, &whole, &ms) || !zone_fields(whole, zone, &f)) {
+  if (!split_ms(t, rule, &whole, &ms)) return fail_text(SATTIME_ERANGE, buf, size);
+  char* p = nullptr;
+  if (zone == 'G') {
+    utc_fields(whole, &f);
+    if (f.year >= 1000 && f.year <= 9999 && buf != nullptr && size > 16) {
+      // The usual text: a four-digit UTC year, sixteen characters.
+      p = put2(put2(buf, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
+    } else if (f.year - 1900 < INT32_MIN || f.year - 1900 > INT32_MAX) {
+      return fail_text(SATTIME_ERANGE, buf, size);
+    }
+  } else if (!zone_fields(whole, zone, &f)) {
     return fail_text(SATTIME_ERANGE, buf, size);
   }
-  const size_t len = int_length(f.year) + 12;
-  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
-  char* p = put_int(buf, f.year);
+  if (p == nullptr) {
+    const size_t len = int_length(f.year) + 12;
+    if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+    p = put_int(buf, f.year);
+  }
   p = put3(p, f.yday);
   p = put2(p, f.hour);
   p = put2(p, f.minute);
