@@ -37,7 +37,17 @@ SATTIME_API double ymds2unix(int16_t year, int16_t month, int16_t day, double se
 
 SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
                             const double* secs, double* out) {
-  for (size_t i = 0; i < n; ++i) out[i] = yds_to_unix(year[i], day[i], secs[i]);
+  // days_from_civil_fast(year, 1, 1) + day - 1 in 32-bit steps, the day
+  // count times 86400 in doubles (exact below 2^53, as the 64-bit product
+  // is): a loop the compiler turns into vector code.
+  constexpr uint32_t kJanuaryOffset = kMarchMonthStart[0] - 1;
+  for (size_t i = 0; i < n; ++i) {
+    const uint32_t y0 = static_cast<uint32_t>(year[i] + static_cast<int32_t>(kShiftYears) - 1);
+    const uint32_t q1 = y0 / 100;
+    const uint32_t yc = 1461 * y0 / 4 - q1 + q1 / 4 + kJanuaryOffset;
+    const int32_t days = static_cast<int32_t>(yc - kShiftDays) + day[i];
+    out[i] = static_cast<double>(days) * static_cast<double>(kSecondsPerDay) + secs[i];
+  }
 }
 
 }  // extern "C"
