@@ -86,6 +86,12 @@ std::vector<std::string> lines_of(const std::string& s) {
   return out;
 }
 
+std::vector<double> numbers_of(const std::string& s) {
+  std::vector<double> out;
+  for (const std::string& line : lines_of(s)) out.push_back(std::strtod(line.c_str(), nullptr));
+  return out;
+}
+
 std::string joined(const std::vector<std::string>& lines) {
   std::string s;
   for (const std::string& l : lines) s += l + "\n";
@@ -141,6 +147,16 @@ std::string printed(const char* format, ...) {
   std::vsnprintf(buf, sizeof buf, format, args);
   va_end(args);
   return buf;
+}
+
+// A UTC offset as ISO 8601 writes it: +hh, +hh:mm with minutes, +hh:mm:ss
+// with seconds (local mean time).
+std::string offset_text(long east) {
+  const long a = std::labs(east);
+  std::string s = printed("%c%02ld", east < 0 ? '-' : '+', a / 3600);
+  if (a % 3600 != 0) s += printed(":%02ld", a / 60 % 60);
+  if (a % 60 != 0) s += printed(":%02ld", a % 60);
+  return s;
 }
 
 // An instant with whole milliseconds, and every form of it from the oracles.
@@ -211,7 +227,7 @@ struct Instant {
       localtime_r(&tt, &tm);
       char buf[64];
       std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:%S", &tm);
-      return buf + printed(".%03d%+03ld", ms, tm.tm_gmtoff / 3600);
+      return buf + printed(".%03d", ms) + offset_text(tm.tm_gmtoff);
     }
     ADD_FAILURE() << "no oracle for " << name;
     return "";
@@ -359,15 +375,21 @@ TEST(ToolForms, NegativeNumbersAreTimes) {
   EXPECT_EQ("1969-12-31T23:59:59.750Z\n1969-12-31T00:00:00.000Z\n", r.out);
 }
 
-// The local forms follow TZ, as localtime_r does.
+// The local forms follow TZ, as localtime_r does; offsets with minutes are
+// written +hh:mm, and iso-local reads back as the same instant.
 TEST(ToolForms, LocalFormsInSeveralZones) {
   std::string input;
   for (const Instant& in : kInstants) input += in.text("unix") + "\n";
-  for (const char* zone : kZones) {
+  std::vector<const char*> zones(std::begin(kZones), std::end(kZones));
+  zones.insert(zones.end(), {"Asia/Kolkata", "Australia/Adelaide"});
+  for (const char* zone : zones) {
     SCOPED_TRACE(zone);
     ScopedTz tz(zone);
     const ChildResult r = sattime({"--from", "unix", "--to", "iso-local"}, input);
     EXPECT_EQ(0, r.exit_status);
+    const ChildResult back = sattime({"--from", "iso", "--to", "unix"}, r.out);
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(numbers_of(input), numbers_of(back.out));
     const ChildResult l = sattime({"--from", "unix", "--to", "iso", "--local"}, input);
     EXPECT_EQ(r.out, l.out);
     const ChildResult y = sattime({"--from", "unix", "--to", "ydhmsf", "--local"}, input);
@@ -431,6 +453,179 @@ TEST(ToolForms, CcsdsOutsideItsRange) {
   EXPECT_EQ("FFFF05265BFF0000\n", last.out);
 }
 
+// Years before 1000 print with four digits, so every text form reads back.
+TEST(ToolForms, YearsBefore1000ReadBack) {
+  const double t = static_cast<double>(Instant{"", 999, 6, 1, 0, 0, 0, 0}.whole());
+  struct Case {
+    const char* what;
+    const char* to;
+    const char* from;  // the form the text reads back as
+    const char* want;  // under TZ=UTC
+  };
+  const Case cases[] = {
+      {"iso", "iso", "iso", "0999-06-01T00:00:00.000Z"},
+      {"ymdhms", "ymdhms", "ymdhms", "0999-06-01 00:00:00.000"},
+      {"ydhmsf", "ydhmsf", "ydhmsf", "0999152000000000"},
+      {"iso-local", "iso-local", "iso", "0999-06-01T00:00:00.000+00"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--to", c.to, "--unix", printed("%.0f", t)});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(std::string(c.want) + "\n", r.out);
+  }
+  // Local mean time before standard zones has offsets with seconds.
+  for (const char* zone : {"Asia/Kolkata", "EST5EDT", "Australia/Adelaide", "Asia/Kathmandu"}) {
+    SCOPED_TRACE(zone);
+    ScopedTz tz(zone);
+    const time_t tt = static_cast<time_t>(t);
+    std::tm tm{};
+    localtime_r(&tt, &tm);
+    char buf[64];
+    std::strftime(buf, sizeof buf, "%m-%dT%H:%M:%S", &tm);
+    const ChildResult r = sattime({"--to", "iso-local", "--unix", printed("%.0f", t)});
+    EXPECT_EQ(printed("%04d-", tm.tm_year + 1900) + buf + ".000" + offset_text(tm.tm_gmtoff) +
+                  "\n",
+              r.out);
+    const ChildResult back = sattime({"--to", "unix", r.out.substr(0, r.out.size() - 1)});
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(t, std::strtod(back.out.c_str(), nullptr));
+  }
+}
+
+// ---- leap seconds ------------------------------------------------------------
+
+// The forms of an instant `frac` seconds into the leap second that follows
+// whole Unix second w59 (23:59:59 UTC), from tzdata's list and glibc.
+struct LeapInstant {
+  int64_t w59;
+  double frac;
+
+  double tai93() const {
+    return static_cast<double>(w59 - static_cast<int64_t>(kUnixAt1993)) + leaps_since_1993(w59) +
+           1 + frac;
+  }
+  std::string text(const std::string& form) const {
+    const int ms = static_cast<int>(frac * 1000);
+    if (form == "iso") return strftime_utc(w59, "%Y-%m-%dT%H:%M:") + printed("60.%03dZ", ms);
+    if (form == "ymdhms") return strftime_utc(w59, "%Y-%m-%d %H:%M:") + printed("60.%03d", ms);
+    if (form == "ydhmsf") return strftime_utc(w59, "%Y%j%H%M") + printed("60%03d", ms);
+    const int year = std::stoi(strftime_utc(w59, "%Y"));
+    const int yday = std::stoi(strftime_utc(w59, "%j"));
+    if (form == "yds") return printed("%d %d %.1f", year, yday, 86400 + frac);
+    if (form == "ydmsec") return printed("%d %d %d", year, yday, 86400000 + ms);
+    if (form == "ccsds") {
+      const uint64_t days = static_cast<uint64_t>((w59 - Instant::timegm_1958()) / 86400);
+      return printed("%016llX",
+                     static_cast<unsigned long long>(days << 48 | uint64_t{86400000u + ms} << 16));
+    }
+    if (form == "unix") return printed("%lld.%03d", static_cast<long long>(w59), ms);
+    if (form == "tai93") return printed("%.1f", tai93());
+    if (form == "tai58") return printed("%.1f", tai93() + kTai58MinusTai93);
+    if (form == "leap") return printed("%d", leaps_since_1993(w59 + 1));
+    if (form == "iso-local") {
+      const time_t tt = static_cast<time_t>(w59);
+      std::tm tm{};
+      localtime_r(&tt, &tm);
+      char buf[64];
+      std::strftime(buf, sizeof buf, "%Y-%m-%dT%H:%M:", &tm);
+      return buf + printed("60.%03d", ms) + offset_text(tm.tm_gmtoff);
+    }
+    ADD_FAILURE() << "no oracle for " << form;
+    return "";
+  }
+};
+
+std::vector<LeapInstant> leap_instants(double frac) {
+  std::vector<LeapInstant> out;
+  for (const int64_t s : leap_list().step_unix) {
+    if (s > kUnixAt1993 && s < leap_list().expires) out.push_back({s - 1, frac});
+  }
+  return out;
+}
+
+// TAI inside every inserted second after 1992 keeps its value and shows
+// second 60, or seconds of day from 86400 in the day-segmented forms; each of
+// those texts reads back to the same TAI93 and TAI58.
+TEST(ToolLeapSeconds, InsideEveryInsertedSecond) {
+  const std::vector<LeapInstant> leaps = leap_instants(0.5);
+  ASSERT_FALSE(leaps.empty());
+  std::string tai93;
+  for (const LeapInstant& l : leaps) tai93 += l.text("tai93") + "\n";
+  for (const std::string to : {"tai93", "tai58", "iso", "ymdhms", "ydhmsf", "yds", "ydmsec",
+                                "ccsds", "unix", "leap"}) {
+    SCOPED_TRACE("--from tai93 --to " + to);
+    const ChildResult r = sattime({"--from", "tai93", "--to", to}, tai93);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    std::string want;
+    for (const LeapInstant& l : leaps) want += l.text(to) + "\n";
+    if (to == "unix" || to == "tai93" || to == "tai58") {
+      EXPECT_EQ(numbers_of(want), numbers_of(r.out));
+    } else {
+      EXPECT_EQ(want, r.out);
+    }
+    if (to == "unix" || to == "leap") continue;  // the Unix time names the second before
+    const ChildResult back93 = sattime({"--from", to, "--to", "tai93"}, r.out);
+    const ChildResult back58 = sattime({"--from", to, "--to", "tai58"}, r.out);
+    EXPECT_EQ(0, back93.exit_status) << back93.err;
+    std::string want58;
+    for (const LeapInstant& l : leaps) want58 += l.text("tai58") + "\n";
+    EXPECT_EQ(numbers_of(tai93), numbers_of(back93.out));
+    EXPECT_EQ(numbers_of(want58), numbers_of(back58.out));
+  }
+  for (const char* zone : {"Asia/Kolkata", "America/Caracas", "Australia/Adelaide"}) {
+    SCOPED_TRACE(zone);
+    ScopedTz tz(zone);
+    const ChildResult r = sattime({"--from", "tai93", "--to", "iso-local"}, tai93);
+    std::string want;
+    for (const LeapInstant& l : leaps) want += l.text("iso-local") + "\n";
+    EXPECT_EQ(want, r.out);
+    const ChildResult back = sattime({"--from", "iso", "--to", "tai93"}, r.out);
+    EXPECT_EQ(numbers_of(tai93), numbers_of(back.out));
+  }
+}
+
+// The seconds on either side of an inserted one are ordinary, and typed
+// second 60 texts of every reader name the inserted second.
+TEST(ToolLeapSeconds, TypedSecond60AndItsNeighbours) {
+  const LeapInstant l2016 = leap_instants(0.0).back();
+  ASSERT_EQ("2016-12-31T23:59:60.000Z", l2016.text("iso"));
+  const double start = l2016.tai93();
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    double tai93;
+  };
+  const Case cases[] = {
+      {"ISO second 60", {"2016-12-31T23:59:60Z"}, start},
+      {"ISO second 60 and a fraction", {"2016-12-31T23:59:60.25Z"}, start + 0.25},
+      {"ISO second 60 of a local minute", {"2017-01-01T05:29:60.75+05:30"}, start + 0.75},
+      {"ymdhms second 60", {"--ymdhms", "2016-12-31 23:59:60.500"}, start + 0.5},
+      {"zulu 13 second 60", {"2016366235960"}, start},
+      {"zulu 15 second 60", {"201636623596050"}, start + 0.5},
+      {"zulu 16 second 60", {"2016366235960250"}, start + 0.25},
+      {"ymd second 60", {"--ymd", "2016123123596050"}, start + 0.5},
+      {"yds 86400.5 on the last day", {"--yds", "2016 366 86400.5"}, start + 0.5},
+      {"ydmsec 86400250", {"--ydmsec", "2016 366 86400250"}, start + 0.25},
+      {"second before", {"2016-12-31T23:59:59.5Z"}, start - 0.5},
+      {"second after", {"2017-01-01T00:00:00Z"}, start + 1},
+      {"yds 86400.5 on a day without one rolls over", {"--yds", "2016 365 86400.5"},
+       start - 86400 + 0.5},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = {"--to", "tai93"};
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = sattime(args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.tai93, std::strtod(r.out.c_str(), nullptr)) << r.out;
+  }
+  const ChildResult iso = sattime({"--from", "tai93", "--to", "iso"},
+                                  printed("%.1f\n%.1f\n%.1f\n", start - 0.5, start, start + 1));
+  EXPECT_EQ("2016-12-31T23:59:59.500Z\n2016-12-31T23:59:60.000Z\n2017-01-01T00:00:00.000Z\n",
+            iso.out);
+}
+
 // ---- bulk mode --------------------------------------------------------------
 
 TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
@@ -473,25 +668,34 @@ TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
   EXPECT_EQ(0, mismatches);
 }
 
-// Files named with -f are read in order; bad lines are reported with their
-// file and line, the rest converted, and the exit status is 1 at the end.
+// Files named with -f are read in order; every line gives one output line,
+// empty for a blank line (no message) and for a bad one (a message with its
+// file and line), and the exit status is 1 at the end.
 TEST(ToolBulk, GoesOnPastBadLines) {
   const std::string dir = temp_dir();
-  write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n");
+  write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n \t\n");
   write_file(dir + "/b", std::string("1\n2\0x\n", 6) + std::string(2000, '9') + "\n3");
-  const ChildResult r = sattime(
-      {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a", "-f", dir + "/missing", "-f",
-       dir + "/b"});
+  const std::vector<std::string> args = {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a",
+                                         "-f", dir + "/missing", "-f", dir + "/b"};
+  const ChildResult r = sattime(args);
   EXPECT_EQ(1, r.exit_status);
-  EXPECT_EQ("1970001000000000\n1970002000000000\n1970001000001000\n1970001000003000\n", r.out);
+  EXPECT_EQ("1970001000000000\n1970002000000000\n\n\n\n"
+            "1970001000001000\n\n\n1970001000003000\n",
+            r.out);
   EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not in form unix, e.g. "
             "1104580800.5\n"
-            "sattime: " + dir + "/a:4: bad time \"\": empty\n"
             "sattime: cannot open " + dir + "/missing: No such file or directory\n"
             "sattime: " + dir + "/b:2: bad time \"2?x\": holds a NUL byte\n"
             "sattime: " + dir + "/b:3: bad time \"" + std::string(80, '9') +
             "...\": longer than 1024 bytes\n",
             r.err);
+  // With --json a line without a result is its object with a null value.
+  std::vector<std::string> json = args;
+  json.insert(json.begin(), "--json");
+  const std::vector<std::string> got = lines_of(sattime(json).out);
+  ASSERT_EQ(9u, got.size());
+  EXPECT_EQ("{\"input\":\"not-a-time\",\"ydhmsf\":null}", got[2]);
+  EXPECT_EQ("{\"input\":\"\",\"ydhmsf\":null}", got[3]);
   std::remove((dir + "/a").c_str());
   std::remove((dir + "/b").c_str());
   rmdir(dir.c_str());
@@ -502,7 +706,7 @@ TEST(ToolBulk, DashReadsStandardInput) {
   const ChildResult r = sattime({"--to", "unix", "2005001", "-", "2005002"},
                                 "2005-01-01T00:00:01Z\nbad\n");
   EXPECT_EQ(1, r.exit_status);
-  EXPECT_EQ("1104537600\n1104537601\n1104624000\n", r.out);
+  EXPECT_EQ("1104537600\n1104537601\n\n1104624000\n", r.out);
   EXPECT_EQ(0u, r.err.find("sattime: <stdin>:2: bad time \"bad\": not ISO 8601")) << r.err;
 }
 
@@ -523,16 +727,30 @@ TEST(ToolErrors, BadTimes) {
       {"zulu with a sign", {"-005001"}, "sattime: bad time \"-005001\"" + kAuto},
       {"plain number", {"1104537600"}, "sattime: bad time \"1104537600\"" + kAuto},
       {"ISO month 13", {"2005-13-01T00:00:00Z"},
-       "sattime: bad time \"2005-13-01T00:00:00Z\"" + kAuto},
+       "sattime: bad time \"2005-13-01T00:00:00Z\": month 13 is not 01 to 12\n"},
+      {"ISO February 29 of a common year", {"2005-02-29T00:00:00Z"},
+       "sattime: bad time \"2005-02-29T00:00:00Z\": day 29 is not 01 to 28 in 2005-02\n"},
+      {"ISO April 31", {"--from", "iso", "2004-04-31T00:00:00Z"},
+       "sattime: bad time \"2004-04-31T00:00:00Z\": day 31 is not 01 to 30 in 2004-04\n"},
+      {"ISO hour 24", {"2005-01-01T24:00:00Z"},
+       "sattime: bad time \"2005-01-01T24:00:00Z\": hour 24 is not 00 to 23\n"},
+      {"ymdhms minute 60", {"--ymdhms", "2005-01-01 00:60:00"},
+       "sattime: bad time \"2005-01-01 00:60:00\": minute 60 is not 00 to 59\n"},
       {"ISO without seconds", {"2005-01-01T00:00"}, "sattime: bad time \"2005-01-01T00:00\"" + kAuto},
       {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
        "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
-      {"ISO second 60, a leap second", {"2016-12-31T23:59:60Z"},
-       "sattime: bad time \"2016-12-31T23:59:60Z\": second 60 is a leap second, which has no "
-       "Unix time; give it as tai93 or tai58\n"},
+      {"ISO second 60 where no leap second was inserted", {"2016-06-30T23:59:60Z"},
+       "sattime: bad time \"2016-06-30T23:59:60Z\": second 60 where no leap second was "
+       "inserted\n"},
+      {"ISO second 60 in a local minute not ending at a leap", {"2017-01-01T05:29:60+05:00"},
+       "sattime: bad time \"2017-01-01T05:29:60+05:00\": second 60 where no leap second was "
+       "inserted\n"},
+      {"ISO second 60 before the table's leap seconds", {"1990-12-31T23:59:60Z"},
+       "sattime: bad time \"1990-12-31T23:59:60Z\": second 60 before 1993: the leap-second "
+       "table holds those after 1992 only\n"},
       {"ISO second 61", {"--from", "iso", "2016-12-31T23:59:61Z"},
-       "sattime: bad time \"2016-12-31T23:59:61Z\": not in form iso, e.g. "
-       "2005-01-01T12:00:00.500Z\n"},
+       "sattime: bad time \"2016-12-31T23:59:61Z\": second 61 is not 00 to 59 (60 in a leap "
+       "second)\n"},
       {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
        "sattime: bad time \"2005-01-01T00:00:00+24\"" + kAuto},
       {"unix not a number", {"--unix", "12abc"},
@@ -542,20 +760,39 @@ TEST(ToolErrors, BadTimes) {
       {"unix infinite", {"--unix", "inf"},
        "sattime: bad time \"inf\": not in form unix, e.g. 1104580800.5\n"},
       {"unix past year 9999", {"--unix", "253402300800"},
-       "sattime: bad time \"253402300800\": outside the years 1 to 9999\n"},
+       "sattime: bad time \"253402300800\": out of range: outside the years 1 to 9999\n"},
+      {"unix huge", {"--unix", "1e300"},
+       "sattime: bad time \"1e300\": out of range: outside the years 1 to 9999\n"},
+      {"unix past a double", {"--unix", "-1e400"},
+       "sattime: bad time \"-1e400\": out of range: outside the years 1 to 9999\n"},
       {"tai93 huge", {"--tai93", "1e300"},
-       "sattime: bad time \"1e300\": not in form tai93, e.g. 378734405.5\n"},
-      {"zulu year 0", {"0000001"}, "sattime: bad time \"0000001\": outside the years 1 to 9999\n"},
+       "sattime: bad time \"1e300\": out of range: outside the years 1 to 9999\n"},
+      {"zulu year 0", {"0000001"},
+       "sattime: bad time \"0000001\": out of range: outside the years 1 to 9999\n"},
+      {"zulu day of year 0", {"2005000"},
+       "sattime: bad time \"2005000\": day of year 000 is not 001 to 365 in 2005\n"},
+      {"zulu day 366 of a common year", {"2005366"},
+       "sattime: bad time \"2005366\": day of year 366 is not 001 to 365 in 2005\n"},
+      {"zulu hour 24", {"200500124"}, "sattime: bad time \"200500124\": hour 24 is not 00 to 23\n"},
+      {"zulu second 61", {"2005001000061"},
+       "sattime: bad time \"2005001000061\": second 61 is not 00 to 59 (60 in a leap second)\n"},
+      {"zulu second 60 where no leap second was inserted", {"2005001000060"},
+       "sattime: bad time \"2005001000060\": second 60 where no leap second was inserted\n"},
       {"ccsds of 15 digits", {"--ccsds", "31F002932E0001F"},
        "sattime: bad time \"31F002932E0001F\": not in form ccsds, e.g. 430F02932FF40000\n"},
       {"ccsds not hex", {"--ccsds", "31F002932E0001FG"},
        "sattime: bad time \"31F002932E0001FG\": not in form ccsds, e.g. 430F02932FF40000\n"},
       {"ymd bad month", {"--ymd", "2005130112000050"},
-       "sattime: bad time \"2005130112000050\": not in form ymd, e.g. 2005010112000050\n"},
+       "sattime: bad time \"2005130112000050\": month 13 is not 01 to 12\n"},
+      {"ymd February 29 of a common year", {"--ymd", "2005022900000000"},
+       "sattime: bad time \"2005022900000000\": day 29 is not 01 to 28 in 2005-02\n"},
+      {"ymd hour 24", {"--ymd", "2005010124000000"},
+       "sattime: bad time \"2005010124000000\": hour 24 is not 00 to 23\n"},
       {"yds of two fields", {"--yds", "2005 1"},
        "sattime: bad time \"2005 1\": not in form yds, e.g. 2005 1 43200.5\n"},
       {"yds day past 16 bits", {"--yds", "2005 40000 0"},
-       "sattime: bad time \"2005 40000 0\": not in form yds, e.g. 2005 1 43200.5\n"},
+       "sattime: bad time \"2005 40000 0\": out of range: year and day of year are 16-bit "
+       "(-32768 to 32767)\n"},
       {"control characters shown as ?", {"--jd", "1\x1b[2J"},
        "sattime: bad time \"1?[2J\": not in form jd, e.g. 2453372.0000057872\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},

@@ -6,7 +6,9 @@
 #define SATTIME_TOOL_FORMS_HPP
 
 #include <cstddef>
+#include <cstdint>
 #include <span>
+#include <string>
 #include <string_view>
 
 namespace sattime::tool {
@@ -53,17 +55,34 @@ Form recognised(std::string_view text);
 inline constexpr double kMinUnix = -62135596800.0;  // 0001-01-01T00:00:00Z
 inline constexpr double kMaxUnix = 253402300800.0;  // 10000-01-01T00:00:00Z, excluded
 
+// One instant as the command carries it from reader to writers.
+struct Moment {
+  // Unix seconds as the library maps them: an inserted leap second onto the
+  // second before it (23:59:59.f UTC).
+  double unix = 0.0;
+  // Inside an inserted leap second: the text forms show second 60 and the
+  // day-segmented forms seconds of day 86400 and more.
+  bool leap = false;
+  int64_t leap59 = 0;  // when leap: the whole Unix second it follows
+  // tai93 and tai58 hold the instant exactly (a TAI input or a leap second);
+  // otherwise the writers derive them from unix.
+  bool tai = false;
+  double tai93 = 0.0;
+  double tai58 = 0.0;
+};
+
 enum class ReadStatus {
   kOk,
   kBadText,     // not a text of the form
-  kOutOfRange,  // a time outside kMinUnix..kMaxUnix
-  kLeapSecond,  // an ISO text of second 60, which no Unix time names
+  kOutOfRange,  // a number or a time outside the accepted range
+  kBadField,    // a field that no date or time has; the reason is given
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into
-// *t, which is left alone unless kOk. The leap-second table must be loaded
-// before a tai93 or tai58 text is read.
-ReadStatus read_time(Form form, std::string_view text, double* t);
+// *m, which is left alone unless kOk; *why gets the reason of kBadField. The
+// leap-second table must be loaded before a tai93 or tai58 text is read; a
+// second 60 loads it.
+ReadStatus read_time(Form form, std::string_view text, Moment* m, std::string* why);
 
 // Room a writer needs at dst, terminating zero included.
 inline constexpr size_t kFieldMax = 512;
@@ -73,11 +92,11 @@ struct WriteOptions {
   bool json = false;   // strings quoted, pairs of numbers as arrays
 };
 
-// Writes the given output form of t (inside the accepted range) at dst, which
+// Writes the given output form of m (inside the accepted range) at dst, which
 // holds kFieldMax bytes, and returns its length; -1 where the form cannot show
-// t (ccsds outside 1958-01-01 to 2137-06-06). The leap-second table must be
+// it (ccsds outside 1958-01-01 to 2137-06-06). The leap-second table must be
 // loaded before tai93, tai58 or leap is written.
-int write_time(Form form, double t, const WriteOptions& opt, char* dst);
+int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst);
 
 }  // namespace sattime::tool
 

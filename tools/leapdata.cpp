@@ -140,18 +140,33 @@ void use_bundled_data_when_unset() {
 }
 
 bool load_leap_table() {
+  // Tried once: its messages are printed once, however many times asked.
+  static int state = 0;  // 0 not tried, 1 loaded, -1 failed
+  if (state != 0) return state > 0;
   const int status = init_leapsecond_arrays_r();
-  if (status == SATTIME_OK) return true;
-  const char* root = std::getenv("QXVARROOT");
-  if (root) {
-    std::fprintf(stderr, "sattime: no leap-second table under QXVARROOT=%s: %s\n",
-                 printable(root).c_str(), sattime_strerror(status));
-  } else {
-    std::fprintf(stderr,
-                 "sattime: no leap-second table: QXVARROOT is not set and no bundled data "
-                 "tree was found\n");
+  if (status != SATTIME_OK) {
+    state = -1;
+    const char* root = std::getenv("QXVARROOT");
+    if (root) {
+      std::fprintf(stderr, "sattime: no leap-second table under QXVARROOT=%s: %s\n",
+                   printable(root).c_str(), sattime_strerror(status));
+    } else {
+      std::fprintf(stderr,
+                   "sattime: no leap-second table: QXVARROOT is not set and no bundled data "
+                   "tree was found\n");
+    }
+    return false;
   }
-  return false;
+  state = 1;
+  // An empty table is no error for the library, but every TAI value would
+  // then silently miss the leap seconds a user expects.
+  const char* path = nullptr;
+  int32_t count = 0;
+  if (sattime_leapsecond_info(&path, &count, nullptr) == SATTIME_OK && count == 0) {
+    std::fprintf(stderr, "sattime: warning: %s holds no leap second after 1992; TAI values "
+                 "count none\n", printable(path ? path : "the leap-second file").c_str());
+  }
+  return true;
 }
 
 int print_leap_info() {
@@ -167,7 +182,7 @@ int print_leap_info() {
                 date_text(static_cast<int64_t>(last)).c_str(),
                 static_cast<int>(kTaiMinusUtcAt1993 + count));
   } else {
-    std::printf("last     none after 1992\n");
+    std::printf("last     none after 1992: TAI values count no leap seconds\n");
   }
   const std::string expires = expiry_in_first_line(path);
   if (!expires.empty()) {

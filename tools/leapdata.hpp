@@ -11,7 +11,8 @@ namespace sattime::tool {
 void use_bundled_data_when_unset();
 
 // Loads the leap-second table; false (after one message on stderr) when no
-// table can be had.
+// table can be had. Tried once per process; an empty table is loaded with a
+// warning on stderr.
 bool load_leap_table();
 
 // --leap-info: the file in use, its entries, the last step and, where the

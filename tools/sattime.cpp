@@ -48,7 +48,10 @@ void print_help() {
       "--tai93 ..., --tai58 ..., --ccsds HEX, --ymd ..., --jd ..., and every other input\n"
       "form). A TIME of - reads times from standard input, one per line, and -f FILE\n"
       "from FILE. With both --from and --to and no TIME or FILE, sattime converts\n"
-      "standard input in bulk: one time per line in, one result per line out.\n"
+      "standard input in bulk: one time per line in, one result per line out. With\n"
+      "--to, every line read gives exactly one line: a bad line an empty one (its\n"
+      "message, with the line number, on standard error), a blank line an empty one\n"
+      "(no message); with --json, the line's object with a null value.\n"
       "\n"
       "Options:\n"
       "  --from FORM         read TIMEs (or lines) as FORM\n"
@@ -78,6 +81,16 @@ void print_help() {
       "\n"
       "Times before 1972 use the UTC calendar without its early rate offsets; tai93,\n"
       "tai58 and leap count the leap seconds inserted after 1992 only.\n"
+      "\n"
+      "Leap seconds: an instant inside an inserted leap second shows second 60 in iso,\n"
+      "iso-local, ymdhms and ydhmsf (2005-12-31T23:59:60.500Z, 2005365235960500) and\n"
+      "seconds of day 86400 and more in yds, ydmsec and ccsds (2005 365 86400.5);\n"
+      "unix and jd cannot name it and show the second before it (23:59:59.500), as\n"
+      "the library maps it. Second 60 is read only where a leap second was inserted;\n"
+      "seconds of day 86400 up to 86401 in yds, ydmsec and ccsds are that leap\n"
+      "second where one was inserted, and roll into the next day elsewhere. Typed\n"
+      "dates are checked: 2005-02-29, hour 24, minute 60 or day of year 366 of 2005\n"
+      "are bad TIMEs.\n"
       "\n"
       "Leap-second data: $QXVARROOT/common/tai-utc.dat (or korvan/IETTime.dat,\n"
       "pelta/leapsec.dat); with QXVARROOT unset, the data tree installed with sattime.\n"
@@ -178,16 +191,17 @@ class Converter {
   explicit Converter(const Options& opt) : opt_(opt) {}
 
   // Converts one TIME; where is the file name of a line, nullptr for an
-  // argument.
-  void convert(std::string_view text, Form form, const char* where, long line) {
-    double t = 0.0;
-    const ReadStatus st = read_time(form, text, &t);
+  // argument. False, after its message, when the TIME is bad or cannot be
+  // written.
+  bool convert(std::string_view text, Form form, const char* where, long line) {
+    Moment m;
+    std::string why;
+    const ReadStatus st = read_time(form, text, &m, &why);
     if (st != ReadStatus::kOk) {
-      std::string why;
       if (st == ReadStatus::kOutOfRange) {
-        why = "outside the years 1 to 9999";
-      } else if (st == ReadStatus::kLeapSecond) {
-        why = "second 60 is a leap second, which has no Unix time; give it as tai93 or tai58";
+        why = "out of range: " + (why.empty() ? std::string("outside the years 1 to 9999") : why);
+      } else if (st == ReadStatus::kBadField) {
+        // why names the field
       } else if (text.empty()) {
         why = "empty";
       } else if (form == Form::kAuto) {
@@ -197,13 +211,11 @@ class Converter {
         why = std::string("not in form ") + info(form).name + ", e.g. " + info(form).example;
       }
       bad(text, why, where, line);
-      return;
+      return false;
     }
-    if (opt_.to_given) {
-      convert_to(text, t, where, line);
-    } else {
-      listing(text, form, t);
-    }
+    if (opt_.to_given) return convert_to(text, m, where, line);
+    listing(text, form, m);
+    return true;
   }
 
   // Converts every line of a file descriptor.
@@ -228,7 +240,9 @@ class Converter {
       if (end - start >= kMaxLine) {
         // A line already too long: report it now and skip to its end.
         if (!skipping) {
-          bad(std::string_view(data + start, kMaxLine), "longer than 1024 bytes", name, ++line);
+          const std::string_view head(data + start, kMaxLine);
+          bad(head, "longer than 1024 bytes", name, ++line);
+          no_result(head);
         }
         skipping = true;
         start = end;
@@ -280,16 +294,38 @@ class Converter {
   }
 
  private:
+  // One line in gives one line out when --to is given, so results stay
+  // aligned with their input: an empty line for a blank or a bad one.
   void handle_line(std::string_view s, const char* name, long line) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
     while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
-    if (s.size() > kMaxLine) {
-      bad(s.substr(0, kMaxLine), "longer than 1024 bytes", name, line);
+    bool ok = false;
+    if (s.empty()) {
+      // blank: no result and no error
+    } else if (s.size() > kMaxLine) {
+      s = s.substr(0, kMaxLine);
+      bad(s, "longer than 1024 bytes", name, line);
     } else if (std::memchr(s.data(), '\0', s.size())) {
       bad(s, "holds a NUL byte", name, line);
     } else {
-      convert(s, opt_.from, name, line);
+      ok = convert(s, opt_.from, name, line);
+    }
+    if (!ok) no_result(s);
+  }
+
+  // The line of a line that gives no result: empty, or with --json the
+  // input with a null value, so every output line stays a JSON object.
+  void no_result(std::string_view text) {
+    if (!opt_.to_given) return;
+    if (opt_.write.json) {
+      out_.put("{\"input\":");
+      put_json_string(out_, text);
+      out_.put(",\"");
+      out_.put(info(opt_.to).name);
+      out_.put("\":null}\n");
+    } else {
+      out_.put('\n');
     }
   }
 
@@ -306,10 +342,10 @@ class Converter {
     failed_ = true;
   }
 
-  void convert_to(std::string_view text, double t, const char* where, long line) {
+  bool convert_to(std::string_view text, const Moment& m, const char* where, long line) {
     if (opt_.write.json) {
       char field[kFieldMax];
-      const int n = write_time(opt_.to, t, opt_.write, field);
+      const int n = write_time(opt_.to, m, opt_.write, field);
       if (n < 0) return cannot_write(text, where, line);
       out_.put("{\"input\":");
       put_json_string(out_, text);
@@ -318,22 +354,24 @@ class Converter {
       out_.put("\":");
       out_.put(std::string_view(field, static_cast<size_t>(n)));
       out_.put("}\n");
-      return;
+      return true;
     }
     char* dst = out_.reserve(kFieldMax + 1);
-    const int n = write_time(opt_.to, t, opt_.write, dst);
+    const int n = write_time(opt_.to, m, opt_.write, dst);
     if (n < 0) return cannot_write(text, where, line);
     dst[n] = '\n';
     out_.commit(static_cast<size_t>(n) + 1);
+    return true;
   }
 
-  void cannot_write(std::string_view text, const char* where, long line) {
+  bool cannot_write(std::string_view text, const char* where, long line) {
     std::string why = std::string("cannot be written as ") + info(opt_.to).name;
     if (opt_.to == Form::kCcsds) why += " (1958-01-01 to 2137-06-06 only)";
     bad(text, why, where, line);
+    return false;
   }
 
-  void listing(std::string_view text, Form form, double t) {
+  void listing(std::string_view text, Form form, const Moment& t) {
     char field[kFieldMax];
     if (opt_.write.json) {
       out_.put("{\"input\":");
