@@ -24,15 +24,15 @@ inline void yds_of(double t, int16_t* year, int16_t* day, double* secs) noexcept
   *secs = seconds_of_day(f);
 }
 
-// The bulk form's core, four values at once in vector lanes, for values with
+// The bulk form's core, four values at once in vector lanes (SSE2 on x86-64), for values with
 // |t| < kLaneLimit (every year fits 16 bits) that are not the fill value. It
 // gives yds_of's results to the bit:
 // - Days and seconds of |t| first: q = |t| / 86400 rounded, its truncation
 //   d, and r = |t| - 86400 d, exact (r and |t| lie within a factor two of
 //   each other, or d = 0); one step moves r into [0, 86400) where the
 //   rounding of q put it one day off. w = trunc(r) and frac = r - w, exact.
-// - For t < 0 the whole second is -(86400 d + w): the day before when w > 0,
-//   with 86400 - w seconds, and the fraction negated.
+// - With t's sign put back on d, w and frac, trunc(t) = 86400 d + w; a
+//   negative w borrows a day (86400 + w seconds).
 // - The seconds of day are frac + sod, the sum seconds_of_day makes, for its
 //   hour and minute products add up to sod exactly.
 // - The day count takes march_from_days's steps in 32-bit lanes. A March year
