@@ -911,6 +911,55 @@ TEST(ToolLeapData, NoTableUnderTheRoot) {
   rmdir(dir.c_str());
 }
 
+// A file with no leap second after 1992 loads as an empty table: TAI values
+// count none, the command says so once on standard error whenever it uses the
+// table, and --leap-info says so too.
+TEST(ToolLeapData, EmptyTableWarnsOnce) {
+  const std::string dir = temp_dir();
+  mkdir((dir + "/common").c_str(), 0700);
+  const std::string path = dir + "/common/tai-utc.dat";
+  write_file(path, "header\n 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S\n");
+  ScopedEnv root("QXVARROOT", dir.c_str());
+  const std::string warning =
+      "sattime: warning: " + path + " holds no leap second after 1992; TAI values count none\n";
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string input;
+    int status;
+    std::string out, err;
+  };
+  const Case cases[] = {
+      {"two TAI values, one warning", {"--to", "tai93", "2005001", "2017001"}, "", 0,
+       "378691200\n757382400\n", warning},
+      {"bulk: second 60 is no leap second in it",
+       {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
+       "\n378691200\n",
+       warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap "
+                 "second was inserted\n"},
+      {"a second 60 loads the table for a Unix output", {"--to", "unix", "2016-12-31T23:59:60Z"},
+       "", 1, "",
+       warning + "sattime: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap second was "
+                 "inserted\n"},
+      {"forms without the table: no warning", {"--to", "iso", "2005001"}, "", 0,
+       "2005-01-01T00:00:00.000Z\n", ""},
+      {"--leap-info", {"--leap-info"}, "", 0,
+       "file     " + path + "\nentries  0 leap seconds after 1992\n"
+       "last     none after 1992: TAI values count no leap seconds\n",
+       warning},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args, c.input);
+    EXPECT_EQ(c.status, r.exit_status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  std::remove(path.c_str());
+  rmdir((dir + "/common").c_str());
+  rmdir(dir.c_str());
+}
+
 struct TableFacts {
   int32_t count = -1;
   double last = 0.0;

@@ -30,7 +30,7 @@ constexpr FormInfo kForms[] = {
     {Form::kIsoLocal, "iso-local", false, true, false,
      "ISO 8601 in the host's local time (TZ), offset +hh, or +hh:mm\n"
      "where it has minutes (2005-01-01T17:30:00.500+05:30 in\n"
-     "Asia/Kolkata), +hh:mm:ss where it has seconds; reads back as iso",
+     "Asia/Kolkata; +hh:mm:ss with seconds); reads back as iso",
      "2005-01-01T07:00:00.500-05 (TZ=EST5EDT)"},
     {Form::kYdhmsf, "ydhmsf", true, true, false,
      "year, day of year, hhmmss, milliseconds; read: a zulu string\n"
