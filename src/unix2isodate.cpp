@@ -2,8 +2,6 @@
 // "+hh" suffix) and back.
 #include "internal.hpp"
 
-#include <cmath>
-
 #include <charconv>
 #include <cstring>
 #include <system_error>
@@ -246,7 +244,7 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
   double r = 0.0;
   if (text == nullptr || read_isodate(text, &r) != SATTIME_OK) return SATTIME_EBADTEXT;
   // A fraction such as ".5e400" reads as infinity: no time, not a success.
-  if (!std::isfinite(r)) return SATTIME_ERANGE;
+  if (!__builtin_isfinite(r)) return SATTIME_ERANGE;
   *out = r;
   return SATTIME_OK;
 }

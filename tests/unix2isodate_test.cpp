@@ -262,8 +262,10 @@ TEST(Isodate2Unix, TableInEveryZone) {
       SCOPED_TRACE(std::string(zone) + ": " + c.what);
       EXPECT_EQ(c.want, isodate2unix(c.text));
       double out = 42.0;
-      EXPECT_EQ(c.complete ? SATTIME_OK : SATTIME_EBADTEXT, isodate2unix_r(c.text, &out));
-      EXPECT_EQ(c.complete ? c.want : 42.0, out);
+      const bool finite = std::isfinite(c.want);
+      EXPECT_EQ(!c.complete ? SATTIME_EBADTEXT : finite ? SATTIME_OK : SATTIME_ERANGE,
+                isodate2unix_r(c.text, &out));
+      EXPECT_EQ(c.complete && finite ? c.want : 42.0, out);
     }
   }
 }
@@ -359,7 +361,10 @@ TEST(Isodate2Unix, MatchesStrptimeTimegmAtof) {
     const double got = isodate2unix(text.c_str());
     ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << want << " vs " << got;
     double out = 0.0;
-    ASSERT_EQ(complete ? SATTIME_OK : SATTIME_EBADTEXT, isodate2unix_r(text.c_str(), &out));
+    ASSERT_EQ(!complete                ? SATTIME_EBADTEXT
+              : std::isfinite(want) ? SATTIME_OK
+                                    : SATTIME_ERANGE,
+              isodate2unix_r(text.c_str(), &out));
   }
 }
 
