@@ -35,10 +35,12 @@ def test_gmt_offset_is_hosts_1970_standard_offset(host_zone):
 
 
 def test_now_follows_host_clock():
+    # The C clock may read the kernel's coarse clock, up to a tick behind
+    # time.time(), so a second boundary between the two may fall either way.
     before = math.floor(time.time())
     got = sattime.now()
     assert got == math.floor(got)
-    assert before <= got <= math.floor(time.time())
+    assert before - 1 <= got <= math.floor(time.time())
 
 
 def yds_of(w):
