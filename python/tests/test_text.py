@@ -233,7 +233,8 @@ def test_ccsds_rejects_malformed_codes(what, code, error):
 
 
 def test_get_time_is_current_utc():
-    before = time.strftime("%Y%j%H%M%S000", time.gmtime(math.floor(time.time())))
+    # The C clock may lag time.time() by a tick of the kernel's coarse clock.
+    before = time.strftime("%Y%j%H%M%S000", time.gmtime(math.floor(time.time()) - 1))
     got = sattime.get_time()
     after = time.strftime("%Y%j%H%M%S000", time.gmtime(math.floor(time.time())))
     assert before <= got <= after
