@@ -1,6 +1,6 @@
 // ISO 8601 text. Any bytes: isodate2unix gives glibc's strptime + timegm +
 // atof reading of the same zero-terminated text, and isodate2unix_r succeeds
-// exactly when strptime reads all six fields. Any time: the text that
+// exactly when strptime reads all six fields and the sum is finite. Any time: the text that
 // unix2isodate_r prints in UTC parses back to the same time to the
 // millisecond. The host zone is set far from UTC, since no 'G' result may
 // depend on it.
@@ -33,9 +33,13 @@ void check_reading(const std::string& text) {
           want);
   double out = 1.5;
   const int status = isodate2unix_r(text.c_str(), &out);
-  if (complete) {
-    require(status == SATTIME_OK && (out == want || (std::isnan(out) && std::isnan(want))),
-            "isodate2unix_r(\"%s\") = %d, %.17g", text.c_str(), status, out);
+  if (complete && std::isfinite(want)) {
+    require(status == SATTIME_OK && out == want, "isodate2unix_r(\"%s\") = %d, %.17g",
+            text.c_str(), status, out);
+  } else if (complete) {
+    require(status == SATTIME_ERANGE && out == 1.5,
+            "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_ERANGE and no write",
+            text.c_str(), status, out);
   } else {
     require(status == SATTIME_EBADTEXT && out == 1.5,
             "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_EBADTEXT and no write",
