@@ -196,6 +196,22 @@ void yds_of_n_loop() {
   keep(secs[kCount - 1]);
 }
 
+template <Scan S>
+void yds_of_scan_ours() {
+  static int16_t year[kCount], day[kCount];
+  static double secs[kCount];
+  unix2yds_n(kCount, scan_times(S).data(), year, day, secs);
+  keep(secs[kCount - 1]);
+}
+template <Scan S>
+void yds_of_scan_loop() {
+  static int16_t year[kCount], day[kCount];
+  static double secs[kCount];
+  for (std::size_t i = 0; i < kCount; ++i)
+    unix2yds(scan_times(S)[i], &year[i], &day[i], &secs[i]);
+  keep(secs[kCount - 1]);
+}
+
 // ---- day of year -> month and day -----------------------------------------
 
 struct MonthDay {
@@ -321,6 +337,10 @@ const Register kCases{
     {"unix2ymdhms", "date", each<ymdhms_of_date>},
     {"unix2yds_n", "sattime", yds_of_n_ours},
     {"unix2yds_n", "loop", yds_of_n_loop},
+    {"unix2yds_n:scan_1ms", "sattime", yds_of_scan_ours<Scan::k1ms>},
+    {"unix2yds_n:scan_1ms", "loop", yds_of_scan_loop<Scan::k1ms>},
+    {"unix2yds_n:scan_10hz", "sattime", yds_of_scan_ours<Scan::k10hz>},
+    {"unix2yds_n:scan_10hz", "loop", yds_of_scan_loop<Scan::k10hz>},
     {"yd2md", "sattime", each<yd2md_ours>},
     {"yd2md", "host", each<yd2md_host>},
     {"yd2md", "chrono", each<yd2md_chrono>},

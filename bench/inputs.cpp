@@ -72,6 +72,15 @@ Inputs make_inputs() {
                              static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
     std::copy(code, code + 8, x.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i));
   }
+  const int64_t scan_start = whole(rng);
+  const int64_t scan_day =
+      std::uniform_int_distribution<int64_t>(first / 86400 + 1, last / 86400 - 1)(rng);
+  const int32_t scan_ms = milli(rng);
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const int64_t k = static_cast<int64_t>(i);
+    x.scan_1ms[i] = static_cast<double>(scan_start) + static_cast<double>(scan_ms + k) / 1000.0;
+    x.scan_10hz[i] = static_cast<double>(scan_day * 86400 - 180) + static_cast<double>(k) / 10.0;
+  }
   return x;
 }
 

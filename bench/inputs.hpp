@@ -16,6 +16,10 @@ struct Inputs {
   using Arr = std::array<T, kCount>;
 
   Arr<double> unix;                    // Unix seconds, whole + k / 1000
+  // Sorted scan times: 1 ms steps from a random millisecond (almost always
+  // inside one UTC day), and 10 Hz from 3 minutes before a random UTC
+  // midnight (a day boundary inside the pass, a year's end for one in 365).
+  Arr<double> scan_1ms, scan_10hz;
   Arr<int16_t> year, doy, month, mday;  // UTC calendar of unix
   Arr<int16_t> hour, minute, second;
   Arr<double> sod;                     // seconds of day, fraction included
@@ -31,6 +35,12 @@ struct Inputs {
 };
 
 extern const Inputs in;
+
+// The sorted inputs by name, for templates over the input.
+enum class Scan { k1ms, k10hz };
+inline const Inputs::Arr<double>& scan_times(Scan s) {
+  return s == Scan::k1ms ? in.scan_1ms : in.scan_10hz;
+}
 
 }  // namespace sattime::bench
 

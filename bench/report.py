@@ -24,6 +24,9 @@ TAI = ["unix_to_tai93", "tai93_to_unix", "unix_to_tai58", "tai58_to_unix", "yds2
 BULK = ["yds2unix_n", "unix2yds_n", "unix_to_tai93_n", "tai93_to_unix_n", "unix_to_tai58_n",
         "tai58_to_unix_n", "ccsds_to_yds_n", "ccsds_to_unix_n", "unix2isodate_n", "ydhmsf_n",
         "unix2ydhmsf_n"]
+# The bulk forms over sorted scan times (bench/inputs.hpp), beside the random inputs.
+BULK_SCAN = [f"{op}:{scan}" for op in ["unix2yds_n", "unix2isodate_n", "ydhmsf_n", "unix2ydhmsf_n"]
+             for scan in ["scan_1ms", "scan_10hz"]]
 UTC, NY = "UTC", "America/New_York"
 
 # (operations, reference, kind, factor, zones or None for all, binding metric)
@@ -41,6 +44,7 @@ TARGETS = [
     (TEXT_IN, "host", "fewer", 10, None, "ir"),
     (TAI, None, "under", 100, None, "ir"),
     (BULK, "loop", "fewer", 2, None, "ns"),
+    (BULK_SCAN, "loop", "fewer", 2, None, "ns"),
 ]
 UNITS = {"ns": "ns per call", "ir": "instructions per call"}
 

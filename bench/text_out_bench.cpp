@@ -153,6 +153,22 @@ void u2y_n_loop() {
     keep(unix2ydhmsf_r(in.unix[i], 'G', records + i * SATTIME_YDHMSF_SIZE, SATTIME_YDHMSF_SIZE));
 }
 
+// The same over sorted scan times.
+template <auto Bulk, auto Scalar, std::size_t Size, Scan S>
+void scan_n_ours() {
+  keep(Bulk(kCount, scan_times(S).data(), 'G', records, Size));
+}
+template <auto Bulk, auto Scalar, std::size_t Size, Scan S>
+void scan_n_loop() {
+  for (std::size_t i = 0; i < kCount; ++i)
+    keep(Scalar(scan_times(S)[i], 'G', records + i * Size, Size));
+}
+#define SCAN_CASES(op, bulk, scalar, size)                                              \
+  {op ":scan_1ms", "sattime", scan_n_ours<bulk, scalar, size, Scan::k1ms>},             \
+      {op ":scan_1ms", "loop", scan_n_loop<bulk, scalar, size, Scan::k1ms>},            \
+      {op ":scan_10hz", "sattime", scan_n_ours<bulk, scalar, size, Scan::k10hz>},       \
+      {op ":scan_10hz", "loop", scan_n_loop<bulk, scalar, size, Scan::k10hz>}
+
 const Register kCases{
     {"unix2isodate", "sattime", each<iso_ours>},
     {"unix2isodate", "sattime_r", each<iso_ours_r>},
@@ -177,7 +193,11 @@ const Register kCases{
     {"ydhmsf_n", "loop", ydhmsf_n_loop},
     {"unix2ydhmsf_n", "sattime", u2y_n_ours},
     {"unix2ydhmsf_n", "loop", u2y_n_loop},
+    SCAN_CASES("unix2isodate_n", unix2isodate_n, unix2isodate_r, SATTIME_ISODATE_SIZE),
+    SCAN_CASES("ydhmsf_n", ydhmsf_n, ydhmsf_r, SATTIME_YDHMSF_SIZE),
+    SCAN_CASES("unix2ydhmsf_n", unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE),
 };
+#undef SCAN_CASES
 
 }  // namespace
 }  // namespace sattime::bench

@@ -221,16 +221,32 @@ SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width) {
-  if (n == 0) return SATTIME_OK;
-  if (width < SATTIME_ISODATE_SIZE) return SATTIME_ESIZE;
-  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
-  for (size_t i = 0; i < n; ++i) {
-    char* rec = out + i * width;
-    if (format_isodate(t[i], zone, rec, SATTIME_ISODATE_SIZE) != SATTIME_OK) {
-      std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
-    }
-  }
-  return SATTIME_OK;
+  // "YYYY-MM-DDT", then "hh:mm:ss.sssZ".
+  return format_text_n<11>(
+      n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,
+      [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); },
+      [](char* p, const ZoneFields& f) {
+        p = put2(put2(p, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
+        *p++ = '-';
+        p = put2(p, f.month);
+        *p++ = '-';
+        p = put2(p, f.mday);
+        *p = 'T';
+      },
+      [](char* p, uint32_t sod, int32_t ms) {
+        const uint32_t hour = sod / 3600;
+        const uint32_t rest = sod - hour * 3600;
+        const uint32_t minute = rest / 60;
+        p = put2(p, static_cast<int32_t>(hour));
+        *p++ = ':';
+        p = put2(p, static_cast<int32_t>(minute));
+        *p++ = ':';
+        p = put2(p, static_cast<int32_t>(rest - minute * 60));
+        *p++ = '.';
+        p = put3(p, ms);
+        p[0] = 'Z';
+        p[1] = '\0';
+      });
 }
 
 SATTIME_API double isodate2unix(const char* text) {

@@ -2,8 +2,6 @@
 // below a whole millisecond prints as the millisecond below, never carrying.
 #include "internal.hpp"
 
-#include <cstring>
-
 using namespace sattime::detail;
 
 extern "C" {
@@ -25,16 +23,7 @@ SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width) {
-  if (n == 0) return SATTIME_OK;
-  if (width < SATTIME_YDHMSF_SIZE) return SATTIME_ESIZE;
-  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
-  for (size_t i = 0; i < n; ++i) {
-    char* rec = out + i * width;
-    if (format_ydhmsf(t[i], zone, MsRule::kFloored, rec, SATTIME_YDHMSF_SIZE) != SATTIME_OK) {
-      std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
-    }
-  }
-  return SATTIME_OK;
+  return format_ydhmsf_n(n, t, zone, MsRule::kFloored, out, width);
 }
 
 }  // extern "C"

@@ -124,17 +124,83 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
   std::memcpy(day, &yd16, sizeof yd16);
 }
 
-// Blocks whose every value takes the lane core run without a branch per
+// The UTC day of a converted value, for runs of sorted times: start is its
+// first second. trunc(t) lies in that day when start <= t < start + 86400
+// for a day after 1970-01-01, and when start - 1 < t <= start + 86399 for a
+// day before 1969-12-31 (trunc rounds negative times up). Such a t takes
+// the day's year and day, and its seconds of day are t - start: frac + sod
+// is exactly t - start, so the two single roundings agree, and t - start is
+// +0.0 where it is zero. Two days start no run: 1970-01-01, whose times
+// from -1 to -0.0 the scalar path gives +-0.0 seconds, and 1969-12-31,
+// which holds the fill value.
+struct DayRun {
+  double start = 0.0;
+  double lo = 0.0, hi = 0.0;  // the bounds on t above
+  bool after_1970 = false;
+  bool valid = false;
+  int16_t year = 0;
+  int16_t day = 0;
+};
+
+// True when every value of the block lies inside the run's day (false for
+// NaN). The block's ends first: a block of random times leaves at once.
+inline bool all_in_day(const double* t, size_t n, const DayRun& run) noexcept {
+  const Lanes lo = {run.lo, run.lo};
+  const Lanes hi = {run.hi, run.hi};
+  const Lanes ends = {t[0], t[n - 1]};
+  LaneMask ok = run.after_1970 ? (ends >= lo) & (ends < hi) : (ends > lo) & (ends <= hi);
+  if ((ok[0] & ok[1]) == 0) return false;
+  for (size_t j = 0; j + 2 <= n; j += 2) {
+    Lanes v;
+    std::memcpy(&v, t + j, sizeof v);
+    ok &= run.after_1970 ? (v >= lo) & (v < hi) : (v > lo) & (v <= hi);
+  }
+  return (ok[0] & ok[1]) != 0;
+}
+
+// The day of a value converted by the lane core or yds_of as the next
+// blocks' run.
+inline void start_run(double t, int16_t year, int16_t day, DayRun* run) noexcept {
+  run->valid = false;
+  if (!(std::fabs(t) < kLaneLimit)) return;
+  const int64_t whole = static_cast<int64_t>(t);
+  const int64_t start = whole - floor_mod(whole, kSecondsPerDay);
+  constexpr int64_t kFillDay = -kSecondsPerDay;
+  static_assert(kFill >= kFillDay && kFill < 0);
+  if (start == 0 || start == kFillDay) return;
+  const double d = static_cast<double>(kSecondsPerDay);
+  run->start = static_cast<double>(start);
+  run->after_1970 = start > 0;
+  run->lo = start > 0 ? run->start : run->start - 1.0;
+  run->hi = start > 0 ? run->start + d : run->start + (d - 1.0);
+  run->valid = true;
+  run->year = year;
+  run->day = day;
+}
+
+// Blocks inside the day of the block before take its year and day; other
+// blocks whose every value takes the lane core run without a branch per
 // value; any other block, and the last values, value by value.
 void yds_blocks(size_t n, const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
   constexpr size_t kBlock = 16;
   size_t i = 0;
+  DayRun run;
   for (; i + kBlock <= n; i += kBlock) {
+    if (run.valid && all_in_day(t + i, kBlock, run)) {
+      for (size_t j = 0; j < kBlock; ++j) {
+        year[i + j] = run.year;
+        day[i + j] = run.day;
+        secs[i + j] = t[i + j] - run.start;
+      }
+      continue;
+    }
     if (all_within(t + i, kBlock, kLaneLimit, kFill)) {
       for (size_t j = 0; j < kBlock; j += kWidth) yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
     } else {
       for (size_t j = 0; j < kBlock; ++j) yds_of(t[i + j], &year[i + j], &day[i + j], &secs[i + j]);
     }
+    const size_t last = i + kBlock - 1;
+    start_run(t[last], year[last], day[last], &run);
   }
   for (; i < n; ++i) yds_of(t[i], &year[i], &day[i], &secs[i]);
 }

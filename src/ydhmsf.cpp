@@ -41,6 +41,30 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   return SATTIME_OK;
 }
 
+int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
+                    size_t width) noexcept {
+  // "YYYYDDD", then "hhmmssmmm".
+  return format_text_n<7>(
+      n, t, zone, rule, out, width, SATTIME_YDHMSF_SIZE,
+      [zone, rule](double x, char* rec) {
+        return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
+      },
+      [](char* p, const ZoneFields& f) {
+        p = put2(put2(p, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
+        put3(p, f.yday);
+      },
+      [](char* p, uint32_t sod, int32_t ms) {
+        const uint32_t hour = sod / 3600;
+        const uint32_t rest = sod - hour * 3600;
+        const uint32_t minute = rest / 60;
+        p = put2(p, static_cast<int32_t>(hour));
+        p = put2(p, static_cast<int32_t>(minute));
+        p = put2(p, static_cast<int32_t>(rest - minute * 60));
+        p = put3(p, ms);
+        *p = '\0';
+      });
+}
+
 }  // namespace sattime::detail
 
 extern "C" {
@@ -62,16 +86,7 @@ SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width) {
-  if (n == 0) return SATTIME_OK;
-  if (width < SATTIME_YDHMSF_SIZE) return SATTIME_ESIZE;
-  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
-  for (size_t i = 0; i < n; ++i) {
-    char* rec = out + i * width;
-    if (format_ydhmsf(t[i], zone, MsRule::kRounded, rec, SATTIME_YDHMSF_SIZE) != SATTIME_OK) {
-      std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
-    }
-  }
-  return SATTIME_OK;
+  return format_ydhmsf_n(n, t, zone, MsRule::kRounded, out, width);
 }
 
 SATTIME_API void get_time(char* buffer) {

@@ -12,6 +12,7 @@
 #include <gtest/gtest.h>
 
 #include "sattime.h"
+#include "scan_times.hpp"
 
 namespace {
 
@@ -127,6 +128,31 @@ TEST(UnixToYdsBulk, EveryDayEdge) {
     ASSERT_EQ(y, year[i]) << "t = " << t[i];
     ASSERT_EQ(d, doy[i]) << "t = " << t[i];
     ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
+  }
+}
+
+// Sorted scans, where blocks inside the day of the block before take that
+// day's year and day: at every start offset within a block, and a scan over
+// the last midnights below 2^39 s, the edge of the lane range.
+TEST(UnixToYdsBulk, FollowsSortedScans) {
+  std::vector<double> scans = sattime::test::scan_times();
+  const double top = std::floor(0x1p39 / kDay) * kDay;
+  for (int k = -300000; k <= 300000; k += 7) scans.push_back(top + k * 0.5);
+  for (size_t offset = 0; offset < 16; ++offset) {
+    SCOPED_TRACE(offset);
+    const double* t = scans.data() + offset;
+    const size_t n = scans.size() - offset;
+    std::vector<int16_t> year(n), doy(n);
+    std::vector<double> secs(n);
+    unix2yds_n(n, t, year.data(), doy.data(), secs.data());
+    for (size_t i = 0; i < n; ++i) {
+      int16_t y = 0, d = 0;
+      double s = 0;
+      unix2yds(t[i], &y, &d, &s);
+      ASSERT_EQ(y, year[i]) << "t = " << t[i];
+      ASSERT_EQ(d, doy[i]) << "t = " << t[i];
+      ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
+    }
   }
 }
 

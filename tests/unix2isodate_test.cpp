@@ -15,6 +15,7 @@
 #include "host_text.hpp"
 #include "internal.hpp"
 #include "sattime.h"
+#include "scan_times.hpp"
 #include "scoped_env.hpp"
 
 using sattime::test::HostForm;
@@ -484,6 +485,28 @@ TEST(Unix2IsodateN, AgreesWithScalarLoop) {
                   unix2isodate_n(times.size(), times.data(), sel, block.data(), width));
         for (size_t i = 0; i < times.size(); ++i) {
           ASSERT_EQ(iso(times[i], sel), std::string(&block[i * width])) << i;
+        }
+      }
+    }
+  }
+}
+
+// Sorted scans, forwards and backwards across day, year and leap-day
+// boundaries, byte for byte as the _r loop writes them.
+TEST(Unix2IsodateN, FollowsSortedScans) {
+  const std::vector<double> times = sattime::test::scan_times();
+  for (const char* zone : {"UTC", "EST5EDT"}) {
+    ScopedTz tz(zone);
+    for (const char sel : {'G', 'L'}) {
+      for (const size_t width : {size_t{SATTIME_ISODATE_SIZE}, size_t{41}}) {
+        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
+        std::string block(times.size() * width, '#');
+        ASSERT_EQ(SATTIME_OK, unix2isodate_n(times.size(), times.data(), sel, block.data(), width));
+        const std::string want =
+            sattime::test::expected_block(times, sel, width, SATTIME_ISODATE_SIZE, unix2isodate_r);
+        for (size_t i = 0; i < times.size(); ++i) {
+          ASSERT_EQ(want.substr(i * width, width), block.substr(i * width, width))
+              << i << ": " << std::hexfloat << times[i];
         }
       }
     }

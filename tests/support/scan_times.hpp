@@ -1,0 +1,73 @@
+// Sorted, dense Unix times as instrument scans give them, for the bulk
+// forms' runs of values inside one day: runs in 1 ms, 0.1 s and finer steps
+// across midnights that end a day, a month, a year, a leap day and a
+// non-leap century's February, either side of 1970; the same runs
+// backwards; jumps of half a day; fill values and NaN inside runs; and
+// times a fraction of a millisecond before midnight, which round into the
+// next day; and a run through the fill value itself.
+#ifndef SATTIME_TEST_SCAN_TIMES_HPP
+#define SATTIME_TEST_SCAN_TIMES_HPP
+
+#include <cmath>
+#include <cstddef>
+#include <cstring>
+#include <string>
+#include <vector>
+
+#include "sattime.h"
+
+namespace sattime::test {
+
+inline std::vector<double> scan_times() {
+  constexpr double kDay = 86400.0;
+  // Midnights (UTC) the runs cross, and the fill value.
+  const double midnights[] = {
+      kDay,                 // 1970-01-02
+      0.0,                  // 1970-01-01, negative times before it
+      -kDay,                // 1969-12-31
+      TIME_UNDEFINED,       // not a midnight: the fill value inside a run
+      -3653 * kDay,         // 1960-01-01
+      -3593 * kDay,         // 1960-03-01, after a leap day, before 1970
+      951782400.0,          // 2000-02-29
+      951868800.0,          // 2000-03-01
+      946684800.0,          // 2000-01-01
+      1435708800.0,         // 2015-07-01
+      1709251200.0,         // 2024-03-01
+      4107542400.0,         // 2100-03-01, no leap day before it
+  };
+  std::vector<double> v;
+  for (const double m : midnights) {
+    for (int k = -1500; k <= 1500; ++k) v.push_back(m + k / 1000.0);
+    for (int k = -40; k <= 40; ++k) v.push_back(m + k * 0.1);
+    for (int k = -20; k <= 20; ++k) v.push_back(m + k * 1e-4);
+    v.push_back(TIME_UNDEFINED);
+    for (int k = 0; k < 40; ++k) v.push_back(m - 0.02 + k * 0.001);
+    v.push_back(std::nan(""));
+    for (int k = 0; k < 40; ++k) v.push_back(m + 0.02 + k * 0.001);
+    for (int k = 1500; k >= -1500; --k) v.push_back(m + k / 1000.0);
+    for (int k = -4; k <= 4; ++k) v.push_back(m + k * 43200.25);
+    for (const double d : {-0.0006, -0.0005, -0.0004999, -1e-7, 0.0, 1e-7}) v.push_back(m + d);
+  }
+  return v;
+}
+
+// The block a text bulk form must write: each record as the _r function
+// writes it into record_size bytes of a block filled with '#', "Undefined
+// time" where that fails. Compared whole, it also shows the bulk form
+// writes nothing past each text.
+template <class Scalar>
+std::string expected_block(const std::vector<double>& t, char zone, size_t width,
+                           size_t record_size, Scalar scalar) {
+  std::string block(t.size() * width, '#');
+  for (size_t i = 0; i < t.size(); ++i) {
+    char* rec = block.data() + i * width;
+    if (scalar(t[i], zone, rec, record_size) != SATTIME_OK) {
+      std::memcpy(rec, "Undefined time", sizeof "Undefined time");
+    }
+  }
+  return block;
+}
+
+}  // namespace sattime::test
+
+#endif  // SATTIME_TEST_SCAN_TIMES_HPP
