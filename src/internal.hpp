@@ -530,19 +530,22 @@ inline bool all_within(const double* t, size_t n, double limit, double fill) noe
 
 // The records of n times, each as format(t, rec) writes it into record_size
 // bytes, "Undefined time" where it fails. For zone 'G' and a four-digit
-// year the text is the date, kPrefix characters that prefix(p, fields)
-// writes, then what tail(p, sod, ms) writes: the time of day and the
-// terminating zero. The date is written once per UTC day of the whole
-// second (after the millisecond split) and copied while later values stay
-// in that day, as sorted scan times do. Other values format in full.
-template <size_t kPrefix, class Format, class Prefix, class Tail>
+// year the text is the date, kDate characters that date(p, fields) writes,
+// the clock, kClock characters that clock(p, sod) writes for the second of
+// the day, then what rest(p, ms) writes: the milliseconds, any suffix and
+// the terminating zero. The date is written once per UTC day of the whole
+// second (after the millisecond split), the clock once per second, and both
+// are copied while later values stay in that day or second, as sorted scan
+// times do. Other values format in full.
+template <size_t kDate, size_t kClock, class Format, class Date, class Clock, class Rest>
 int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, size_t width,
-                  size_t record_size, Format format, Prefix prefix, Tail tail) noexcept {
+                  size_t record_size, Format format, Date date, Clock clock, Rest rest) noexcept {
   if (n == 0) return SATTIME_OK;
   if (width < record_size) return SATTIME_ESIZE;
   if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
-  char date[kPrefix];
+  char head[kDate + kClock];  // the date and the clock of `second`
   int64_t day_start = 0;
+  int64_t second = 0;
   bool have_day = false;
   for (size_t i = 0; i < n; ++i) {
     char* rec = out + i * width;
@@ -550,21 +553,27 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
     int64_t whole = 0;
     int32_t ms = 0;
     if (zone == 'G' && x != kFill && split_ms(x, rule, &whole, &ms)) {
-      // |whole| and |day_start| stay below 1e17: no overflow.
-      uint64_t sod = static_cast<uint64_t>(whole - day_start);
-      if (!have_day || sod >= static_cast<uint64_t>(kSecondsPerDay)) {
-        ZoneFields f{};
-        utc_fields(whole, &f);
-        have_day = f.year >= 1000 && f.year <= 9999;
+      if (!have_day || whole != second) {
+        // |whole| and |day_start| stay below 1e17: no overflow.
+        uint64_t sod = static_cast<uint64_t>(whole - day_start);
+        if (!have_day || sod >= static_cast<uint64_t>(kSecondsPerDay)) {
+          ZoneFields f{};
+          utc_fields(whole, &f);
+          have_day = f.year >= 1000 && f.year <= 9999;
+          if (have_day) {
+            date(head, f);
+            sod = static_cast<uint64_t>(f.hour * 3600 + f.minute * 60 + f.second);
+            day_start = whole - static_cast<int64_t>(sod);
+          }
+        }
         if (have_day) {
-          prefix(date, f);
-          sod = static_cast<uint64_t>(f.hour * 3600 + f.minute * 60 + f.second);
-          day_start = whole - static_cast<int64_t>(sod);
+          clock(head + kDate, static_cast<uint32_t>(sod));
+          second = whole;
         }
       }
       if (have_day) {
-        std::memcpy(rec, date, kPrefix);
-        tail(rec + kPrefix, static_cast<uint32_t>(sod), ms);
+        std::memcpy(rec, head, sizeof head);
+        rest(rec + sizeof head, ms);
         continue;
       }
     }

@@ -221,8 +221,8 @@ SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width) {
-  // "YYYY-MM-DDT", then "hh:mm:ss.sssZ".
-  return format_text_n<11>(
+  // "YYYY-MM-DDT", "hh:mm:ss." and "sssZ".
+  return format_text_n<11, 9>(
       n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,
       [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); },
       [](char* p, const ZoneFields& f) {
@@ -233,7 +233,7 @@ SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, 
         p = put2(p, f.mday);
         *p = 'T';
       },
-      [](char* p, uint32_t sod, int32_t ms) {
+      [](char* p, uint32_t sod) {
         const uint32_t hour = sod / 3600;
         const uint32_t rest = sod - hour * 3600;
         const uint32_t minute = rest / 60;
@@ -242,7 +242,9 @@ SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, 
         p = put2(p, static_cast<int32_t>(minute));
         *p++ = ':';
         p = put2(p, static_cast<int32_t>(rest - minute * 60));
-        *p++ = '.';
+        *p = '.';
+      },
+      [](char* p, int32_t ms) {
         p = put3(p, ms);
         p[0] = 'Z';
         p[1] = '\0';

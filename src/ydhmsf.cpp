@@ -43,8 +43,8 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
 
 int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
                     size_t width) noexcept {
-  // "YYYYDDD", then "hhmmssmmm".
-  return format_text_n<7>(
+  // "YYYYDDD", "hhmmss" and "mmm".
+  return format_text_n<7, 6>(
       n, t, zone, rule, out, width, SATTIME_YDHMSF_SIZE,
       [zone, rule](double x, char* rec) {
         return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
@@ -53,16 +53,15 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
         p = put2(put2(p, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
         put3(p, f.yday);
       },
-      [](char* p, uint32_t sod, int32_t ms) {
+      [](char* p, uint32_t sod) {
         const uint32_t hour = sod / 3600;
         const uint32_t rest = sod - hour * 3600;
         const uint32_t minute = rest / 60;
         p = put2(p, static_cast<int32_t>(hour));
         p = put2(p, static_cast<int32_t>(minute));
-        p = put2(p, static_cast<int32_t>(rest - minute * 60));
-        p = put3(p, ms);
-        *p = '\0';
-      });
+        put2(p, static_cast<int32_t>(rest - minute * 60));
+      },
+      [](char* p, int32_t ms) { *put3(p, ms) = '\0'; });
 }
 
 }  // namespace sattime::detail
