@@ -474,43 +474,16 @@ TEST(Unix2IsodateR, Failures) {
 }
 
 TEST(Unix2IsodateN, AgreesWithScalarLoop) {
-  const std::vector<double> times = varied_times(5000, 13);
-  for (const char* zone : {"UTC", "EST5EDT"}) {
-    ScopedTz tz(zone);
-    for (const char sel : {'G', 'L'}) {
-      for (const size_t width : {size_t{SATTIME_ISODATE_SIZE}, size_t{41}}) {
-        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
-        std::vector<char> block(times.size() * width, '#');
-        ASSERT_EQ(SATTIME_OK,
-                  unix2isodate_n(times.size(), times.data(), sel, block.data(), width));
-        for (size_t i = 0; i < times.size(); ++i) {
-          ASSERT_EQ(iso(times[i], sel), std::string(&block[i * width])) << i;
-        }
-      }
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(varied_times(5000, 13), unix2isodate_n, unix2isodate_r,
+                                          SATTIME_ISODATE_SIZE, 41, {"UTC", "EST5EDT"});
 }
 
 // Sorted scans, forwards and backwards across day, year and leap-day
 // boundaries, byte for byte as the _r loop writes them.
 TEST(Unix2IsodateN, FollowsSortedScans) {
-  const std::vector<double> times = sattime::test::scan_times();
-  for (const char* zone : {"UTC", "EST5EDT"}) {
-    ScopedTz tz(zone);
-    for (const char sel : {'G', 'L'}) {
-      for (const size_t width : {size_t{SATTIME_ISODATE_SIZE}, size_t{41}}) {
-        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
-        std::string block(times.size() * width, '#');
-        ASSERT_EQ(SATTIME_OK, unix2isodate_n(times.size(), times.data(), sel, block.data(), width));
-        const std::string want =
-            sattime::test::expected_block(times, sel, width, SATTIME_ISODATE_SIZE, unix2isodate_r);
-        for (size_t i = 0; i < times.size(); ++i) {
-          ASSERT_EQ(want.substr(i * width, width), block.substr(i * width, width))
-              << i << ": " << std::hexfloat << times[i];
-        }
-      }
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(sattime::test::scan_times(), unix2isodate_n,
+                                          unix2isodate_r, SATTIME_ISODATE_SIZE, 41,
+                                          {"UTC", "EST5EDT"});
 }
 
 TEST(Unix2IsodateN, RefusesWithoutWriting) {

@@ -137,14 +137,8 @@ TEST(Unix2YdhmsfR, AgreesWithClassicAndHost) {
 
 TEST(Unix2YdhmsfN, AgreesWithScalarLoop) {
   const std::vector<double> times = varied_times(5000, 41);
-  for (const size_t width : {size_t{SATTIME_YDHMSF_SIZE}, size_t{20}}) {
-    SCOPED_TRACE(width);
-    std::vector<char> block(times.size() * width, '#');
-    ASSERT_EQ(SATTIME_OK, unix2ydhmsf_n(times.size(), times.data(), 'G', block.data(), width));
-    for (size_t i = 0; i < times.size(); ++i) {
-      ASSERT_EQ(floored(times[i], 'G'), std::string(&block[i * width])) << i;
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(times, unix2ydhmsf_n, unix2ydhmsf_r,
+                                          SATTIME_YDHMSF_SIZE, 20, {"UTC", "Asia/Kolkata"});
   char block[SATTIME_YDHMSF_SIZE] = "untouched";
   EXPECT_EQ(SATTIME_ESIZE, unix2ydhmsf_n(1, times.data(), 'G', block, SATTIME_YDHMSF_SIZE - 1));
   EXPECT_EQ(SATTIME_EBADZONE, unix2ydhmsf_n(1, times.data(), 'L' + 1, block, sizeof block));
@@ -155,21 +149,7 @@ TEST(Unix2YdhmsfN, AgreesWithScalarLoop) {
 // Sorted scans, forwards and backwards across day, year and leap-day
 // boundaries, byte for byte as the _r loop writes them.
 TEST(Unix2YdhmsfN, FollowsSortedScans) {
-  const std::vector<double> times = sattime::test::scan_times();
-  for (const char* zone : {"UTC", "Asia/Kolkata"}) {
-    ScopedTz tz(zone);
-    for (const char sel : {'G', 'L'}) {
-      for (const size_t width : {size_t{SATTIME_YDHMSF_SIZE}, size_t{20}}) {
-        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
-        std::string block(times.size() * width, '#');
-        ASSERT_EQ(SATTIME_OK, unix2ydhmsf_n(times.size(), times.data(), sel, block.data(), width));
-        const std::string want =
-            sattime::test::expected_block(times, sel, width, SATTIME_YDHMSF_SIZE, unix2ydhmsf_r);
-        for (size_t i = 0; i < times.size(); ++i) {
-          ASSERT_EQ(want.substr(i * width, width), block.substr(i * width, width))
-              << i << ": " << std::hexfloat << times[i];
-        }
-      }
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(sattime::test::scan_times(), unix2ydhmsf_n,
+                                          unix2ydhmsf_r, SATTIME_YDHMSF_SIZE, 20,
+                                          {"UTC", "Asia/Kolkata"});
 }

@@ -230,42 +230,15 @@ TEST(YdhmsfR, BufferSizes) {
 }
 
 TEST(YdhmsfN, AgreesWithScalarLoop) {
-  const std::vector<double> times = varied_times(5000, 29);
-  for (const char* zone : {"UTC", "Asia/Kolkata"}) {
-    ScopedTz tz(zone);
-    for (const char sel : {'G', 'L'}) {
-      for (const size_t width : {size_t{SATTIME_YDHMSF_SIZE}, size_t{24}}) {
-        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
-        std::vector<char> block(times.size() * width, '#');
-        ASSERT_EQ(SATTIME_OK, ydhmsf_n(times.size(), times.data(), sel, block.data(), width));
-        for (size_t i = 0; i < times.size(); ++i) {
-          ASSERT_EQ(yd(times[i], sel), std::string(&block[i * width])) << i;
-        }
-      }
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(varied_times(5000, 29), ydhmsf_n, ydhmsf_r,
+                                          SATTIME_YDHMSF_SIZE, 24, {"UTC", "Asia/Kolkata"});
 }
 
 // Sorted scans, forwards and backwards across day, year and leap-day
 // boundaries, byte for byte as the _r loop writes them.
 TEST(YdhmsfN, FollowsSortedScans) {
-  const std::vector<double> times = sattime::test::scan_times();
-  for (const char* zone : {"UTC", "Asia/Kolkata"}) {
-    ScopedTz tz(zone);
-    for (const char sel : {'G', 'L'}) {
-      for (const size_t width : {size_t{SATTIME_YDHMSF_SIZE}, size_t{24}}) {
-        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
-        std::string block(times.size() * width, '#');
-        ASSERT_EQ(SATTIME_OK, ydhmsf_n(times.size(), times.data(), sel, block.data(), width));
-        const std::string want =
-            sattime::test::expected_block(times, sel, width, SATTIME_YDHMSF_SIZE, ydhmsf_r);
-        for (size_t i = 0; i < times.size(); ++i) {
-          ASSERT_EQ(want.substr(i * width, width), block.substr(i * width, width))
-              << i << ": " << std::hexfloat << times[i];
-        }
-      }
-    }
-  }
+  sattime::test::expect_bulk_matches_loop(sattime::test::scan_times(), ydhmsf_n, ydhmsf_r,
+                                          SATTIME_YDHMSF_SIZE, 24, {"UTC", "Asia/Kolkata"});
 }
 
 TEST(YdhmsfN, RefusesWithoutWriting) {

@@ -14,7 +14,12 @@
 #include <string>
 #include <vector>
 
+#include <gtest/gtest.h>
+
+#include <initializer_list>
+
 #include "sattime.h"
+#include "scoped_env.hpp"
 
 namespace sattime::test {
 
@@ -66,6 +71,31 @@ std::string expected_block(const std::vector<double>& t, char zone, size_t width
     }
   }
   return block;
+}
+
+// A text bulk form against a loop of its _r function, byte for byte over
+// whole records: both zone selectors under each host zone, at the record size
+// and at a wider width.
+using TextBulk = int (*)(size_t, const double*, char, char*, size_t);
+using TextScalar = int (*)(double, char, char*, size_t);
+inline void expect_bulk_matches_loop(const std::vector<double>& times, TextBulk bulk,
+                                     TextScalar scalar, size_t record_size, size_t wide,
+                                     std::initializer_list<const char*> zones) {
+  for (const char* zone : zones) {
+    ScopedTz tz(zone);
+    for (const char sel : {'G', 'L'}) {
+      for (const size_t width : {record_size, wide}) {
+        SCOPED_TRACE(std::string(zone) + " " + sel + " width " + std::to_string(width));
+        std::string block(times.size() * width, '#');
+        ASSERT_EQ(SATTIME_OK, bulk(times.size(), times.data(), sel, block.data(), width));
+        const std::string want = expected_block(times, sel, width, record_size, scalar);
+        for (size_t i = 0; i < times.size(); ++i) {
+          ASSERT_EQ(want.substr(i * width, width), block.substr(i * width, width))
+              << i << ": " << std::hexfloat << times[i];
+        }
+      }
+    }
+  }
 }
 
 }  // namespace sattime::test
