@@ -71,6 +71,25 @@ std::vector<double> make_times(size_t n, double odd_rate, uint64_t seed) {
 
 uint64_t bits(double x) { return std::bit_cast<uint64_t>(x); }
 
+// unix2yds_n over t[0, n) against a loop of unix2yds, bit for bit, writing
+// nothing past the n-th output.
+void expect_yds_n_matches_loop(const double* t, size_t n) {
+  std::vector<int16_t> year(n + 1, 7), day(n + 1, 7);
+  std::vector<double> secs(n + 1, 7.0);
+  unix2yds_n(n, t, year.data(), day.data(), secs.data());
+  for (size_t i = 0; i < n; ++i) {
+    int16_t y = 0, d = 0;
+    double s = 0;
+    unix2yds(t[i], &y, &d, &s);
+    ASSERT_EQ(y, year[i]) << "t = " << t[i];
+    ASSERT_EQ(d, day[i]) << "t = " << t[i];
+    ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
+  }
+  EXPECT_EQ(7, year[n]);
+  EXPECT_EQ(7, day[n]);
+  EXPECT_EQ(7.0, secs[n]);
+}
+
 struct Shape {
   const char* what;
   size_t n;
@@ -94,20 +113,7 @@ TEST(UnixToYdsBulk, MatchesScalarLoop) {
     SCOPED_TRACE(c.what);
     const std::vector<double> all = make_times(c.n + c.offset, c.odd_rate, 42 + c.n);
     const double* t = all.data() + c.offset;
-    std::vector<int16_t> year(c.n + 1, 7), day(c.n + 1, 7);
-    std::vector<double> secs(c.n + 1, 7.0);
-    unix2yds_n(c.n, t, year.data(), day.data(), secs.data());
-    for (size_t i = 0; i < c.n; ++i) {
-      int16_t y = 0, d = 0;
-      double s = 0;
-      unix2yds(t[i], &y, &d, &s);
-      ASSERT_EQ(y, year[i]) << "t = " << t[i];
-      ASSERT_EQ(d, day[i]) << "t = " << t[i];
-      ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
-    }
-    EXPECT_EQ(7, year[c.n]);
-    EXPECT_EQ(7, day[c.n]);
-    EXPECT_EQ(7.0, secs[c.n]);
+    expect_yds_n_matches_loop(t, c.n);
   }
 }
 
@@ -118,17 +124,7 @@ TEST(UnixToYdsBulk, EveryDayEdge) {
   for (double day = -4383.0 * 2; day < 25567.0; day += 1.0) {
     for (const double off : {0.0, 0.001, 43200.5, 86399.999, -0.001}) t.push_back(day * kDay + off);
   }
-  std::vector<int16_t> year(t.size()), doy(t.size());
-  std::vector<double> secs(t.size());
-  unix2yds_n(t.size(), t.data(), year.data(), doy.data(), secs.data());
-  for (size_t i = 0; i < t.size(); ++i) {
-    int16_t y = 0, d = 0;
-    double s = 0;
-    unix2yds(t[i], &y, &d, &s);
-    ASSERT_EQ(y, year[i]) << "t = " << t[i];
-    ASSERT_EQ(d, doy[i]) << "t = " << t[i];
-    ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
-  }
+  expect_yds_n_matches_loop(t.data(), t.size());
 }
 
 // Sorted scans, where blocks inside the day of the block before take that
@@ -140,19 +136,7 @@ TEST(UnixToYdsBulk, FollowsSortedScans) {
   for (int k = -300000; k <= 300000; k += 7) scans.push_back(top + k * 0.5);
   for (size_t offset = 0; offset < 16; ++offset) {
     SCOPED_TRACE(offset);
-    const double* t = scans.data() + offset;
-    const size_t n = scans.size() - offset;
-    std::vector<int16_t> year(n), doy(n);
-    std::vector<double> secs(n);
-    unix2yds_n(n, t, year.data(), doy.data(), secs.data());
-    for (size_t i = 0; i < n; ++i) {
-      int16_t y = 0, d = 0;
-      double s = 0;
-      unix2yds(t[i], &y, &d, &s);
-      ASSERT_EQ(y, year[i]) << "t = " << t[i];
-      ASSERT_EQ(d, doy[i]) << "t = " << t[i];
-      ASSERT_EQ(bits(s), bits(secs[i])) << "t = " << t[i];
-    }
+    expect_yds_n_matches_loop(scans.data() + offset, scans.size() - offset);
   }
 }
 

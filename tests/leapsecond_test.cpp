@@ -30,6 +30,7 @@ using sattime::detail::kLeapSlots;
 using sattime::detail::LeapTable;
 using sattime::detail::parse_leap_records;
 using sattime::test::ChildResult;
+using sattime::test::expect_passes_in_child;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 
@@ -412,19 +413,6 @@ class FixtureTree {
   std::string root_;
 };
 
-// Runs body in a child process; every check it makes must pass there.
-void in_child(const std::function<void()>& body) {
-  const ChildResult r = run_in_child([&] {
-    body();
-    if (::testing::Test::HasFailure()) {
-      std::fflush(nullptr);
-      _exit(2);
-    }
-  });
-  EXPECT_EQ(0, r.exit_status) << r.out << r.err;
-  EXPECT_EQ("", r.err);  // a sanitizer report, say
-}
-
 // A fatal stop: one message on standard output, nothing on standard error,
 // exit status 1. "-E- <source>:<line> - " + text when located, else
 // "-E- " + text.
@@ -517,7 +505,7 @@ TEST(LeapFile, Scenarios) {
     for (const std::string& dir : s.dirs) tree.mkdir(dir);
     const std::string root = tree.root() + s.root_below;
     ScopedEnv env("QXVARROOT", root.c_str());
-    in_child([&] {
+    expect_passes_in_child([&] {
       for (const Probe& p : s.unix_probes) {
         EXPECT_EQ(p.want, leapseconds_since_1993_unix(p.at)) << "Unix " << p.at;
       }
@@ -535,7 +523,7 @@ TEST(LeapFile, Scenarios) {
 
 TEST(LeapFile, BundledTree) {
   ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
-  in_child([] {
+  expect_passes_in_child([] {
     struct Case {
       const char* what;
       double at;
@@ -638,7 +626,7 @@ TEST(LeapFile, FatalStops) {
 TEST(LeapFile, NonFatalLoadReportsAndRetries) {
   FixtureTree tree;
   ScopedEnv env("QXVARROOT", nullptr);
-  in_child([&] {
+  expect_passes_in_child([&] {
     EXPECT_EQ(SATTIME_ENOROOT, init_leapsecond_arrays_r());
     EXPECT_EQ(SATTIME_ENOROOT, sattime_leapsecond_info(nullptr, nullptr, nullptr));
     setenv("QXVARROOT", tree.root().c_str(), 1);
@@ -682,7 +670,7 @@ TEST(LeapFile, ReadOncePerProcess) {
     FixtureTree tree;
     tree.write("common/tai-utc.dat", c.first);
     ScopedEnv env("QXVARROOT", tree.root().c_str());
-    in_child([&] {
+    expect_passes_in_child([&] {
       EXPECT_EQ(c.want, leapseconds_since_1993_unix(kUnix1994Jul));
       tree.write("common/tai-utc.dat", c.second);
       EXPECT_EQ(c.want, leapseconds_since_1993_unix(kUnix1994Jul));
@@ -696,7 +684,7 @@ TEST(LeapFile, ReadOncePerProcess) {
 
 TEST(LeapFile, EightThreadsMakeTheFirstLookupAtOnce) {
   ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
-  in_child([] {
+  expect_passes_in_child([] {
     constexpr int kThreads = 8;
     // Unix instants one second either side of each leap second after 1992,
     // with the counts they must give.

@@ -18,6 +18,7 @@
 #include "scoped_env.hpp"
 
 using sattime::test::ChildResult;
+using sattime::test::expect_passes_in_child;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
@@ -28,18 +29,6 @@ namespace {
 constexpr double kUnix1993 = 725846400.0;
 // Seconds from 1958-01-01 to 1970-01-01.
 constexpr double kUnixMinus1958 = 4383.0 * 86400.0;
-
-void in_child(const std::function<void()>& body) {
-  const ChildResult r = run_in_child([&] {
-    body();
-    if (::testing::Test::HasFailure()) {
-      std::fflush(nullptr);
-      _exit(2);
-    }
-  });
-  EXPECT_EQ(0, r.exit_status) << r.out << r.err;
-  EXPECT_EQ("", r.err);  // a sanitizer report, say
-}
 
 // Unix seconds of the midnight after each leap second inserted after 1992,
 // from tzdata.
@@ -69,7 +58,7 @@ class BundledTable : public ::testing::Test {
 };
 
 TEST_F(BundledTable, EdgeCases) {
-  in_child([] {
+  expect_passes_in_child([] {
     struct Case {
       const char* what;
       double (*convert)(double);
@@ -97,7 +86,7 @@ TEST_F(BundledTable, EdgeCases) {
 }
 
 TEST_F(BundledTable, Yds2Tai93InEveryZone) {
-  in_child([] {
+  expect_passes_in_child([] {
     struct Case {
       const char* what;
       int16_t year, day;
@@ -124,7 +113,7 @@ TEST_F(BundledTable, Yds2Tai93InEveryZone) {
 TEST_F(BundledTable, AroundEveryLeapSecond) {
   const std::vector<double> leaps = tzdata_leaps_after_1992();
   ASSERT_EQ(10u, leaps.size());
-  in_child([&] {
+  expect_passes_in_child([&] {
     for (size_t k = 0; k < leaps.size(); ++k) {
       const double midnight = leaps[k];
       SCOPED_TRACE("leap second before Unix " + std::to_string(midnight));
@@ -150,7 +139,7 @@ TEST_F(BundledTable, AroundEveryLeapSecond) {
 // Every day from 1993 on: TAI58 minus UTC (in seconds since 1958) is ERFA's
 // TAI-UTC, at midnight and at the day's last second.
 TEST_F(BundledTable, Tai58MinusUtcMatchesErfaEveryDay) {
-  in_child([] {
+  expect_passes_in_child([] {
     for (double midnight = kUnix1993; midnight < 2082758400.0; midnight += 86400.0) {  // to 2036
       const std::time_t secs = static_cast<std::time_t>(midnight);
       std::tm tm{};
@@ -168,7 +157,7 @@ TEST_F(BundledTable, Tai58MinusUtcMatchesErfaEveryDay) {
 
 // Whole Unix seconds through TAI93 and TAI58 and back, every day 1972..2035.
 TEST_F(BundledTable, WholeSecondsRoundTrip) {
-  in_child([] {
+  expect_passes_in_child([] {
     const double first = 2 * 365 * 86400.0;  // 1972-01-01
     const double end = 2082758400.0;          // 2036-01-01
     for (double day = first; day < end; day += 86400.0) {
@@ -182,7 +171,7 @@ TEST_F(BundledTable, WholeSecondsRoundTrip) {
 }
 
 TEST_F(BundledTable, BulkMatchesScalar) {
-  in_child([] {
+  expect_passes_in_child([] {
     std::mt19937_64 rng(1993);
     std::uniform_real_distribution<double> span(-1e9, 3e9);
     std::vector<double> in(4096);
@@ -238,7 +227,7 @@ TEST(NoTable, BulkReportsClassicStops) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     ScopedEnv env("QXVARROOT", c.root);
-    in_child([&] {
+    expect_passes_in_child([&] {
       for (auto* f : bulk) {
         const double in[2] = {741484800.0, 0.0};
         double out[2] = {-1.0, -1.0};

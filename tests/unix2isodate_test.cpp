@@ -21,6 +21,7 @@
 using sattime::test::HostForm;
 using sattime::test::HostMs;
 using sattime::test::host_text;
+using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedTz;
@@ -32,11 +33,6 @@ std::string iso(double t, char zone) { return unix2isodate(t, zone); }
 
 std::string host_iso(double t, char zone, size_t size = SATTIME_ISODATE_SIZE) {
   return host_text(t, zone, HostForm::kIso, HostMs::kRounded, size);
-}
-
-// Unix seconds of January 1 of a year, from the civil-day arithmetic.
-constexpr double jan1(int64_t year) {
-  return static_cast<double>(sattime::detail::days_from_civil(year, 1, 1) * 86400);
 }
 
 }  // namespace

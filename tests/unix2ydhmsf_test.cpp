@@ -16,6 +16,7 @@
 using sattime::test::HostForm;
 using sattime::test::HostMs;
 using sattime::test::host_text;
+using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedTz;
@@ -27,10 +28,6 @@ std::string floored(double t, char zone) { return unix2ydhmsf(t, zone); }
 
 std::string host_floored(double t, char zone, size_t size = SATTIME_YDHMSF_SIZE) {
   return host_text(t, zone, HostForm::kYearDay, HostMs::kFloored, size);
-}
-
-constexpr double jan1(int64_t year) {
-  return static_cast<double>(sattime::detail::days_from_civil(year, 1, 1) * 86400);
 }
 
 }  // namespace

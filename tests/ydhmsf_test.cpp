@@ -18,6 +18,7 @@
 using sattime::test::HostForm;
 using sattime::test::HostMs;
 using sattime::test::host_text;
+using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedTz;
@@ -29,10 +30,6 @@ std::string yd(double t, char zone) { return ydhmsf(t, zone); }
 
 std::string host_yd(double t, char zone, size_t size = SATTIME_YDHMSF_SIZE) {
   return host_text(t, zone, HostForm::kYearDay, HostMs::kRounded, size);
-}
-
-constexpr double jan1(int64_t year) {
-  return static_cast<double>(sattime::detail::days_from_civil(year, 1, 1) * 86400);
 }
 
 }  // namespace

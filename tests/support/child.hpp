@@ -13,6 +13,8 @@
 #include <functional>
 #include <string>
 
+#include <gtest/gtest.h>
+
 namespace sattime::test {
 
 struct ChildResult {
@@ -61,6 +63,20 @@ inline ChildResult run_in_child(const std::function<void()>& fn) {
   unlink(out_name);
   unlink(err_name);
   return r;
+}
+
+// Runs body in a child process, where every check it makes must pass: the
+// child exits 0 and writes nothing on standard error (a sanitizer report, say).
+inline void expect_passes_in_child(const std::function<void()>& body) {
+  const ChildResult r = run_in_child([&] {
+    body();
+    if (::testing::Test::HasFailure()) {
+      std::fflush(nullptr);
+      _exit(2);
+    }
+  });
+  EXPECT_EQ(0, r.exit_status) << r.out << r.err;
+  EXPECT_EQ("", r.err);
 }
 
 }  // namespace sattime::test

@@ -13,7 +13,14 @@
 #include <string>
 #include <vector>
 
+#include "internal.hpp"
+
 namespace sattime::test {
+
+// Unix seconds of January 1 of a year, from the civil-day arithmetic.
+constexpr double jan1(int64_t year) {
+  return static_cast<double>(sattime::detail::days_from_civil(year, 1, 1) * 86400);
+}
 
 enum class HostForm { kIso, kYearDay };
 enum class HostMs { kRounded, kFloored };
