@@ -59,6 +59,9 @@ extern "C" {
 #define SATTIME_ENOFILE (-6)      /* no leap-second file found */
 #define SATTIME_EFULL (-7)        /* leap-second file has too many entries */
 #define SATTIME_EREAD (-8)        /* leap-second file could not be read */
+#define SATTIME_EHASH (-9)        /* leap-seconds.list whose #h hash does not match its data */
+#define SATTIME_EFIELD (-10)      /* a calendar field out of range */
+#define SATTIME_EARG (-11)        /* a scale, form, digits or format outside its documented values */
 
 /* Fixed English text for a status code; "unknown status" for any other.
  * The text is static and never changes. */
@@ -332,6 +335,58 @@ SATTIME_API int init_leapsecond_arrays_r(void);
  * and the Unix seconds of the last one's following midnight (0.0 if none).
  * Any pointer may be NULL. */
 SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, double* last_unix);
+
+/* ---- Leap-second data: formats, status, reload ------------------------ */
+
+#define SATTIME_LEAP_TAIUTC 1   /* tai-utc.dat records */
+#define SATTIME_LEAP_LIST 2     /* IETF/IANA leap-seconds.list */
+#define SATTIME_LEAP_IERS 3     /* IERS Leap_Second.dat */
+
+struct sattime_leap_status {
+  const char* path;       /* file in use (valid for the life of the process) */
+  int format;             /* SATTIME_LEAP_TAIUTC, _LIST or _IERS */
+  int32_t steps;          /* TAI-UTC steps from 1972-01-01 on, that first one included */
+  int32_t tai_utc;        /* TAI-UTC in whole seconds after the last step */
+  double last_step_unix;  /* Unix seconds at which the last step took effect */
+  double expiry_unix;     /* NaN when the file carries no expiry */
+  int expired;            /* 1 when the time of the call is past the expiry */
+  int32_t stopped_line;   /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
+  int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
+};
+
+/* ---- Exact instants and time scales ----------------------------------- */
+
+typedef struct sattime_instant {
+  int64_t sec;  /* whole TAI seconds since 1958-01-01T00:00:00 TAI: the TAI58 count */
+  int64_t asec; /* attoseconds after sec, 0 <= asec < 1000000000000000000 */
+} sattime_instant;
+
+#define SATTIME_TAI 0
+#define SATTIME_UTC 1
+#define SATTIME_GPS 2 /* TAI - 19 s exactly */
+#define SATTIME_TT 3  /* TAI + 32.184 s exactly */
+
+typedef struct sattime_civil {
+  int32_t year;                 /* 1..9999 */
+  int32_t month, day;           /* 1..12, 1..31; month 0 on input: use yday */
+  int32_t yday;                 /* 1..366 */
+  int32_t hour, minute, second; /* second 60 only in UTC, inside an inserted second */
+  int64_t asec;                 /* attoseconds of the second, 0..10^18-1 */
+} sattime_civil;
+
+/* ---- CCSDS time codes: CUC and CDS ------------------------------------ */
+
+typedef struct sattime_cuc_format {
+  int coarse;            /* 1..7 octets */
+  int fine;              /* 0..6 octets */
+  sattime_instant epoch; /* {0, 0} is the CCSDS epoch */
+} sattime_cuc_format;
+
+typedef struct sattime_cds_format {
+  int day_octets;      /* 2 or 3 */
+  int submilli_octets; /* 0, 2 (microseconds) or 4 (picoseconds) */
+  int32_t epoch_days;  /* the epoch's UTC date as days after 1958-01-01 (0 = CCSDS epoch) */
+} sattime_cds_format;
 
 /* ---- Bulk variants ------------------------------------------------------
  * Naming rule: NAME_n is the scalar NAME applied to n values, with the count

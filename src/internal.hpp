@@ -495,6 +495,23 @@ inline int32_t leap_count(const double (&key)[kLeapSlots], int32_t count, double
   return lo < count ? lo : count;
 }
 
+// TAI-UTC from 1972-01-01 on, the whole-second era of UTC: step i holds from
+// the UTC midnight that starts day[i] (days since 1970-01-01) with TAI-UTC
+// tai_utc[i] seconds. Days ascend. An inserted second ends the day before a
+// step up by one. A published table never changes (hot reload publishes a
+// new one), so a reader may keep the pointer for the life of the process.
+inline constexpr int kUtcSlots = 128;
+struct UtcSteps {
+  int32_t count;  // 1..kUtcSlots; day[0] is 1972-01-01 with 10 s
+  int64_t day[kUtcSlots];
+  int32_t tai_utc[kUtcSlots];
+};
+
+// The steps of the table in use, loading it first as init_leapsecond_arrays_r
+// does. SATTIME_OK with *out set, or the load status with *out untouched.
+// Takes no lock once loaded.
+int utc_steps(const UtcSteps** out) noexcept;
+
 // The TAI scale constants, as doubles: the Unix seconds of the TAI93 epoch,
 // the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC on
 // 1993-01-01.

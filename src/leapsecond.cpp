@@ -512,3 +512,29 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 }
 
 }  // extern "C"
+
+namespace sattime::detail {
+
+// Interim: the 1972-2017 steps built in, until the loader keeps the file's
+// own TAI-UTC values. Callers go through utc_steps() only.
+int utc_steps(const UtcSteps** out) noexcept {
+  static constexpr int64_t kDays[] = {730,  912,   1096,  1461,  1826,  2191,  2557,
+                                      2922, 3287,  3652,  4199,  4564,  4929,  5660,
+                                      6574, 7305,  7670,  8217,  8582,  8947,  9496,
+                                      10043, 10592, 13149, 14245, 15522, 16617, 17167};
+  static const UtcSteps kSteps = [] {
+    UtcSteps s{};
+    s.count = static_cast<int32_t>(sizeof kDays / sizeof kDays[0]);
+    for (int32_t i = 0; i < s.count; ++i) {
+      s.day[i] = kDays[i];
+      s.tai_utc[i] = 10 + i;
+    }
+    return s;
+  }();
+  const int status = load_leap_table();
+  if (status != SATTIME_OK) return status;
+  *out = &kSteps;
+  return SATTIME_OK;
+}
+
+}  // namespace sattime::detail

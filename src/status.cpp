@@ -50,6 +50,9 @@ SATTIME_API const char* sattime_strerror(int code) {
     case SATTIME_ENOFILE: return "leap second file not found";
     case SATTIME_EFULL: return "max leap seconds reached";
     case SATTIME_EREAD: return "leap second file could not be read";
+    case SATTIME_EHASH: return "leap second list hash does not match its data";
+    case SATTIME_EFIELD: return "calendar field out of range";
+    case SATTIME_EARG: return "argument outside its documented values";
     default: return "unknown status";
   }
 }
