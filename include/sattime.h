@@ -297,6 +297,12 @@ SATTIME_API double tai58_to_unix(double tai58);
  * the inserted second. Example: yds2tai93(1993, 181, 86400.0) == 15638400.0. */
 SATTIME_API double yds2tai93(int16_t year, int16_t day, double secs);
 
+/* The files the leap-second search tries under $QXVARROOT, in order, as
+ * paths relative to that root: i = 0 gives "common/tai-utc.dat", 1
+ * "korvan/IETTime.dat", 2 "pelta/leapsec.dat"; NULL for any later i.
+ * Static text. */
+SATTIME_API const char* sattime_leap_search_path(size_t i);
+
 /* ---- Non-fatal, reentrant variants (_r) ---------------------------------
  * Each returns SATTIME_OK or a negative status code and never ends the
  * process or touches static storage. Text goes into the caller's buffer of

@@ -490,6 +490,11 @@ extern "C" {
 
 SATTIME_API void init_leapsecond_arrays(void) { leap_keys_or_stop(); }
 
+SATTIME_API const char* sattime_leap_search_path(size_t i) {
+  // Each entry of kLeapFiles starts with the '/' that joins it to the root.
+  return i < sizeof kLeapFiles / sizeof kLeapFiles[0] ? kLeapFiles[i] + 1 : nullptr;
+}
+
 SATTIME_API int init_leapsecond_arrays_r(void) { return load_leap_table(); }
 
 SATTIME_API int32_t leapseconds_since_1993(double tai93) {
