@@ -360,6 +360,46 @@ struct sattime_leap_status {
   int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
 };
 
+/* Reads the leap-second file at path now and uses it from then on in place
+ * of the $SATTIME_LEAP_FILE / $QXVARROOT search; may be called again at any
+ * time from any thread (hot reload): each conversion sees the old table or
+ * the new one whole, and lookups take no lock. The format comes from the
+ * content, not the name:
+ *   SATTIME_LEAP_LIST   IETF/IANA leap-seconds.list: a file starting with '#'
+ *                       that holds a "#@", "#$" or "#h" line, or whose first
+ *                       data line is "<NTP seconds> <TAI-UTC>". Its "#h"
+ *                       SHA-1 (of the "#$" and "#@" numbers and each data
+ *                       line's two numbers, as the list's README defines it)
+ *                       must be present and match; "#@" is the expiry.
+ *   SATTIME_LEAP_IERS   IERS Leap_Second.dat: '#' lines, one of them "File
+ *                       expires on 28 June 2023", then rows "MJD day month
+ *                       year TAI-UTC".
+ *   SATTIME_LEAP_TAIUTC anything else, read by the classic tai-utc.dat rules
+ *                       (see init_leapsecond_arrays); an "expires YYYY-MM-DD"
+ *                       in its skipped first line is its expiry.
+ * Whatever the format, each TAI-UTC step dated 1993 or later counts as one
+ * inserted leap second (31 at most). Only regular files count as opening;
+ * files above 1 MiB are refused after reading at most that much.
+ * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
+ * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
+ * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
+ * SATTIME_EFULL. A failed load leaves the table in use unchanged. The path
+ * is kept as given. Example: sattime_leap_load("/usr/share/zoneinfo/leap-seconds.list"). */
+SATTIME_API int sattime_leap_load(const char* path);
+
+/* Describes the table in use in *out, loading it first if needed (as
+ * init_leapsecond_arrays_r, with $SATTIME_LEAP_FILE when set and non-empty
+ * in place of the $QXVARROOT search); returns that load's status, with *out
+ * untouched unless SATTIME_OK, and SATTIME_ESIZE for a NULL out. steps,
+ * tai_utc and last_step_unix describe the TAI-UTC steps from 1972-01-01 on
+ * (10 s that day; a file that lacks that step gets it as step 1);
+ * irregular_step also marks a step whose value cannot be read, that is not
+ * after the one before, or past 128 steps (left out). expired compares the
+ * expiry with the time of this call. For the bundled data tree the expiry
+ * comes from the first line of common/tai-utc.dat.
+ * Example: with the bundled tree, steps == 28 and tai_utc == 37. */
+SATTIME_API int sattime_leap_status(struct sattime_leap_status* out);
+
 /* ---- Exact instants and time scales ----------------------------------- */
 
 typedef struct sattime_instant {

@@ -308,6 +308,7 @@ std::vector<BundledStep> bundled_steps() {
   std::vector<BundledStep> steps;
   std::ifstream in(SATTIME_DATA_DIR "/common/tai-utc.dat");
   std::string line;
+  std::getline(in, line);  // the first line, skipped by the loader, names the source
   while (std::getline(in, line)) {
     BundledStep s{};
     char month[4] = {};
