@@ -12,6 +12,14 @@
 
 namespace sattime::detail {
 
+// ---- The TAI scale constants, as doubles: the Unix seconds of the TAI93
+// epoch, the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC
+// on 1993-01-01.
+inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
+inline constexpr double kTai58To93 = static_cast<double>(12784 * kSecondsPerDay);
+static_assert(kTai58To93 == 1104537600.0);
+inline constexpr double kTaiMinusUtc1993 = 27.0;
+
 // ---- The classic table (leap_records.cpp reads it, tai.cpp looks it up)
 
 inline constexpr int kLeapSlots = 32;
@@ -67,7 +75,7 @@ inline int32_t leap_count(const double (&key)[kLeapSlots], int32_t count, double
 inline bool add_classic_entry(LeapTable* table, double unix_secs) noexcept {
   const int32_t i = table->count;
   if (i == kLeapSlots - 1) return false;
-  table->tai93[i] = i + (unix_secs - static_cast<double>(kUnixAt1993));
+  table->tai93[i] = i + (unix_secs - kTai93EpochUnix);
   table->unix_secs[i] = unix_secs;
   table->count = i + 1;
   return true;
@@ -178,14 +186,6 @@ inline bool take_digits(TextLine* s, int max_digits, int64_t* value,
   *value = v;
   return true;
 }
-
-// ---- The TAI scale constants, as doubles: the Unix seconds of the TAI93
-// epoch, the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC
-// on 1993-01-01.
-inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
-inline constexpr double kTai58To93 = static_cast<double>(12784 * kSecondsPerDay);
-static_assert(kTai58To93 == 1104537600.0);
-inline constexpr double kTaiMinusUtc1993 = 27.0;
 
 }  // namespace sattime::detail
 

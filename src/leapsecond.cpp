@@ -82,7 +82,8 @@ constexpr size_t kMaxLeapFileBytes = size_t{1} << 20;
 // SATTIME_ENOFILE when it does not open or is not a regular file (a FIFO is
 // opened without waiting for a writer, then refused; a directory or device
 // likewise), SATTIME_EREAD on a read error, when the block cannot be had, or
-// past kMaxLeapFileBytes (read no further).
+// past kMaxLeapFileBytes (told by its size, or, for a file that grows while
+// read, by reading one byte past it and no further).
 int read_leap_file(const char* path, char** out, size_t* size) noexcept {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
   if (fd < 0) return SATTIME_ENOFILE;
@@ -90,6 +91,10 @@ int read_leap_file(const char* path, char** out, size_t* size) noexcept {
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
     return SATTIME_ENOFILE;
+  }
+  if (st.st_size > static_cast<off_t>(kMaxLeapFileBytes)) {
+    close(fd);
+    return SATTIME_EREAD;
   }
   size_t capacity = 16384, used = 0;
   char* data = static_cast<char*>(std::malloc(capacity));

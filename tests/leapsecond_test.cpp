@@ -924,7 +924,14 @@ TEST(LeapData, LoadReplacesTheTableOrLeavesIt) {
     EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
     EXPECT_EQ(kBundledTaiUtc, status_or_fail().path);
 
+    // What a reader took from the table in use stays valid after a reload.
+    const char* old_path = nullptr;
+    ASSERT_EQ(SATTIME_OK, sattime_leapsecond_info(&old_path, nullptr, nullptr));
+    const sattime::detail::UtcSteps* old_steps = nullptr;
+    ASSERT_EQ(SATTIME_OK, sattime::detail::utc_steps(&old_steps));
     EXPECT_EQ(SATTIME_OK, sattime_leap_load(kList2015.c_str()));
+    EXPECT_EQ(kBundledTaiUtc, old_path);
+    EXPECT_EQ(28, old_steps->count);
     EXPECT_EQ(9, leapseconds_since_1993_unix(kUnix2017));
     EXPECT_EQ(kList2015, status_or_fail().path);
     const struct {
