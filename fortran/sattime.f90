@@ -356,6 +356,30 @@ module sattime
     end function
   end interface
 
+  ! ---- Leap-second data: status and reload --------------------------------
+  integer(c_int), parameter, public :: SATTIME_EHASH = -9, SATTIME_LEAP_TAIUTC = 1, &
+                                       SATTIME_LEAP_LIST = 2, SATTIME_LEAP_IERS = 3
+  ! struct sattime_leap_status; path is C text, read it with sattime_leap_path.
+  type, bind(C), public :: sattime_leap_status_t
+    type(c_ptr) :: path
+    integer(c_int) :: format
+    integer(c_int32_t) :: steps, tai_utc
+    real(c_double) :: last_step_unix, expiry_unix  ! expiry_unix is NaN when the file has none
+    integer(c_int) :: expired
+    integer(c_int32_t) :: stopped_line, irregular_step
+  end type
+  public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load
+  interface
+    integer(c_int) function sattime_leap_status(status) bind(C, name="sattime_leap_status")
+      import :: c_int, sattime_leap_status_t
+      type(sattime_leap_status_t), intent(out) :: status
+    end function
+    integer(c_int) function c_sattime_leap_load(path) bind(C, name="sattime_leap_load")
+      import :: c_char, c_int
+      character(kind=c_char), intent(in) :: path(*)
+    end function
+  end interface
+
   ! Larger than any text a formatter writes.
   integer, parameter :: text_buffer = 64
 
@@ -601,6 +625,22 @@ contains
     character(len=*), intent(in) :: zone
     character(len=*), intent(out) :: text(:)
     status = format_n(c_unix2ydhmsf_n, SATTIME_YDHMSF_SIZE, t, zone, text)
+  end function
+
+  ! ---- Leap-second data: status and reload --------------------------------
+
+  ! Reads the leap-second file at path (any of the three formats) and uses it
+  ! from now on; SATTIME_OK, or a status with the table in use unchanged.
+  integer(c_int) function sattime_leap_load(path) result(status)
+    character(len=*), intent(in) :: path
+    status = c_sattime_leap_load(to_c(path))
+  end function
+
+  ! The file named by a status that sattime_leap_status filled.
+  function sattime_leap_path(status) result(path)
+    type(sattime_leap_status_t), intent(in) :: status
+    character(len=:), allocatable :: path
+    path = from_c(status%path)
   end function
 
 end module sattime

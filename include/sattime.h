@@ -245,25 +245,32 @@ SATTIME_API int32_t ccsds_to_yds(const uint8_t* code, int32_t* year, int32_t* da
 
 /* ---- Leap seconds ------------------------------------------------------ */
 
-/* The leap-second table is read once per process from the first of
+/* The leap-second table is read on first need from $SATTIME_LEAP_FILE when
+ * it is set and not empty, else from the first of
  * $QXVARROOT/common/tai-utc.dat, $QXVARROOT/korvan/IETTime.dat and
- * $QXVARROOT/pelta/leapsec.dat that opens (a directory at one of these paths
- * counts as not opening; the path is never shortened). The file's first line
- * is skipped; then records in the tai-utc.dat layout
- * ("1993 JUL  1 =JD 2449169.5 ...") are read until one lacks its year or
- * Julian date; records of 1992 and before are skipped and each later record
- * is one inserted leap second (31 at most), kept in file order.
+ * $QXVARROOT/pelta/leapsec.dat that opens (only a regular file counts as
+ * opening: a directory, FIFO or device at one of these paths is passed over;
+ * the path is never shortened). The format comes from the content (see
+ * sattime_leap_load). In the tai-utc.dat layout the file's first line is
+ * skipped; then records ("1993 JUL  1 =JD 2449169.5 ...") are read until one
+ * lacks its year or Julian date; records of 1992 and before are skipped and
+ * each later record is one inserted leap second (31 at most), kept in file
+ * order. In every format each TAI-UTC step dated 1993 or later is one.
  * The installed share/sattime directory holds such a tree with every step
  * through 2017-01-01: QXVARROOT=<prefix>/share/sattime is a valid setting.
  * The load happens on first need or here, once per process, safe with
- * threads; later changes to the file or to QXVARROOT are not seen. It stops
- * the process (exit 1, one message on stdout) when QXVARROOT is unset ("-E-
- * QXVARROOT environment variable is not defined."), no file opens ("-E-
- * <src>:<line> - leap second file (<root>/common/tai-utc.dat) not found.") or
- * the file has a 32nd entry ("-E- <src>:<line> - max leap seconds reached in
- * <path>"), and when the file that opened cannot be read to its end (a read
- * error, or no memory for its bytes: "-E- <src>:<line> - leap second file
- * <path> could not be read."). */
+ * threads; later changes to the file or to the variables are not seen (only
+ * sattime_leap_load replaces the table). It stops the process (exit 1, one
+ * message on stdout) when neither variable names a file ("-E- QXVARROOT
+ * environment variable is not defined."), no file opens ("-E- <src>:<line> -
+ * leap second file (<root>/common/tai-utc.dat) not found.", or "(<path>)"
+ * for $SATTIME_LEAP_FILE), the file has a 32nd entry ("-E- <src>:<line> -
+ * max leap seconds reached in <path>"), a leap-seconds.list fails its hash
+ * ("-E- <src>:<line> - leap second file <path>: leap second list hash does
+ * not match its data."), and when the file that opened cannot be read to its
+ * end (a read error, more than 1 MiB, a list or IERS line out of form, or no
+ * memory for its bytes: "-E- <src>:<line> - leap second file <path> could
+ * not be read."). */
 SATTIME_API void init_leapsecond_arrays(void);
 
 /* Number of leap seconds inserted after 1993-01-01 up to and including the
@@ -330,14 +337,15 @@ SATTIME_API int zulu2unix_r(const char* text, double* out);
 SATTIME_API int isodate2unix_r(const char* text, double* out);
 
 /* Loads the leap-second table if it is not loaded, reporting SATTIME_ENOROOT,
- * SATTIME_ENOFILE or SATTIME_EFULL instead of stopping; a failed load is
+ * SATTIME_ENOFILE, SATTIME_EFULL, SATTIME_EREAD or SATTIME_EHASH instead of
+ * stopping; a failed load is
  * tried again at the next call. After it returns SATTIME_OK no call can stop
  * the process for the table. */
 SATTIME_API int init_leapsecond_arrays_r(void);
 
-/* Facts about the loaded table (loading it if needed, as
- * init_leapsecond_arrays_r): the path of the file read (static text valid
- * for the life of the process), the number of leap seconds after 1992 in it,
+/* Facts about the table in use (loading it if needed, as
+ * init_leapsecond_arrays_r): the path of the file read (text valid for the
+ * life of the process), the number of leap seconds after 1992 in it,
  * and the Unix seconds of the last one's following midnight (0.0 if none).
  * Any pointer may be NULL. */
 SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, double* last_unix);
@@ -359,6 +367,46 @@ struct sattime_leap_status {
   int32_t stopped_line;   /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
   int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
 };
+
+/* Reads the leap-second file at path now and uses it from then on in place
+ * of the $SATTIME_LEAP_FILE / $QXVARROOT search; may be called again at any
+ * time from any thread (hot reload): each conversion sees the old table or
+ * the new one whole, and lookups take no lock. The format comes from the
+ * content, not the name:
+ *   SATTIME_LEAP_LIST   IETF/IANA leap-seconds.list: a file starting with '#'
+ *                       that holds a "#@", "#$" or "#h" line, or whose first
+ *                       data line is "<NTP seconds> <TAI-UTC>". Its "#h"
+ *                       SHA-1 (of the "#$" and "#@" numbers and each data
+ *                       line's two numbers, as the list's README defines it)
+ *                       must be present and match; "#@" is the expiry.
+ *   SATTIME_LEAP_IERS   IERS Leap_Second.dat: '#' lines, one of them "File
+ *                       expires on 28 June 2023", then rows "MJD day month
+ *                       year TAI-UTC".
+ *   SATTIME_LEAP_TAIUTC anything else, read by the classic tai-utc.dat rules
+ *                       (see init_leapsecond_arrays); an "expires YYYY-MM-DD"
+ *                       in its skipped first line is its expiry.
+ * Whatever the format, each TAI-UTC step dated 1993 or later counts as one
+ * inserted leap second (31 at most). Only regular files count as opening;
+ * files above 1 MiB are refused after reading at most that much.
+ * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
+ * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
+ * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
+ * SATTIME_EFULL. A failed load leaves the table in use unchanged. The path
+ * is kept as given. Example: sattime_leap_load("/usr/share/zoneinfo/leap-seconds.list"). */
+SATTIME_API int sattime_leap_load(const char* path);
+
+/* Describes the table in use in *out, loading it first if needed (as
+ * init_leapsecond_arrays_r, with $SATTIME_LEAP_FILE when set and non-empty
+ * in place of the $QXVARROOT search); returns that load's status, with *out
+ * untouched unless SATTIME_OK, and SATTIME_ESIZE for a NULL out. steps,
+ * tai_utc and last_step_unix describe the TAI-UTC steps from 1972-01-01 on
+ * (10 s that day; a file that lacks that step gets it as step 1);
+ * irregular_step also marks a step whose value cannot be read, that is not
+ * after the one before, or past 128 steps (left out). expired compares the
+ * expiry with the time of this call. For the bundled data tree the expiry
+ * comes from the first line of common/tai-utc.dat.
+ * Example: with the bundled tree, steps == 28 and tai_utc == 37. */
+SATTIME_API int sattime_leap_status(struct sattime_leap_status* out);
 
 /* ---- Exact instants and time scales ----------------------------------- */
 

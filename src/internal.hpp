@@ -448,78 +448,6 @@ int read_isodate(const char* text, double* out) noexcept;  // unix2isodate.cpp
 enum class ZuluRead { kOk, kBadLength, kTooFewValues };
 ZuluRead read_zulu(const char* text, double* out) noexcept;  // zulu2unix.cpp
 
-// ---- Leap-second table (leapsecond.cpp) and the TAI scales built on it (tai.cpp)
-
-inline constexpr int kLeapSlots = 32;
-struct LeapTable {
-  double unix_secs[kLeapSlots];  // Unix seconds of the midnight after each inserted second
-  double tai93[kLeapSlots];      // TAI93 seconds of each inserted second
-  int32_t count;                 // entries in use, 0..31
-};
-// Reads the records of a whole leap-second file held in data[0, size) (first line
-// included, and skipped as the loader skips it) into *table. Returns SATTIME_OK, or
-// SATTIME_EFULL when a 32nd entry after 1992 is met. Never reads outside [data, data+size).
-int parse_leap_records(const char* data, size_t size, LeapTable* table) noexcept;
-
-// Search keys of the loaded table. Slot i holds the largest of entries 0..i
-// (NaN entries passed over) and the slots from count on hold +inf, so the keys
-// ascend and the first key above an instant sits at the index of the first
-// entry above it in file order, whatever that order is.
-struct LeapKeys {
-  double unix_secs[kLeapSlots];
-  double tai93[kLeapSlots];
-  int32_t count;
-};
-
-// Loads the table once per process, safe with threads: SATTIME_OK (at once
-// when loaded), or SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL with the
-// table left unloaded so that a later call tries again.
-int load_leap_table() noexcept;
-
-// The loaded keys; only after load_leap_table() gave SATTIME_OK.
-const LeapKeys& leap_keys() noexcept;
-
-// The loaded keys, loading them first if needed; a failed load stops the
-// process with the leap-second loader's message.
-const LeapKeys& leap_keys_or_stop() noexcept;
-
-// Leap seconds counted at instant x against one key row: the index of the
-// first entry above x, or count when none is (an entry equal to x is
-// counted). Five halvings over slots 0..30, then capped at count, which also
-// covers x = +inf and NaN.
-inline int32_t leap_count(const double (&key)[kLeapSlots], int32_t count, double x) noexcept {
-  int32_t lo = 0;
-  for (int32_t step = kLeapSlots / 2; step > 0; step /= 2) {
-    if (!(key[lo + step - 1] > x)) lo += step;
-  }
-  return lo < count ? lo : count;
-}
-
-// TAI-UTC from 1972-01-01 on, the whole-second era of UTC: step i holds from
-// the UTC midnight that starts day[i] (days since 1970-01-01) with TAI-UTC
-// tai_utc[i] seconds. Days ascend. An inserted second ends the day before a
-// step up by one. A published table never changes (hot reload publishes a
-// new one), so a reader may keep the pointer for the life of the process.
-inline constexpr int kUtcSlots = 128;
-struct UtcSteps {
-  int32_t count;  // 1..kUtcSlots; day[0] is 1972-01-01 with 10 s
-  int64_t day[kUtcSlots];
-  int32_t tai_utc[kUtcSlots];
-};
-
-// The steps of the table in use, loading it first as init_leapsecond_arrays_r
-// does. SATTIME_OK with *out set, or the load status with *out untouched.
-// Takes no lock once loaded.
-int utc_steps(const UtcSteps** out) noexcept;
-
-// The TAI scale constants, as doubles: the Unix seconds of the TAI93 epoch,
-// the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC on
-// 1993-01-01.
-inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
-inline constexpr double kTai58To93 = static_cast<double>(12784 * kSecondsPerDay);
-static_assert(kTai58To93 == 1104537600.0);
-inline constexpr double kTaiMinusUtc1993 = 27.0;
-
 // ---- Bulk conversions: values in lanes (GCC and clang vector types; one SSE
 // register each on x86-64). Comparisons give -1 where true, 0 where false.
 
@@ -604,5 +532,8 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
                     size_t width) noexcept;  // ydhmsf.cpp
 
 }  // namespace sattime::detail
+
+// The leap-second table and the TAI scale constants.
+#include "leap.hpp"
 
 #endif  // SATTIME_INTERNAL_HPP

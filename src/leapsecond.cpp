@@ -1,310 +1,137 @@
-// The leap-second table: the list of leap seconds inserted after 1992, read
-// once per process from the first leap-second file under $QXVARROOT, and the
-// two counts asked of it (at a TAI93 or at a Unix instant).
-#include "internal.hpp"
+// The leap-second table in use: which file is read (sattime_leap_load, else
+// $SATTIME_LEAP_FILE, else the first leap-second file under $QXVARROOT),
+// its format told from its content, the TAI-UTC steps gathered from it, and
+// the snapshot published for lock-free lookups and replaced whole by a
+// reload.
+#include "leap.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
+#include <unistd.h>
 
+#include <cerrno>
 #include <climits>
+#include <cmath>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+#include <ctime>
 #include <mutex>
+#include <new>
 
 using namespace sattime::detail;
 
 namespace {
 
-// ---- The record reader ----------------------------------------------------
-//
-// Each record is read as glibc's fscanf reads " %d %*s %*d =JD %f%*[^\n]" in
-// the C locale: white space, a year, a word, a day, "=JD", a Julian date read
-// as a float, then the rest of the line thrown away. Reading ends at the first
-// record that does not yield both the year and the date.
+// ---- TAI-UTC steps ----------------------------------------------------------
 
-constexpr int kEnd = -1;
-
-// Julian date of 1993-01-01 00:00 UTC.
-constexpr double kJulianDate1993 = 2448988.5;
-
-// The C locale's white space, as scanf tests it.
-bool is_space(int c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
-bool is_xdigit(int c) noexcept {
-  return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
-}
-int to_lower(int c) noexcept { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
-
-// A read cursor over the file's bytes with the one character of push-back
-// that scanf uses.
-class Cursor {
- public:
-  Cursor(const char* data, size_t size) noexcept : data_(data), size_(size) {}
-  int get() noexcept {
-    if (pos_ >= size_) return kEnd;
-    return static_cast<unsigned char>(data_[pos_++]);
-  }
-  void unget(int c) noexcept {
-    if (c != kEnd) --pos_;
-  }
-  void skip_space() noexcept {
-    int c = get();
-    while (is_space(c)) c = get();
-    unget(c);
-  }
-  void skip_line() noexcept {
-    int c = get();
-    while (c != kEnd && c != '\n') c = get();
-  }
-  void skip_to_line_end() noexcept {
-    int c = get();
-    while (c != kEnd && c != '\n') c = get();
-    unget(c);
-  }
-
- private:
-  const char* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-// %d: an optional sign and at least one digit. The value is what glibc
-// stores: strtol's (saturated at the long range) narrowed to int as the
-// machine narrows it, modulo 2^32, computed here without overflow.
-bool scan_int(Cursor& in, int32_t* value) noexcept {
-  in.skip_space();
-  int c = in.get();
-  bool negative = false;
-  if (c == '-' || c == '+') {
-    negative = c == '-';
-    c = in.get();
-  }
-  if (!is_digit(c)) return false;
-  constexpr uint64_t kLongMagnitude = uint64_t{1} << 63;  // |LONG_MIN|
-  uint64_t magnitude = 0;
-  bool saturated = false;
-  for (; is_digit(c); c = in.get()) {
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (!saturated && magnitude <= (kLongMagnitude - digit) / 10) {
-      magnitude = magnitude * 10 + digit;
-    } else {
-      saturated = true;
-    }
-  }
-  in.unget(c);
-  uint64_t bits;  // the long's two's-complement bits
-  if (negative) {
-    bits = saturated ? kLongMagnitude : uint64_t{0} - magnitude;
-  } else {
-    bits = saturated || magnitude == kLongMagnitude ? kLongMagnitude - 1 : magnitude;
-  }
-  const auto low = static_cast<uint32_t>(bits);
-  *value = low <= INT32_MAX ? static_cast<int32_t>(low)
-                            : static_cast<int32_t>(low - uint32_t{INT32_MAX} - 1) + INT32_MIN;
-  return true;
+void mark_irregular(LeapData* data, int32_t index) noexcept {
+  if (data->irregular_step == 0) data->irregular_step = index;
 }
 
-// %s: at least one character that is not white space.
-bool scan_word(Cursor& in) noexcept {
-  in.skip_space();
-  int c = in.get();
-  if (c == kEnd) return false;
-  while (c != kEnd && !is_space(c)) c = in.get();
-  in.unget(c);
-  return true;
+void push_step(UtcSteps* steps, int64_t day, int32_t tai_utc) noexcept {
+  steps->day[steps->count] = day;
+  steps->tai_utc[steps->count] = tai_utc;
+  ++steps->count;
 }
 
-// A literal character of the pattern after white space.
-bool scan_literal(Cursor& in, int want) noexcept {
-  const int c = in.get();
-  if (c != want) {
-    in.unget(c);
-    return false;
-  }
-  return true;
+// ---- Format detection ---------------------------------------------------------
+
+bool starts_with(TextLine s, const char* prefix) noexcept {
+  const size_t n = std::strlen(prefix);
+  return static_cast<size_t>(s.end - s.begin) >= n && std::memcmp(s.begin, prefix, n) == 0;
 }
 
-// strtof in the C locale, whatever the caller's locale is.
-float to_float(const char* text) noexcept {
-  static const locale_t c_locale = newlocale(LC_ALL_MASK, "C", locale_t{});
-  if (c_locale == locale_t{}) return std::strtof(text, nullptr);
-  return strtof_l(text, nullptr, c_locale);
+bool contains(TextLine s, const char* text) noexcept {
+  const size_t n = std::strlen(text);
+  for (const char* p = s.begin; p + n <= s.end; ++p) {
+    if (std::memcmp(p, text, n) == 0) return true;
+  }
+  return false;
 }
 
-int64_t saturating_add(int64_t a, int64_t b) noexcept {
-  int64_t sum = 0;
-  if (!__builtin_add_overflow(a, b, &sum)) return sum;
-  return b > 0 ? INT64_MAX : INT64_MIN;
-}
-
-// The number text that scanf collects for %f, kept in a short form that
-// strtof rounds exactly as it rounds the whole text: the sign, the first
-// kKept significant digits, a 1 standing for any non-zero digit after them,
-// and the exponent. (A float's rounding is settled by at most 113 significant
-// decimal or 25 significant binary digits, so nothing past kKept matters
-// except whether it is zero.)
-class NumberText {
- public:
-  explicit NumberText(bool negative, bool hex) noexcept : negative_(negative), hex_(hex) {}
-
-  // A mantissa digit, before or after the point.
-  void digit(int c, bool after_point) noexcept {
-    if (!after_point) ++int_digits_;
-    if (kept_ == 0 && c == '0') {
-      ++leading_zeros_;
-    } else if (kept_ < kKept) {
-      digits_[kept_++] = static_cast<char>(c);
-    } else if (c != '0') {
-      sticky_ = true;
-    }
-  }
-  void exponent_sign(int c) noexcept { exp_negative_ = c == '-'; }
-  void exponent_digit(int c) noexcept {
-    exp_digits_ = true;
-    if (exp_ < kExponentCap) exp_ = exp_ * 10 + (c - '0');
-  }
-
-  float value() const noexcept {
-    if (kept_ == 0) return negative_ ? -0.0f : 0.0f;
-    // 0.DIGITS times the base to the power of the point's place plus the
-    // exponent; an exponent without digits is not part of the number.
-    int64_t place = int_digits_ - leading_zeros_;
-    place = place > kExponentCap ? kExponentCap : place < -kExponentCap ? -kExponentCap : place;
-    int64_t power = saturating_add(hex_ ? place * 4 : place,
-                                   exp_digits_ ? (exp_negative_ ? -exp_ : exp_) : 0);
-    power = power > kPowerCap ? kPowerCap : power < -kPowerCap ? -kPowerCap : power;
-    char text[kKept + 32];
-    size_t n = 0;
-    if (negative_) text[n++] = '-';
-    for (const char* p = hex_ ? "0x0." : "0."; *p != '\0'; ++p) text[n++] = *p;
-    for (size_t i = 0; i < kept_; ++i) text[n++] = digits_[i];
-    if (sticky_) text[n++] = '1';
-    text[n++] = hex_ ? 'p' : 'e';
-    if (power < 0) text[n++] = '-';
-    char rev[24];
-    size_t r = 0;
-    for (uint64_t u = static_cast<uint64_t>(power < 0 ? -power : power); r == 0 || u != 0; u /= 10) {
-      rev[r++] = static_cast<char>('0' + u % 10);
-    }
-    while (r > 0) text[n++] = rev[--r];
-    text[n] = '\0';
-    return to_float(text);
-  }
-
- private:
-  static constexpr size_t kKept = 128;
-  // Past these, every kept mantissa overflows to infinity or underflows to 0.
-  static constexpr int64_t kExponentCap = int64_t{1} << 50;
-  static constexpr int64_t kPowerCap = 100000;
-  bool negative_, hex_;
-  char digits_[kKept];
-  size_t kept_ = 0;
-  bool sticky_ = false;
-  int64_t int_digits_ = 0, leading_zeros_ = 0;  // bounded by the data's size
-  bool exp_digits_ = false, exp_negative_ = false;
-  int64_t exp_ = 0;
-};
-
-// Reads the letters of `word` (lower case) in either case.
-bool scan_letters(Cursor& in, const char* word) noexcept {
-  for (const char* w = word; *w != '\0'; ++w) {
-    const int c = in.get();
-    if (c == kEnd || to_lower(c) != *w) return false;
-  }
-  return true;
-}
-
-// %f, glibc's way: a sign, then "nan", "inf" or "infinity" in any case, or a
-// decimal or 0x-hexadecimal number with at most one point and one exponent,
-// the characters taken one by one by glibc's rules; strtof then converts what
-// was collected, and the scan fails when it takes no character of it.
-bool scan_float(Cursor& in, float* value) noexcept {
-  in.skip_space();
-  int c = in.get();
-  if (c == kEnd) return false;
-  bool negative = false;
-  if (c == '-' || c == '+') {
-    negative = c == '-';
-    c = in.get();
-    if (c == kEnd) return false;
-  }
-  constexpr float kInf = __builtin_inff();
-  if (to_lower(c) == 'n') {
-    if (!scan_letters(in, "an")) return false;
-    *value = negative ? -__builtin_nanf("") : __builtin_nanf("");
-    return true;
-  }
-  if (to_lower(c) == 'i') {
-    if (!scan_letters(in, "nf")) return false;
-    c = in.get();
-    if (to_lower(c) == 'i') {
-      if (!scan_letters(in, "nity")) return false;
-    } else {
-      in.unget(c);
-    }
-    *value = negative ? -kInf : kInf;
-    return true;
-  }
-  bool hex = false, got_digit = false;
-  int first_digit = kEnd;  // a leading 0 that is not a 0x prefix
-  if (c == '0') {
-    c = in.get();
-    if (to_lower(c) == 'x') {
-      hex = true;
-      c = in.get();
-    } else {
-      first_digit = '0';
-      got_digit = true;
-    }
-  }
-  NumberText number(negative, hex);
-  if (first_digit != kEnd) number.digit(first_digit, false);
-  const int exp_char = hex ? 'p' : 'e';
-  bool got_dot = false, got_e = false, after_exp_char = false, collected = got_digit;
+// Blank-separated words before any '#': how many, and whether all are
+// numbers of digits with at most one point.
+int numeric_words(TextLine s, bool* all_numeric) noexcept {
+  int words = 0;
+  *all_numeric = true;
   for (;;) {
-    const bool was_after_exp_char = after_exp_char;
-    after_exp_char = false;
-    if (is_digit(c) || (!got_e && hex && is_xdigit(c))) {
-      if (got_e) {
-        number.exponent_digit(c);
+    skip_blanks(&s);
+    if (s.begin == s.end || *s.begin == '#') return words;
+    int points = 0, digits = 0;
+    for (; s.begin < s.end && !is_blank_char(*s.begin); ++s.begin) {
+      if (*s.begin == '.') {
+        ++points;
+      } else if (*s.begin >= '0' && *s.begin <= '9') {
+        ++digits;
       } else {
-        number.digit(c, got_dot);
+        *all_numeric = false;
       }
-      got_digit = true;
-    } else if (was_after_exp_char && (c == '-' || c == '+')) {
-      number.exponent_sign(c);
-    } else if (got_digit && !got_e && to_lower(c) == exp_char) {
-      got_e = got_dot = after_exp_char = true;
-    } else if (!got_dot && c == '.') {
-      got_dot = true;
-    } else {
-      in.unget(c);
-      break;
     }
-    collected = true;
-    c = in.get();
-    if (c == kEnd) break;
+    if (points > 1 || digits == 0) *all_numeric = false;
+    ++words;
   }
-  // Nothing after the sign (or the 0x), or no digit for strtof to take.
-  if (hex ? !collected : !got_digit) return false;
-  *value = number.value();
-  return true;
 }
 
-// One record; false when it does not give both the year and the date.
-bool scan_record(Cursor& in, int32_t* year, float* julian_date) noexcept {
-  int32_t day = 0;
-  if (!scan_int(in, year) || !scan_word(in) || !scan_int(in, &day)) return false;
-  in.skip_space();
-  if (!scan_literal(in, '=') || !scan_literal(in, 'J') || !scan_literal(in, 'D')) return false;
-  if (!scan_float(in, julian_date)) return false;
-  in.skip_to_line_end();
-  return true;
+// ---- Reading a file ---------------------------------------------------------
+
+// The real files are about 10 KB; no leap-second file comes near this.
+constexpr size_t kMaxLeapFileBytes = size_t{1} << 20;
+
+// Reads the regular file at path whole into a heap block the caller frees.
+// SATTIME_ENOFILE when it does not open or is not a regular file (a FIFO is
+// opened without waiting for a writer, then refused; a directory or device
+// likewise), SATTIME_EREAD on a read error, when the block cannot be had, or
+// past kMaxLeapFileBytes (told by its size, or, for a file that grows while
+// read, by reading one byte past it and no further).
+int read_leap_file(const char* path, char** out, size_t* size) noexcept {
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return SATTIME_ENOFILE;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return SATTIME_ENOFILE;
+  }
+  if (st.st_size > static_cast<off_t>(kMaxLeapFileBytes)) {
+    close(fd);
+    return SATTIME_EREAD;
+  }
+  size_t capacity = 16384, used = 0;
+  char* data = static_cast<char*>(std::malloc(capacity));
+  int status = data != nullptr ? SATTIME_OK : SATTIME_EREAD;
+  while (status == SATTIME_OK) {
+    if (used == capacity) {
+      if (capacity > kMaxLeapFileBytes) {
+        status = SATTIME_EREAD;
+        break;
+      }
+      const size_t grown_size = capacity * 2 > kMaxLeapFileBytes ? kMaxLeapFileBytes + 1 : capacity * 2;
+      char* grown = static_cast<char*>(std::realloc(data, grown_size));
+      if (grown == nullptr) {
+        status = SATTIME_EREAD;
+        break;
+      }
+      data = grown;
+      capacity = grown_size;
+    }
+    const ssize_t n = read(fd, data + used, capacity - used);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) status = SATTIME_EREAD;
+    if (n <= 0) break;
+    used += static_cast<size_t>(n);
+  }
+  close(fd);
+  if (status == SATTIME_OK && used > kMaxLeapFileBytes) status = SATTIME_EREAD;
+  if (status != SATTIME_OK) {
+    std::free(data);
+    return status;
+  }
+  *out = data;
+  *size = used;
+  return SATTIME_OK;
 }
 
-// ---- The process-wide table -------------------------------------------------
+// ---- The published snapshot ---------------------------------------------------
 
 constexpr const char* kLeapFiles[] = {
     "/common/tai-utc.dat",
@@ -312,67 +139,32 @@ constexpr const char* kLeapFiles[] = {
     "/pelta/leapsec.dat",
 };
 
-// Written once under g_load_mutex, then published by g_loaded (release) and
-// only read after g_loaded is seen (acquire). The flag uses the compiler's
-// atomic built-ins, which leave no std:: helper in the library's exports.
-bool g_loaded = false;
-bool is_loaded() noexcept { return __atomic_load_n(&g_loaded, __ATOMIC_ACQUIRE); }
+// One file's table, never changed once published. Each snapshot holds the
+// one it replaced, so every table ever published stays reachable: a reader
+// that took an older one may keep using it.
+struct Snapshot {
+  LeapKeys keys;
+  LeapData data;
+  char* path;  // as given
+  const Snapshot* retired;
+};
+
+// Written under g_load_mutex, read without a lock. The pointer uses the
+// compiler's atomic built-ins, which leave no std:: helper in the library's
+// exports.
+const Snapshot* g_current = nullptr;
+const Snapshot* current() noexcept { return __atomic_load_n(&g_current, __ATOMIC_ACQUIRE); }
 std::mutex g_load_mutex;
-LeapTable g_table;
-LeapKeys g_keys;
-// The path of the file read. A path of PATH_MAX bytes or more cannot be
-// opened on this host (the kernel answers ENAMETOOLONG), so this holds every
-// path that can be tried.
-char g_path[PATH_MAX];
 
 // Why a load failed, for the classic functions' messages.
 struct LoadFailure {
-  const char* root = nullptr;    // QXVARROOT, when set
-  const char* suffix = nullptr;  // the file being read, for SATTIME_EFULL and SATTIME_EREAD
+  const char* root = nullptr;  // QXVARROOT, when the search used it
+  bool named = false;          // the path came from SATTIME_LEAP_FILE
+  // The file being read. A path of PATH_MAX bytes or more cannot be opened
+  // on this host (the kernel answers ENAMETOOLONG), so this holds every path
+  // that can be tried.
+  char path[PATH_MAX];
 };
-
-// Reads the whole stream into a heap block that the caller frees. False, with
-// nothing to free, when the block cannot be had or grown or the stream
-// reports a read error: a table cut short there would give wrong counts
-// while the load reported success.
-bool read_all(std::FILE* file, char** out, size_t* size) noexcept {
-  size_t capacity = 4096, used = 0;
-  char* data = static_cast<char*>(std::malloc(capacity));
-  if (data == nullptr) return false;
-  for (;;) {
-    used += std::fread(data + used, 1, capacity - used, file);
-    if (used < capacity) break;
-    char* grown = capacity <= SIZE_MAX / 2
-                      ? static_cast<char*>(std::realloc(data, capacity * 2))
-                      : nullptr;
-    if (grown == nullptr) {
-      std::free(data);
-      return false;
-    }
-    data = grown;
-    capacity *= 2;
-  }
-  if (std::ferror(file)) {
-    std::free(data);
-    return false;
-  }
-  *out = data;
-  *size = used;
-  return true;
-}
-
-// Opens path for reading in binary mode; a directory, which fopen accepts on
-// Linux but which holds no data, counts as not opening.
-std::FILE* open_leap_file(const char* path) noexcept {
-  std::FILE* file = std::fopen(path, "rbe");
-  if (file == nullptr) return nullptr;
-  struct stat st;
-  if (fstat(fileno(file), &st) == 0 && S_ISDIR(st.st_mode)) {
-    std::fclose(file);
-    return nullptr;
-  }
-  return file;
-}
 
 void build_keys(const LeapTable& table, LeapKeys* keys) noexcept {
   constexpr double kInf = __builtin_inf();
@@ -391,97 +183,203 @@ void build_keys(const LeapTable& table, LeapKeys* keys) noexcept {
   keys->count = table.count;
 }
 
-// One load attempt; the caller holds g_load_mutex.
+// Reads the file at path and publishes its table; the caller holds
+// g_load_mutex. On failure nothing is published.
+int load_file_locked(const char* path) noexcept {
+  char* bytes = nullptr;
+  size_t size = 0;
+  int status = read_leap_file(path, &bytes, &size);
+  if (status != SATTIME_OK) return status;
+  auto* snapshot = new (std::nothrow) Snapshot{};
+  const size_t path_size = std::strlen(path) + 1;
+  char* kept_path = static_cast<char*>(std::malloc(path_size));
+  status = snapshot != nullptr && kept_path != nullptr
+               ? read_leap_data(bytes, size, &snapshot->data)
+               : SATTIME_EREAD;
+  std::free(bytes);
+  if (status != SATTIME_OK) {
+    delete snapshot;
+    std::free(kept_path);
+    return status;
+  }
+  std::memcpy(kept_path, path, path_size);
+  build_keys(snapshot->data.table, &snapshot->keys);
+  snapshot->path = kept_path;
+  snapshot->retired = current();
+  __atomic_store_n(&g_current, snapshot, __ATOMIC_RELEASE);
+  return SATTIME_OK;
+}
+
+void copy_path(char (&to)[PATH_MAX], const char* from) noexcept {
+  std::snprintf(to, sizeof to, "%s", from);
+}
+
+// The first load; the caller holds g_load_mutex.
 int load_locked(LoadFailure* failure) noexcept {
+  const char* named = std::getenv("SATTIME_LEAP_FILE");
+  if (named != nullptr && named[0] != '\0') {
+    failure->named = true;
+    copy_path(failure->path, named);
+    return load_file_locked(named);
+  }
   const char* root = std::getenv("QXVARROOT");
   if (root == nullptr) return SATTIME_ENOROOT;
   failure->root = root;
   const size_t root_len = std::strlen(root);
   for (const char* suffix : kLeapFiles) {
     const size_t suffix_len = std::strlen(suffix);
-    if (root_len >= sizeof g_path - suffix_len) continue;
-    std::memcpy(g_path, root, root_len);
-    std::memcpy(g_path + root_len, suffix, suffix_len + 1);
-    std::FILE* file = open_leap_file(g_path);
-    if (file == nullptr) continue;
-    size_t size = 0;
-    char* data = nullptr;
-    const bool read = read_all(file, &data, &size);
-    std::fclose(file);
-    if (!read) {
-      failure->suffix = suffix;
-      return SATTIME_EREAD;
-    }
-    const int status = parse_leap_records(data, size, &g_table);
-    std::free(data);
-    if (status != SATTIME_OK) {
-      failure->suffix = suffix;
-      return status;
-    }
-    build_keys(g_table, &g_keys);
-    __atomic_store_n(&g_loaded, true, __ATOMIC_RELEASE);
-    return SATTIME_OK;
+    if (root_len >= sizeof failure->path - suffix_len) continue;
+    std::memcpy(failure->path, root, root_len);
+    std::memcpy(failure->path + root_len, suffix, suffix_len + 1);
+    const int status = load_file_locked(failure->path);
+    if (status != SATTIME_ENOFILE) return status;
   }
   return SATTIME_ENOFILE;
 }
 
-int load(LoadFailure* failure) noexcept {
-  if (is_loaded()) return SATTIME_OK;
-  std::lock_guard<std::mutex> lock(g_load_mutex);
-  if (is_loaded()) return SATTIME_OK;
-  return load_locked(failure);
+// The snapshot in use, loading the first one if there is none yet.
+int loaded(const Snapshot** out, LoadFailure* failure) noexcept {
+  const Snapshot* snapshot = current();
+  if (snapshot == nullptr) {
+    std::lock_guard<std::mutex> lock(g_load_mutex);
+    snapshot = current();
+    if (snapshot == nullptr) {
+      const int status = load_locked(failure);
+      if (status != SATTIME_OK) return status;
+      snapshot = current();
+    }
+  }
+  *out = snapshot;
+  return SATTIME_OK;
 }
+
+// Keys for a caller that asks before any table is in use: no entries.
+constexpr LeapKeys kNoKeys = [] {
+  LeapKeys keys{};
+  for (int32_t i = 0; i < kLeapSlots; ++i) keys.unix_secs[i] = keys.tai93[i] = __builtin_inf();
+  return keys;
+}();
 
 }  // namespace
 
 namespace sattime::detail {
 
-int parse_leap_records(const char* data, size_t size, LeapTable* table) noexcept {
-  Cursor in(data, size);
-  in.skip_line();
-  int32_t count = 0;
-  int32_t year = 0;
-  float julian_date = 0.0f;
-  while (scan_record(in, &year, &julian_date)) {
-    if (year <= 1992) continue;
-    if (count == kLeapSlots - 1) {
-      table->count = count;
-      return SATTIME_EFULL;
-    }
-    const double s = (static_cast<double>(julian_date) - kJulianDate1993) * 86400.0;
-    table->tai93[count] = count + s;
-    table->unix_secs[count] = s + kTai93EpochUnix;
-    ++count;
+void begin_leap_data(LeapData* data, int format) noexcept {
+  *data = LeapData{};
+  data->format = format;
+  data->expiry_unix = __builtin_nan("");
+}
+
+void add_utc_step(LeapData* data, double day, double tai_utc) noexcept {
+  if (day < kDay1972) return;  // NaN goes on, to be marked
+  UtcSteps* steps = &data->steps;
+  const bool whole_day = day == std::floor(day) && day < 1e9;
+  if (steps->count == 0 && !(whole_day && day == kDay1972)) {
+    push_step(steps, kDay1972, kTaiUtc1972);
   }
-  table->count = count;
-  return SATTIME_OK;
+  if (!whole_day || (steps->count > 0 && day <= static_cast<double>(steps->day[steps->count - 1])) ||
+      steps->count == kUtcSlots) {
+    mark_irregular(data, steps->count + 1);
+    return;
+  }
+  const bool whole_value = tai_utc == std::floor(tai_utc) && std::fabs(tai_utc) < 1e6;
+  const int32_t want = steps->count == 0 ? kTaiUtc1972 : steps->tai_utc[steps->count - 1] + 1;
+  const int32_t value = whole_value ? static_cast<int32_t>(tai_utc) : want;
+  push_step(steps, static_cast<int64_t>(day), value);
+  if (!whole_value || value != want) mark_irregular(data, steps->count);
+}
+
+void end_leap_data(LeapData* data) noexcept {
+  if (data->steps.count == 0) push_step(&data->steps, kDay1972, kTaiUtc1972);
+}
+
+// A leap-seconds.list starts with '#' and holds a "#@", "#$" or "#h" line or
+// a first data line of two numbers; an IERS file starts with '#' and has a
+// first data line of five numbers, or a "File expires on" comment and no
+// data. Anything else is read by the classic tai-utc.dat rules, whose first
+// line is skipped whatever it holds.
+int detect_leap_format(const char* data, size_t size) noexcept {
+  if (size == 0 || data[0] != '#') return SATTIME_LEAP_TAIUTC;
+  bool iers_comment = false;
+  const char* pos = data;
+  TextLine line{};
+  while (next_line(pos, data + size, &line)) {
+    if (starts_with(line, "#@") || starts_with(line, "#$") || starts_with(line, "#h")) {
+      return SATTIME_LEAP_LIST;
+    }
+    TextLine s = line;
+    skip_blanks(&s);
+    if (s.begin == s.end) continue;
+    if (*s.begin == '#') {
+      iers_comment = iers_comment || contains(s, "File expires on");
+      continue;
+    }
+    bool numeric = false;
+    const int words = numeric_words(s, &numeric);
+    if (numeric && words == 2) return SATTIME_LEAP_LIST;
+    if (numeric && words == 5) return SATTIME_LEAP_IERS;
+    return SATTIME_LEAP_TAIUTC;
+  }
+  return iers_comment ? SATTIME_LEAP_IERS : SATTIME_LEAP_TAIUTC;
+}
+
+int read_leap_data(const char* data, size_t size, LeapData* out) noexcept {
+  switch (detect_leap_format(data, size)) {
+    case SATTIME_LEAP_LIST:
+      return read_leap_list(data, size, out);
+    case SATTIME_LEAP_IERS:
+      return read_iers_leap(data, size, out);
+    default:
+      return read_tai_utc(data, size, out);
+  }
 }
 
 int load_leap_table() noexcept {
+  const Snapshot* snapshot = nullptr;
   LoadFailure failure;
-  return load(&failure);
+  return loaded(&snapshot, &failure);
 }
 
-const LeapKeys& leap_keys() noexcept { return g_keys; }
+const LeapKeys& leap_keys() noexcept {
+  const Snapshot* snapshot = current();
+  return snapshot != nullptr ? snapshot->keys : kNoKeys;
+}
 
 const LeapKeys& leap_keys_or_stop() noexcept {
-  if (is_loaded()) return g_keys;
+  if (const Snapshot* snapshot = current()) return snapshot->keys;
+  const Snapshot* snapshot = nullptr;
   LoadFailure failure;
-  switch (load(&failure)) {
+  switch (loaded(&snapshot, &failure)) {
     case SATTIME_OK:
-      return g_keys;
+      return snapshot->keys;
     case SATTIME_ENOROOT:
       fatal_stop(stdout, "-E- QXVARROOT environment variable is not defined.\n");
     case SATTIME_EFULL:
-      fatal_stop(stdout, "-E- %s:%d - max leap seconds reached in %s%s\n", __FILE__, __LINE__,
-                 failure.root, failure.suffix);
+      fatal_stop(stdout, "-E- %s:%d - max leap seconds reached in %s\n", __FILE__, __LINE__,
+                 failure.path);
     case SATTIME_EREAD:
-      fatal_stop(stdout, "-E- %s:%d - leap second file %s%s could not be read.\n", __FILE__,
-                 __LINE__, failure.root, failure.suffix);
+      fatal_stop(stdout, "-E- %s:%d - leap second file %s could not be read.\n", __FILE__,
+                 __LINE__, failure.path);
+    case SATTIME_EHASH:
+      fatal_stop(stdout, "-E- %s:%d - leap second file %s: %s.\n", __FILE__, __LINE__,
+                 failure.path, sattime_strerror(SATTIME_EHASH));
     default:
+      if (failure.named) {
+        fatal_stop(stdout, "-E- %s:%d - leap second file (%s) not found.\n", __FILE__, __LINE__,
+                   failure.path);
+      }
       fatal_stop(stdout, "-E- %s:%d - leap second file (%s/common/tai-utc.dat) not found.\n",
                  __FILE__, __LINE__, failure.root);
   }
+}
+
+int utc_steps(const UtcSteps** out) noexcept {
+  const Snapshot* snapshot = nullptr;
+  LoadFailure failure;
+  const int status = loaded(&snapshot, &failure);
+  if (status != SATTIME_OK) return status;
+  *out = &snapshot->data.steps;
+  return SATTIME_OK;
 }
 
 }  // namespace sattime::detail
@@ -508,38 +406,41 @@ SATTIME_API int32_t leapseconds_since_1993_unix(double t) {
 }
 
 SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, double* last_unix) {
-  const int status = load_leap_table();
+  const Snapshot* snapshot = nullptr;
+  LoadFailure failure;
+  const int status = loaded(&snapshot, &failure);
   if (status != SATTIME_OK) return status;
-  if (path != nullptr) *path = g_path;
-  if (count != nullptr) *count = g_table.count;
-  if (last_unix != nullptr) *last_unix = g_table.count > 0 ? g_table.unix_secs[g_table.count - 1] : 0.0;
+  const LeapTable& table = snapshot->data.table;
+  if (path != nullptr) *path = snapshot->path;
+  if (count != nullptr) *count = table.count;
+  if (last_unix != nullptr) *last_unix = table.count > 0 ? table.unix_secs[table.count - 1] : 0.0;
+  return SATTIME_OK;
+}
+
+SATTIME_API int sattime_leap_load(const char* path) {
+  if (path == nullptr || path[0] == '\0') return SATTIME_ENOFILE;
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  return load_file_locked(path);
+}
+
+SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
+  if (out == nullptr) return SATTIME_ESIZE;
+  const Snapshot* snapshot = nullptr;
+  LoadFailure failure;
+  const int status = loaded(&snapshot, &failure);
+  if (status != SATTIME_OK) return status;
+  const LeapData& data = snapshot->data;
+  const UtcSteps& steps = data.steps;
+  out->path = snapshot->path;
+  out->format = data.format;
+  out->steps = steps.count;
+  out->tai_utc = steps.tai_utc[steps.count - 1];
+  out->last_step_unix = static_cast<double>(steps.day[steps.count - 1] * kSecondsPerDay);
+  out->expiry_unix = data.expiry_unix;
+  out->expired = data.expiry_unix < static_cast<double>(std::time(nullptr)) ? 1 : 0;
+  out->stopped_line = data.stopped_line;
+  out->irregular_step = data.irregular_step;
   return SATTIME_OK;
 }
 
 }  // extern "C"
-
-namespace sattime::detail {
-
-// Interim: the 1972-2017 steps built in, until the loader keeps the file's
-// own TAI-UTC values. Callers go through utc_steps() only.
-int utc_steps(const UtcSteps** out) noexcept {
-  static constexpr int64_t kDays[] = {730,  912,   1096,  1461,  1826,  2191,  2557,
-                                      2922, 3287,  3652,  4199,  4564,  4929,  5660,
-                                      6574, 7305,  7670,  8217,  8582,  8947,  9496,
-                                      10043, 10592, 13149, 14245, 15522, 16617, 17167};
-  static const UtcSteps kSteps = [] {
-    UtcSteps s{};
-    s.count = static_cast<int32_t>(sizeof kDays / sizeof kDays[0]);
-    for (int32_t i = 0; i < s.count; ++i) {
-      s.day[i] = kDays[i];
-      s.tai_utc[i] = 10 + i;
-    }
-    return s;
-  }();
-  const int status = load_leap_table();
-  if (status != SATTIME_OK) return status;
-  *out = &kSteps;
-  return SATTIME_OK;
-}
-
-}  // namespace sattime::detail

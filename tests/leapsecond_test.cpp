@@ -4,6 +4,8 @@
 // process never loads it).
 #include <erfa.h>
 #include <gtest/gtest.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <atomic>
 #include <cmath>
@@ -308,6 +310,7 @@ std::vector<BundledStep> bundled_steps() {
   std::vector<BundledStep> steps;
   std::ifstream in(SATTIME_DATA_DIR "/common/tai-utc.dat");
   std::string line;
+  std::getline(in, line);  // the first line, skipped by the loader, names the source
   while (std::getline(in, line)) {
     BundledStep s{};
     char month[4] = {};
@@ -716,6 +719,362 @@ TEST(LeapFile, EightThreadsMakeTheFirstLookupAtOnce) {
         }
       });
     }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(0, wrong.load());
+  });
+}
+
+}  // namespace
+
+// ---- Formats, status, reload ----------------------------------------------------
+
+namespace {
+
+const std::string kBundledTaiUtc = SATTIME_DATA_DIR "/common/tai-utc.dat";
+const std::string kBundledList = SATTIME_DATA_DIR "/common/leap-seconds.list";
+const std::string kFixtures = SATTIME_SOURCE_DIR "/tests/data/";
+const std::string kIers = kFixtures + "Leap_Second.dat";
+const std::string kList2015 = kFixtures + "leap-seconds-2015.list";
+const std::string kList2100 = kFixtures + "leap-seconds-2100.list";
+constexpr double kUnix2017 = 1483228800.0;
+constexpr double kUnix20260628 = 1782604800.0;
+
+// The bundled list with its last TAI-UTC value changed and its hash left.
+std::string wrong_hash_list() {
+  std::string s = read_file(kBundledList);
+  const size_t at = s.find("3692217600      37");
+  if (at != std::string::npos) s[at + 17] = '8';
+  return s;
+}
+
+// The struct tag, hidden in C++ by the function of the same name.
+using LeapStatus = struct sattime_leap_status;
+
+LeapStatus status_or_fail() {
+  LeapStatus st{};
+  EXPECT_EQ(SATTIME_OK, sattime_leap_status(&st));
+  return st;
+}
+
+TEST(LeapData, ListAtTheClassicPathLoads) {
+  FixtureTree tree;
+  tree.write("common/tai-utc.dat", read_file(kBundledList));
+  ScopedEnv env("QXVARROOT", tree.root().c_str());
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([&] {
+    EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
+    EXPECT_EQ(9, leapseconds_since_1993_unix(kUnix2017 - 1));
+    const LeapStatus st = status_or_fail();
+    EXPECT_EQ(SATTIME_LEAP_LIST, st.format);
+    EXPECT_EQ(28, st.steps);
+    EXPECT_EQ(37, st.tai_utc);
+    EXPECT_EQ(kUnix2017, st.last_step_unix);
+    EXPECT_EQ(kUnix20260628, st.expiry_unix);
+    EXPECT_EQ(tree.root() + "/common/tai-utc.dat", st.path);
+    int32_t count = 0;
+    EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(nullptr, &count, nullptr));
+    EXPECT_EQ(10, count);
+  });
+}
+
+TEST(LeapData, StatusOfTheBundledTree) {
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([] {
+    EXPECT_EQ(SATTIME_ESIZE, sattime_leap_status(nullptr));
+    const LeapStatus st = status_or_fail();
+    EXPECT_EQ(kBundledTaiUtc, st.path);
+    EXPECT_EQ(SATTIME_LEAP_TAIUTC, st.format);
+    EXPECT_EQ(28, st.steps);
+    EXPECT_EQ(37, st.tai_utc);
+    EXPECT_EQ(kUnix2017, st.last_step_unix);
+    EXPECT_EQ(kUnix20260628, st.expiry_unix);
+    EXPECT_EQ(static_cast<double>(std::time(nullptr)) > kUnix20260628 ? 1 : 0, st.expired);
+    EXPECT_EQ(0, st.stopped_line);
+    EXPECT_EQ(0, st.irregular_step);
+  });
+}
+
+TEST(LeapData, StatusOfEachFixture) {
+  FixtureTree tree;
+  tree.write("garbled.dat", kHeader + k1993Jul + " 1994 JUL  1 =JD 2449534.5 TAI-UTC= 29.0\n" +
+                                "1995 J\xff\n" + k1994Jul);
+  struct Case {
+    const char* what;
+    std::string path;
+    int format;
+    int32_t steps, tai_utc;
+    double expiry;  // NaN: none
+    int expired;
+    int32_t stopped, irregular;
+  };
+  const Case cases[] = {
+      {"the IERS file", kIers, SATTIME_LEAP_IERS, 28, 37, 1687910400.0, 1, 0, 0},
+      {"an expired list", kList2015, SATTIME_LEAP_LIST, 27, 36, 1467072000.0, 1, 0, 0},
+      {"a list that has not expired", kList2100, SATTIME_LEAP_LIST, 28, 37, 4102444800.0, 0, 0, 0},
+      {"a tai-utc.dat with a garbled line", tree.root() + "/garbled.dat", SATTIME_LEAP_TAIUTC, 3, 29,
+       std::nan(""), 0, 4, 2},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv named("SATTIME_LEAP_FILE", c.path.c_str());
+    expect_passes_in_child([&] {
+      const LeapStatus st = status_or_fail();
+      EXPECT_EQ(c.path, st.path);
+      EXPECT_EQ(c.format, st.format);
+      EXPECT_EQ(c.steps, st.steps);
+      EXPECT_EQ(c.tai_utc, st.tai_utc);
+      if (std::isnan(c.expiry)) {
+        EXPECT_TRUE(std::isnan(st.expiry_unix));
+      } else {
+        EXPECT_EQ(c.expiry, st.expiry_unix);
+      }
+      EXPECT_EQ(c.expired, st.expired);
+      EXPECT_EQ(c.stopped, st.stopped_line);
+      EXPECT_EQ(c.irregular, st.irregular_step);
+    });
+  }
+}
+
+TEST(LeapData, NamedFileComesBeforeTheRoot) {
+  struct Case {
+    const char* what;
+    const char* named;  // SATTIME_LEAP_FILE, nullptr: unset
+    const char* root;   // QXVARROOT, nullptr: unset
+    std::string want_path;
+  };
+  const Case cases[] = {
+      {"named file over the root", kIers.c_str(), SATTIME_DATA_DIR, kIers},
+      {"named file without a root", kIers.c_str(), nullptr, kIers},
+      {"an empty name is no name", "", SATTIME_DATA_DIR, kBundledTaiUtc},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv named("SATTIME_LEAP_FILE", c.named);
+    ScopedEnv root("QXVARROOT", c.root);
+    expect_passes_in_child([&] {
+      EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
+      EXPECT_EQ(c.want_path, status_or_fail().path);
+    });
+  }
+}
+
+// A child that could hang on a FIFO ends itself instead of stalling the suite.
+void hang_guard() { alarm(60); }
+
+TEST(LeapData, RefusesWhatCannotBeALeapFile) {
+  const std::string record = kHeader + k1993Jul;
+  FixtureTree fifo, device, big, at_cap;
+  ASSERT_EQ(0, mkfifo((fifo.root() + "/fifo").c_str(), 0600));
+  fifo.mkdir("common");
+  ASSERT_EQ(0, mkfifo((fifo.root() + "/common/tai-utc.dat").c_str(), 0600));
+  fifo.write("pelta/leapsec.dat", record);
+  device.mkdir("common");
+  std::filesystem::create_symlink("/dev/zero", device.root() + "/common/tai-utc.dat");
+  device.write("korvan/IETTime.dat", record);
+  big.write("common/tai-utc.dat", record + std::string((1 << 20) + 1 - record.size(), ' '));
+  at_cap.write("common/tai-utc.dat", record + std::string((1 << 20) - record.size(), ' '));
+  struct Case {
+    const char* what;
+    std::string root;
+    int status;
+    std::string want_file;  // under the root
+  };
+  const Case cases[] = {
+      {"a FIFO is passed over without waiting", fifo.root(), SATTIME_OK, "/pelta/leapsec.dat"},
+      {"a device is passed over", device.root(), SATTIME_OK, "/korvan/IETTime.dat"},
+      {"a file over 1 MiB is not read", big.root(), SATTIME_EREAD, ""},
+      {"a file of 1 MiB is read", at_cap.root(), SATTIME_OK, "/common/tai-utc.dat"},
+  };
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    ScopedEnv env("QXVARROOT", c.root.c_str());
+    expect_passes_in_child([&] {
+      hang_guard();
+      ASSERT_EQ(c.status, init_leapsecond_arrays_r());
+      if (c.status != SATTIME_OK) return;
+      EXPECT_EQ(c.root + c.want_file, status_or_fail().path);
+      EXPECT_EQ(1, leapseconds_since_1993_unix(kUnix1993Jul));
+    });
+  }
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  expect_passes_in_child([&] {
+    hang_guard();
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load((fifo.root() + "/fifo").c_str()));
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load("/dev/zero"));
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load(SATTIME_DATA_DIR));
+    EXPECT_EQ(SATTIME_EREAD, sattime_leap_load((big.root() + "/common/tai-utc.dat").c_str()));
+    EXPECT_EQ(kBundledTaiUtc, status_or_fail().path);
+  });
+}
+
+TEST(LeapData, LoadReplacesTheTableOrLeavesIt) {
+  FixtureTree tree;
+  tree.write("wrong-hash.list", wrong_hash_list());
+  tree.write("full.dat", kHeader + records_after_1992(32));
+  const std::string wrong = tree.root() + "/wrong-hash.list";
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([&] {
+    // Before any table is in use, a failed load leaves the search to come.
+    EXPECT_EQ(SATTIME_EHASH, sattime_leap_load(wrong.c_str()));
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load(nullptr));
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load(""));
+    EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
+    EXPECT_EQ(kBundledTaiUtc, status_or_fail().path);
+
+    // What a reader took from the table in use stays valid after a reload.
+    const char* old_path = nullptr;
+    ASSERT_EQ(SATTIME_OK, sattime_leapsecond_info(&old_path, nullptr, nullptr));
+    const sattime::detail::UtcSteps* old_steps = nullptr;
+    ASSERT_EQ(SATTIME_OK, sattime::detail::utc_steps(&old_steps));
+    EXPECT_EQ(SATTIME_OK, sattime_leap_load(kList2015.c_str()));
+    EXPECT_EQ(kBundledTaiUtc, old_path);
+    EXPECT_EQ(28, old_steps->count);
+    EXPECT_EQ(9, leapseconds_since_1993_unix(kUnix2017));
+    EXPECT_EQ(kList2015, status_or_fail().path);
+    const struct {
+      const char* what;
+      std::string path;
+      int status;
+    } failures[] = {
+        {"wrong hash", wrong, SATTIME_EHASH},
+        {"missing", tree.root() + "/missing", SATTIME_ENOFILE},
+        {"full", tree.root() + "/full.dat", SATTIME_EFULL},
+    };
+    for (const auto& f : failures) {
+      SCOPED_TRACE(f.what);
+      EXPECT_EQ(f.status, sattime_leap_load(f.path.c_str()));
+      EXPECT_EQ(9, leapseconds_since_1993_unix(kUnix2017));
+      EXPECT_EQ(kList2015, status_or_fail().path);
+    }
+    EXPECT_EQ(SATTIME_OK, sattime_leap_load(kIers.c_str()));
+    EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
+    EXPECT_EQ(SATTIME_LEAP_IERS, status_or_fail().format);
+  });
+}
+
+TEST(LeapData, FatalStopsNameTheFile) {
+  FixtureTree tree;
+  tree.write("wrong-hash.list", wrong_hash_list());
+  tree.write("big/common/tai-utc.dat", std::string((1 << 20) + 1, '\n'));
+  const std::string wrong = tree.root() + "/wrong-hash.list";
+  const std::string missing = tree.root() + "/missing";
+  for (const StopCase& c : kStopCalls) {
+    SCOPED_TRACE(c.what);
+    {
+      ScopedEnv root("QXVARROOT", nullptr);
+      ScopedEnv named("SATTIME_LEAP_FILE", missing.c_str());
+      expect_stop([&] { call_lookup(c.call); }, "leap second file (" + missing + ") not found.\n",
+                  true);
+    }
+    {
+      ScopedEnv named("SATTIME_LEAP_FILE", wrong.c_str());
+      expect_stop([&] { call_lookup(c.call); },
+                  "leap second file " + wrong + ": leap second list hash does not match its data.\n",
+                  true);
+    }
+    {
+      ScopedEnv root("QXVARROOT", (tree.root() + "/big").c_str());
+      ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+      expect_stop([&] { call_lookup(c.call); },
+                  "leap second file " + tree.root() + "/big/common/tai-utc.dat could not be read.\n",
+                  true);
+    }
+  }
+}
+
+TEST(LeapData, ThreeFormatsGiveTheSameTai) {
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  expect_passes_in_child([] {
+    const std::string files[] = {kBundledTaiUtc, kBundledList, kIers};
+    std::vector<double> first;
+    std::vector<std::pair<int64_t, int32_t>> first_steps;
+    for (const std::string& file : files) {
+      SCOPED_TRACE(file);
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load(file.c_str()));
+      std::vector<double> got;
+      // Every day 1972-01-01 .. 2035-12-31: its midnight, the second before
+      // it and the inserted second, both ways and through yds2tai93.
+      for (int64_t day = 730; day < 24107; ++day) {
+        const double midnight = static_cast<double>(day * 86400);
+        for (const double t : {midnight, midnight - 1.0}) {
+          got.push_back(unix_to_tai93(t));
+          got.push_back(unix_to_tai58(t));
+          got.push_back(tai93_to_unix(t - kUnix1993));
+          got.push_back(tai93_to_unix(t - kUnix1993 + 10.0));
+        }
+      }
+      const sattime::detail::UtcSteps* steps = nullptr;
+      ASSERT_EQ(SATTIME_OK, sattime::detail::utc_steps(&steps));
+      std::vector<std::pair<int64_t, int32_t>> step_list;
+      for (int32_t i = 0; i < steps->count; ++i) step_list.emplace_back(steps->day[i], steps->tai_utc[i]);
+      EXPECT_EQ(28u, step_list.size());
+      if (first.empty()) {
+        first = got;
+        first_steps = step_list;
+      } else {
+        EXPECT_EQ(first, got);
+        EXPECT_EQ(first_steps, step_list);
+      }
+    }
+  });
+}
+
+// Sixteen threads convert while the table is replaced again and again: every
+// result is the old table's answer or the new one's, and a bulk call's
+// results all come from one table.
+TEST(LeapData, ReloadWhileSixteenThreadsConvert) {
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  expect_passes_in_child([] {
+    constexpr int kThreads = 16;
+    constexpr int kReloads = 2000;
+    const std::string tables[2] = {kBundledTaiUtc, kList2015};
+    // Instants around every step after 1992, the 2017 one included.
+    std::vector<double> probes;
+    for (const double t : {741484800.0, 1341100800.0, 1435708800.0, kUnix2017, 1.6e9}) {
+      probes.push_back(t - 1.0);
+      probes.push_back(t);
+    }
+    std::vector<double> want[2];
+    for (int k = 0; k < 2; ++k) {
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load(tables[k].c_str()));
+      for (const double t : probes) want[k].push_back(unix_to_tai93(t));
+    }
+    ASSERT_NE(want[0], want[1]);
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::latch start(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        start.arrive_and_wait();
+        std::vector<double> bulk(probes.size());
+        while (!done.load(std::memory_order_relaxed)) {
+          for (size_t i = 0; i < probes.size(); ++i) {
+            const double got = t % 2 == 0 ? unix_to_tai93(probes[i])
+                                          : (probes[i] - kUnix1993) +
+                                                leapseconds_since_1993_unix(probes[i]);
+            if (got != want[0][i] && got != want[1][i]) ++wrong;
+          }
+          if (unix_to_tai93_n(probes.size(), probes.data(), bulk.data()) != SATTIME_OK ||
+              (bulk != want[0] && bulk != want[1])) {
+            ++wrong;
+          }
+          const sattime::detail::UtcSteps* steps = nullptr;
+          if (sattime::detail::utc_steps(&steps) != SATTIME_OK ||
+              (steps->count != 27 && steps->count != 28)) {
+            ++wrong;
+          }
+        }
+      });
+    }
+    start.arrive_and_wait();
+    for (int r = 0; r < kReloads; ++r) {
+      if (sattime_leap_load(tables[r % 2].c_str()) != SATTIME_OK) ++wrong;
+    }
+    done = true;
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(0, wrong.load());
   });

@@ -10,6 +10,7 @@ import ctypes
 from collections import namedtuple
 
 from . import _args as A
+from . import _leap
 from ._errors import check
 from ._library import C
 
@@ -26,6 +27,7 @@ def init_leapsecond_arrays():
     >>> sattime.init_leapsecond_arrays()
     """
     check(C.init_leapsecond_arrays_r())
+    _leap.check_age()
 
 
 def leapsecond_info():
@@ -75,10 +77,12 @@ def _scale(bulk, t):
     if not A.is_array(t):
         x, out = ctypes.c_double(A.real(t)), ctypes.c_double()
         check(bulk(1, ctypes.addressof(x), ctypes.addressof(out)))
+        _leap.check_age()
         return out.value
     ts = A.np.ascontiguousarray(A.real_array(t))
     out = A.np.empty(ts.shape)
     check(bulk(ts.size, A.pointer(ts), A.pointer(out)))
+    _leap.check_age()
     return out
 
 

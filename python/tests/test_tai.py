@@ -4,12 +4,13 @@ table is loaded once per process."""
 
 import os
 import random
+import shutil
 import textwrap
 
 import pytest
 
 import sattime
-from conftest import run_python
+from conftest import PACKAGE_ROOT, run_python
 
 np = pytest.importorskip("numpy")
 
@@ -113,10 +114,14 @@ CHILD = textwrap.dedent("""
                                   "sattime.yds2tai93(2000, 1, 0.0)",
                                   "sattime.tai58_to_unix(np.array([0.0]))",
                                   "sattime.init_leapsecond_arrays()"])
-def test_unset_root_raises_and_the_load_is_retried(call):
+def test_unset_root_raises_and_the_load_is_retried(call, tmp_path):
     retry = f"lambda: os.environ.update(QXVARROOT={os.environ['QXVARROOT']!r}) or {call}"
     code = "import numpy as np\n" + CHILD.format(calls=f"lambda: {call}, {retry}")
-    done = run_python(code, QXVARROOT=None)
+    # A copy of the package with no data tree beside it to fall back on; the
+    # bundled tree's expiry warning is not what this checks.
+    shutil.copytree(os.path.join(PACKAGE_ROOT, "sattime"), tmp_path / "sattime")
+    done = run_python(code, QXVARROOT=None, SATTIME_LEAP_FILE=None, PYTHONPATH=str(tmp_path),
+                      PYTHONWARNINGS="ignore::UserWarning")
     assert done.stderr == ""
     assert done.stdout == ("-5 QXVARROOT environment variable is not defined\n"
                            "no error\n")

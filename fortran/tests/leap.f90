@@ -1,0 +1,48 @@
+! The leap-second status and reload through the sattime module: the bundled
+! tree's status, then its leap-seconds.list loaded in its place, and a file
+! that does not exist refused with the table kept.
+program leap
+  use, intrinsic :: iso_c_binding, only: c_double, c_int
+  use sattime
+  implicit none
+  logical :: failed = .false.
+  type(sattime_leap_status_t) :: st
+  character(len=4096) :: root
+  character(len=:), allocatable :: path
+  integer :: n
+
+  call get_environment_variable('QXVARROOT', root, n)
+  call check(n > 0, 'QXVARROOT is set by the test')
+
+  call check(sattime_leap_status(st) == SATTIME_OK, 'status of the bundled tree')
+  path = sattime_leap_path(st)
+  call check(path == root(1:n) // '/common/tai-utc.dat', 'path of the bundled tree')
+  call check(st%format == SATTIME_LEAP_TAIUTC, 'format tai-utc.dat')
+  call check(st%steps == 28 .and. st%tai_utc == 37, 'steps and TAI-UTC')
+  call check(st%last_step_unix == 1483228800.0_c_double, 'last step 2017-01-01')
+  call check(st%expiry_unix == 1782604800.0_c_double, 'expiry 2026-06-28')
+  call check(st%stopped_line == 0 .and. st%irregular_step == 0, 'read to the end, regular')
+
+  call check(sattime_leap_load(root(1:n) // '/common/leap-seconds.list') == SATTIME_OK, &
+             'load the list')
+  call check(sattime_leap_status(st) == SATTIME_OK, 'status of the list')
+  call check(st%format == SATTIME_LEAP_LIST .and. st%steps == 28, 'the list in use')
+  call check(unix_to_tai93(1483228800.0_c_double) == 757382410.0_c_double, 'TAI93 from the list')
+
+  call check(sattime_leap_load(root(1:n) // '/missing') == SATTIME_ENOFILE, 'missing file')
+  call check(sattime_leap_status(st) == SATTIME_OK, 'status after the failed load')
+  call check(sattime_leap_path(st) == root(1:n) // '/common/leap-seconds.list', 'table kept')
+  if (failed) error stop 1
+
+contains
+
+  subroutine check(ok, what)
+    logical, intent(in) :: ok
+    character(len=*), intent(in) :: what
+    if (.not. ok) then
+      print '(2a)', 'FAILED: ', what
+      failed = .true.
+    end if
+  end subroutine
+
+end program

@@ -1,0 +1,179 @@
+"""The leap-second data in use: its status and age, and loading another file.
+
+With neither QXVARROOT nor SATTIME_LEAP_FILE set, the package uses the data
+tree that ships with it (``<package>/data`` when installed, the repository's
+``data/`` in a source tree) instead of failing, provided no table is in use
+yet. A table past its expiry gives one SattimeWarning: at the first TAI
+conversion, and from leap_status() and leap_load().
+"""
+
+import ctypes
+import datetime
+import math
+import os
+import sys
+import warnings
+from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32
+from dataclasses import dataclass
+
+from . import _library
+from ._errors import check, ENOROOT
+
+EHASH = -9
+LEAP_TAIUTC = 1  # tai-utc.dat records
+LEAP_LIST = 2  # IETF/IANA leap-seconds.list
+LEAP_IERS = 3  # IERS Leap_Second.dat
+
+
+class SattimeWarning(UserWarning):
+    """The leap-second table in use has passed its expiry date: a leap
+    second announced since may be missing."""
+
+    __module__ = "sattime"
+
+
+class _Status(Structure):
+    _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
+                ("tai_utc", c_int32), ("last_step_unix", c_double),
+                ("expiry_unix", c_double), ("expired", c_int),
+                ("stopped_line", c_int32), ("irregular_step", c_int32)]
+
+
+def _bind(name, restype, argtypes):
+    f = getattr(_library._lib, name, None)
+    if f is None:
+        return _library._Missing(name, _library.path)
+    f.restype, f.argtypes = restype, argtypes
+    return f
+
+
+_load = _bind("sattime_leap_load", c_int, [c_char_p])
+_status = _bind("sattime_leap_status", c_int, [POINTER(_Status)])
+
+
+@dataclass(frozen=True)
+class LeapStatus:
+    """The leap-second table in use (sattime_leap_status in C).
+
+    path            the file read
+    format          LEAP_TAIUTC, LEAP_LIST or LEAP_IERS
+    steps           TAI-UTC steps from 1972-01-01 on, that first one included
+    tai_utc         TAI-UTC in whole seconds after the last step
+    last_step_unix  Unix seconds at which the last step took effect
+    expiry_unix     Unix seconds of the file's expiry, None when it has none
+    expired         True when now is past the expiry
+    stopped_line    tai-utc.dat: line where reading stopped early, else 0
+    irregular_step  first step that is not one more than the one before, else 0
+    """
+
+    path: str
+    format: int
+    steps: int
+    tai_utc: int
+    last_step_unix: float
+    expiry_unix: object
+    expired: bool
+    stopped_line: int
+    irregular_step: int
+
+
+def _read_status():
+    s = _Status()
+    code = _status(ctypes.byref(s))
+    if code != 0:
+        return code, None
+    expiry = None if math.isnan(s.expiry_unix) else s.expiry_unix
+    return 0, LeapStatus(s.path.decode(errors="surrogateescape"), s.format, s.steps,
+                         s.tai_utc, s.last_step_unix, expiry, bool(s.expired),
+                         s.stopped_line, s.irregular_step)
+
+
+_checked_age = False
+
+
+_PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
+
+
+def _outside_level():
+    """The warnings stack level of the nearest caller outside this package,
+    seen from the function that calls warnings.warn."""
+    frame, level = sys._getframe(2), 2
+    while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) \
+            == _PACKAGE_DIR:
+        frame, level = frame.f_back, level + 1
+    return level
+
+
+def _warn_if_expired(status):
+    global _checked_age
+    _checked_age = True
+    if status is not None and status.expired:
+        day = datetime.datetime.fromtimestamp(status.expiry_unix, datetime.timezone.utc)
+        warnings.warn(f"the leap-second table {status.path} expired on {day:%Y-%m-%d}; a leap "
+                      "second announced since then is missing from it", SattimeWarning,
+                      stacklevel=_outside_level())
+
+
+def check_age():
+    """Warns once when the table in use has expired; for the TAI functions,
+    after their load succeeded."""
+    if not _checked_age:
+        _warn_if_expired(_read_status()[1])
+
+
+def leap_status():
+    """The leap-second table in use, loading it if needed.
+
+    Raises SattimeError when no table can be loaded; warns (SattimeWarning)
+    when the table has expired.
+
+    >>> import sattime, warnings
+    >>> with warnings.catch_warnings():
+    ...     warnings.simplefilter("ignore")
+    ...     sattime.leap_status().tai_utc
+    37
+    """
+    code, status = _read_status()
+    check(code)
+    if status.expired:
+        _warn_if_expired(status)
+    return status
+
+
+def leap_load(path):
+    """Reads the leap-second file at path (tai-utc.dat, leap-seconds.list or
+    IERS Leap_Second.dat, told from its content) and uses it from now on, in
+    every thread. Returns its LeapStatus.
+
+    Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL) and keeps the table in
+    use when the file cannot be used; warns when it has expired.
+    """
+    check(_load(os.fsencode(path)), path)
+    code, status = _read_status()
+    check(code)
+    _warn_if_expired(status)
+    return status
+
+
+def _bundled_tree():
+    here = os.path.dirname(os.path.abspath(__file__))
+    for root in (os.path.join(here, "data"), os.path.join(here, os.pardir, os.pardir, "data")):
+        dat = os.path.join(root, "common", "tai-utc.dat")
+        if os.path.isfile(dat):
+            return os.path.normpath(dat)
+    return None
+
+
+def _use_bundled_tree():
+    if ("QXVARROOT" in os.environ or os.environ.get("SATTIME_LEAP_FILE")
+            or isinstance(_status, _library._Missing)):
+        return
+    # ENOROOT exactly when no table is in use and nothing names one.
+    if _read_status()[0] != ENOROOT:
+        return
+    dat = _bundled_tree()
+    if dat is not None:
+        _load(os.fsencode(dat))
+
+
+_use_bundled_tree()

@@ -1,0 +1,140 @@
+"""The leap-second data from Python: leap_status(), leap_load(), the
+expiry warning and the fallback to the package's own data tree. Every load
+changes the table for the whole process, so those run in child interpreters."""
+
+import calendar
+import os
+import shutil
+import textwrap
+import warnings
+
+import pytest
+
+import sattime
+from conftest import PACKAGE_ROOT, run_python
+
+REPO = os.path.dirname(PACKAGE_ROOT)
+BUNDLED = os.path.join(REPO, "data", "common", "tai-utc.dat")
+FIXTURES = os.path.join(REPO, "tests", "data")
+LIST_2015 = os.path.join(FIXTURES, "leap-seconds-2015.list")
+LIST_2100 = os.path.join(FIXTURES, "leap-seconds-2100.list")
+IERS = os.path.join(FIXTURES, "Leap_Second.dat")
+EXPIRY_2026 = calendar.timegm((2026, 6, 28, 0, 0, 0))
+
+
+def child(body, **env):
+    """Runs body after `import sattime, warnings` with every warning an error
+    unless the body says otherwise; returns (stdout, stderr, exit status)."""
+    code = "import os, sattime, warnings\nwarnings.simplefilter('error')\n" + \
+        textwrap.dedent(body)
+    done = run_python(code, **env)
+    return done.stdout, done.stderr, done.returncode
+
+
+def test_status_of_the_bundled_tree():
+    with warnings.catch_warnings(record=True) as caught:
+        warnings.simplefilter("always")
+        st = sattime.leap_status()
+    assert isinstance(st, sattime.LeapStatus)
+    assert (st.path, st.format, st.steps, st.tai_utc) == (BUNDLED, sattime.LEAP_TAIUTC, 28, 37)
+    assert st.last_step_unix == calendar.timegm((2017, 1, 1, 0, 0, 0))
+    assert st.expiry_unix == EXPIRY_2026
+    assert (st.stopped_line, st.irregular_step) == (0, 0)
+    import time
+    assert st.expired == (time.time() > EXPIRY_2026)
+    assert [w.category for w in caught] == ([sattime.SattimeWarning] if st.expired else [])
+
+
+@pytest.mark.parametrize("path, fmt, steps, expired", [
+    (LIST_2100, sattime.LEAP_LIST, 28, False),
+    (LIST_2015, sattime.LEAP_LIST, 27, True),
+    (IERS, sattime.LEAP_IERS, 28, True),
+])
+def test_load_each_format(path, fmt, steps, expired):
+    out, err, status = child(f"""
+        warnings.simplefilter('ignore')
+        st = sattime.leap_load({path!r})
+        print(st.path == {path!r}, st.format, st.steps, st.expired)
+        print(sattime.leap_status() == st)
+    """)
+    assert (out, err, status) == (f"True {fmt} {steps} {expired}\nTrue\n", "", 0)
+
+
+def test_expired_table_warns_once_at_the_first_conversion():
+    out, err, status = child(f"""
+        warnings.simplefilter('default')
+        print(sattime.unix_to_tai93(1483228800.0))
+        print(sattime.leapseconds_since_1993_unix(1483228800.0))
+        print(sattime.unix_to_tai93(1483228800.0))
+    """, SATTIME_LEAP_FILE=LIST_2015)
+    assert (out, status) == ("757382409.0\n9\n757382409.0\n", 0)
+    lines = err.splitlines()
+    assert len(lines) == 1, err  # the first conversion's line (5) of the child's code
+    assert lines[0].startswith("<string>:5: SattimeWarning: the leap-second table " + LIST_2015 +
+                               " expired on 2016-06-28"), err
+
+
+def test_table_not_expired_gives_no_warning():
+    out, err, status = child("print(sattime.unix_to_tai93(1483228800.0))",
+                             SATTIME_LEAP_FILE=LIST_2100)
+    assert (out, err, status) == ("757382410.0\n", "", 0)
+
+
+def test_failed_load_raises_and_keeps_the_table(tmp_path):
+    wrong = tmp_path / "wrong.list"
+    text = open(LIST_2100, encoding="ascii").read()
+    wrong.write_text(text.replace("3692217600      37", "3692217600      38"), encoding="ascii")
+    out, err, status = child(f"""
+        warnings.simplefilter('ignore')
+        sattime.leap_load({LIST_2100!r})
+        for path in ({str(wrong)!r}, {str(tmp_path / "missing")!r}, {str(tmp_path)!r}):
+            try:
+                sattime.leap_load(path)
+            except sattime.SattimeError as e:
+                print(e.code, e)
+        print(sattime.leap_status().path == {LIST_2100!r})
+    """)
+    assert err == ""
+    assert out == (f"{sattime.EHASH} leap second list hash does not match its data: {wrong}\n"
+                   f"{sattime.ENOFILE} leap second file not found: {tmp_path / 'missing'}\n"
+                   f"{sattime.ENOFILE} leap second file not found: {tmp_path}\n"
+                   "True\n")
+    assert status == 0
+
+
+def test_named_file_comes_first():
+    out, err, status = child("""
+        warnings.simplefilter('ignore')
+        print(sattime.leap_status().format)
+    """, SATTIME_LEAP_FILE=IERS)
+    assert (out, err, status) == (f"{sattime.LEAP_IERS}\n", "", 0)
+
+
+def test_without_root_or_name_the_source_tree_is_used():
+    out, err, status = child("""
+        warnings.simplefilter('ignore')
+        print(sattime.leap_status().path)
+        print(sattime.unix_to_tai93(1483228800.0))
+    """, QXVARROOT=None, SATTIME_LEAP_FILE=None)
+    assert (out, err, status) == (f"{BUNDLED}\n757382410.0\n", "", 0)
+
+
+def test_without_root_or_name_an_installed_package_uses_its_data(tmp_path):
+    shutil.copytree(os.path.join(PACKAGE_ROOT, "sattime"), tmp_path / "sattime")
+    shutil.copytree(os.path.join(REPO, "data"), tmp_path / "sattime" / "data")
+    want = tmp_path / "sattime" / "data" / "common" / "tai-utc.dat"
+    out, err, status = child("""
+        warnings.simplefilter('ignore')
+        print(sattime.leap_status().path)
+    """, QXVARROOT=None, SATTIME_LEAP_FILE=None, PYTHONPATH=str(tmp_path))
+    assert (out, err, status) == (f"{want}\n", "", 0)
+
+
+def test_an_empty_root_is_still_a_root():
+    out, err, status = child("""
+        try:
+            sattime.leap_status()
+        except sattime.SattimeError as e:
+            print(e.code)
+    """, QXVARROOT="", SATTIME_LEAP_FILE=None)
+    assert (out, err, status) == (f"{sattime.ENOFILE}\n", "", 0)

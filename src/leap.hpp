@@ -1,0 +1,192 @@
+// The leap-second table: what a leap-second file holds once read (the
+// classic entries after 1992 and the TAI-UTC steps from 1972 on), the readers
+// of its three formats, the published snapshot's keys and the lookup, and the
+// TAI scale constants built on it.
+#ifndef SATTIME_LEAP_HPP
+#define SATTIME_LEAP_HPP
+
+#include "internal.hpp"
+
+#include <cstddef>
+#include <cstdint>
+
+namespace sattime::detail {
+
+// ---- The TAI scale constants, as doubles: the Unix seconds of the TAI93
+// epoch, the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC
+// on 1993-01-01.
+inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
+inline constexpr double kTai58To93 = static_cast<double>(12784 * kSecondsPerDay);
+static_assert(kTai58To93 == 1104537600.0);
+inline constexpr double kTaiMinusUtc1993 = 27.0;
+
+// ---- The classic table (leap_records.cpp reads it, tai.cpp looks it up)
+
+inline constexpr int kLeapSlots = 32;
+struct LeapTable {
+  double unix_secs[kLeapSlots];  // Unix seconds of the midnight after each inserted second
+  double tai93[kLeapSlots];      // TAI93 seconds of each inserted second
+  int32_t count;                 // entries in use, 0..31
+};
+// Reads the records of a whole leap-second file held in data[0, size) (first line
+// included, and skipped as the loader skips it) into *table. Returns SATTIME_OK, or
+// SATTIME_EFULL when a 32nd entry after 1992 is met. Never reads outside [data, data+size).
+int parse_leap_records(const char* data, size_t size, LeapTable* table) noexcept;
+
+// Search keys of the loaded table. Slot i holds the largest of entries 0..i
+// (NaN entries passed over) and the slots from count on hold +inf, so the keys
+// ascend and the first key above an instant sits at the index of the first
+// entry above it in file order, whatever that order is.
+struct LeapKeys {
+  double unix_secs[kLeapSlots];
+  double tai93[kLeapSlots];
+  int32_t count;
+};
+
+// Loads the table once per process, safe with threads: SATTIME_OK (at once
+// when loaded), or SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL,
+// SATTIME_EREAD, SATTIME_EHASH with the table left unloaded so that a later
+// call tries again.
+int load_leap_table() noexcept;
+
+// The keys of the table in use (one published snapshot; a reload publishes
+// another and leaves this one intact); only after load_leap_table() gave
+// SATTIME_OK.
+const LeapKeys& leap_keys() noexcept;
+
+// The keys in use, loading them first if needed; a failed load stops the
+// process with the leap-second loader's message.
+const LeapKeys& leap_keys_or_stop() noexcept;
+
+// Leap seconds counted at instant x against one key row: the index of the
+// first entry above x, or count when none is (an entry equal to x is
+// counted). Five halvings over slots 0..30, then capped at count, which also
+// covers x = +inf and NaN.
+inline int32_t leap_count(const double (&key)[kLeapSlots], int32_t count, double x) noexcept {
+  int32_t lo = 0;
+  for (int32_t step = kLeapSlots / 2; step > 0; step /= 2) {
+    if (!(key[lo + step - 1] > x)) lo += step;
+  }
+  return lo < count ? lo : count;
+}
+
+// One classic entry for a step that takes effect at Unix seconds unix_secs
+// (1993 or later): false, with the table unchanged, when it would be the 32nd.
+inline bool add_classic_entry(LeapTable* table, double unix_secs) noexcept {
+  const int32_t i = table->count;
+  if (i == kLeapSlots - 1) return false;
+  table->tai93[i] = i + (unix_secs - kTai93EpochUnix);
+  table->unix_secs[i] = unix_secs;
+  table->count = i + 1;
+  return true;
+}
+
+// ---- TAI-UTC steps
+
+// TAI-UTC from 1972-01-01 on, the whole-second era of UTC: step i holds from
+// the UTC midnight that starts day[i] (days since 1970-01-01) with TAI-UTC
+// tai_utc[i] seconds. Days ascend. An inserted second ends the day before a
+// step up by one. A published table never changes (hot reload publishes a
+// new one), so a reader may keep the pointer for the life of the process.
+inline constexpr int kUtcSlots = 128;
+struct UtcSteps {
+  int32_t count;  // 1..kUtcSlots; day[0] is 1972-01-01 with 10 s
+  int64_t day[kUtcSlots];
+  int32_t tai_utc[kUtcSlots];
+};
+
+// The steps of the table in use, loading it first as init_leapsecond_arrays_r
+// does. SATTIME_OK with *out set, or the load status with *out untouched.
+// Takes no lock once loaded.
+int utc_steps(const UtcSteps** out) noexcept;
+
+// 1972-01-01, where UTC's whole-second steps begin, with TAI-UTC 10 s.
+inline constexpr int64_t kDay1972 = 2 * 365;
+inline constexpr int32_t kTaiUtc1972 = 10;
+static_assert(kDay1972 == days_from_civil(1972, 1, 1));
+// 1993-01-01: steps from this day on are the classic table's entries.
+inline constexpr int64_t kDay1993 = kUnixAt1993 / kSecondsPerDay;
+
+// ---- One file, read: format, classic entries, steps, expiry, findings
+
+struct LeapData {
+  int format;              // SATTIME_LEAP_TAIUTC, _LIST or _IERS
+  LeapTable table;         // the classic entries after 1992, in file order
+  UtcSteps steps;          // from 1972-01-01 on, ascending
+  double expiry_unix;      // NaN when the file carries no expiry
+  int32_t stopped_line;    // tai-utc.dat: 1-based line where reading stopped early; else 0
+  int32_t irregular_step;  // 1-based index into steps of the first irregular one; else 0
+};
+
+// Starts *data for a reader of the given format: no entries, no steps, no
+// expiry, nothing found.
+void begin_leap_data(LeapData* data, int format) noexcept;
+
+// Adds one TAI-UTC step, as the file lists it, to data->steps: day in days
+// since 1970-01-01 and tai_utc in seconds, either of them NaN or fractional
+// when the file does not give a whole value. Steps before 1972 are passed
+// over. The first step from 1972 on that is not 1972-01-01 gets 1972-01-01
+// at 10 s before it. A step with no whole value takes one more than the one
+// before; one whose day is not whole or not after the one before, or past
+// kUtcSlots, is left out. Each of these, and a value that is not one more
+// than the one before (10 s for 1972-01-01), marks irregular_step.
+void add_utc_step(LeapData* data, double day, double tai_utc) noexcept;
+
+// Completes data->steps once the file is read: a file without any step from
+// 1972 on still gets 1972-01-01 at 10 s.
+void end_leap_data(LeapData* data) noexcept;
+
+// The readers of the three formats, on a whole file in data[0, size). Each
+// returns SATTIME_OK, SATTIME_EFULL (a 32nd classic entry), SATTIME_EREAD (a
+// line not in the format; the list and IERS readers only) or SATTIME_EHASH
+// (a list whose #h is missing or does not match).
+int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;     // leap_records.cpp
+int read_leap_list(const char* data, size_t size, LeapData* out) noexcept;   // leap_list.cpp
+int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;   // leap_iers.cpp
+
+// The format of a file's content (SATTIME_LEAP_*), and that format's reader.
+int detect_leap_format(const char* data, size_t size) noexcept;  // leapsecond.cpp
+int read_leap_data(const char* data, size_t size, LeapData* out) noexcept;
+
+// ---- Line and field reading shared by the list and IERS readers
+
+// One line of [*pos, end) without its '\n' (and a '\r' before it); false at
+// the end of the data.
+struct TextLine {
+  const char* begin;
+  const char* end;
+};
+inline bool next_line(const char*& pos, const char* end, TextLine* line) noexcept {
+  if (pos >= end) return false;
+  const char* p = pos;
+  while (p < end && *p != '\n') ++p;
+  line->begin = pos;
+  line->end = p > pos && p[-1] == '\r' ? p - 1 : p;
+  pos = p < end ? p + 1 : p;
+  return true;
+}
+inline bool is_blank_char(char c) noexcept { return c == ' ' || c == '\t'; }
+inline void skip_blanks(TextLine* s) noexcept {
+  while (s->begin < s->end && is_blank_char(*s->begin)) ++s->begin;
+}
+// A run of 1..max_digits decimal digits at the start of *s, after blanks,
+// ending at a blank or the line's end: its value and text. False otherwise.
+inline bool take_digits(TextLine* s, int max_digits, int64_t* value,
+                        TextLine* text = nullptr) noexcept {
+  skip_blanks(s);
+  const char* p = s->begin;
+  int64_t v = 0;
+  while (p < s->end && *p >= '0' && *p <= '9' && p - s->begin < max_digits) {
+    v = v * 10 + (*p - '0');
+    ++p;
+  }
+  if (p == s->begin || (p < s->end && !is_blank_char(*p))) return false;
+  if (text != nullptr) *text = {s->begin, p};
+  s->begin = p;
+  *value = v;
+  return true;
+}
+
+}  // namespace sattime::detail
+
+#endif  // SATTIME_LEAP_HPP

@@ -1,0 +1,402 @@
+// The readers of the three leap-second formats on in-memory bytes: SHA-1
+// against the FIPS 180 examples, format detection, the leap-seconds.list
+// hash check, the IERS file, the TAI-UTC steps and findings of tai-utc.dat,
+// and the bundled data tree's two files against each other and tzdata.
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <fstream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <utility>
+#include <vector>
+
+#include "internal.hpp"
+#include "sattime.h"
+#include "sha1.hpp"
+
+using sattime::detail::LeapData;
+using sattime::detail::Sha1;
+
+namespace {
+
+constexpr int64_t kNtpToUnix = 2208988800LL;
+
+std::string read_file(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  std::ostringstream s;
+  s << in.rdbuf();
+  return s.str();
+}
+
+std::string hex(const uint32_t (&digest)[5]) {
+  char buf[41];
+  for (int i = 0; i < 5; ++i) std::snprintf(buf + 8 * i, 9, "%08x", digest[i]);
+  return buf;
+}
+
+// Each reader on an exact-size heap copy, so that a read past the end is a
+// sanitizer report.
+int read_exact(int (*reader)(const char*, size_t, LeapData*), const std::string& text,
+               LeapData* out) {
+  std::unique_ptr<char[]> copy(new char[text.size() + (text.empty() ? 1 : 0)]);
+  std::memcpy(copy.get(), text.data(), text.size());
+  return reader(copy.get(), text.size(), out);
+}
+int read_any(const std::string& text, LeapData* out) {
+  return read_exact(sattime::detail::read_leap_data, text, out);
+}
+
+// (Unix seconds, TAI-UTC) of a list's data lines, read by sscanf.
+std::vector<std::pair<int64_t, int32_t>> list_steps(const std::string& text) {
+  std::vector<std::pair<int64_t, int32_t>> steps;
+  std::istringstream in(text);
+  std::string line;
+  while (std::getline(in, line)) {
+    long long ntp = 0;
+    int offset = 0;
+    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+      continue;
+    }
+    steps.emplace_back(ntp - kNtpToUnix, offset);
+  }
+  return steps;
+}
+
+std::vector<std::pair<int64_t, int32_t>> steps_of(const LeapData& d) {
+  std::vector<std::pair<int64_t, int32_t>> steps;
+  for (int32_t i = 0; i < d.steps.count; ++i) {
+    steps.emplace_back(d.steps.day[i] * 86400, d.steps.tai_utc[i]);
+  }
+  return steps;
+}
+
+std::string replace_once(std::string s, const std::string& from, const std::string& to) {
+  const size_t at = s.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) s.replace(at, from.size(), to);
+  return s;
+}
+
+// Unix seconds of a date's midnight, by glibc.
+double timegm_of(int year, int month, int day) {
+  std::tm tm{};
+  tm.tm_year = year - 1900;
+  tm.tm_mon = month - 1;
+  tm.tm_mday = day;
+  return static_cast<double>(timegm(&tm));
+}
+
+const std::string kTzdataList = "/usr/share/zoneinfo/leap-seconds.list";
+const std::string kBundledList = SATTIME_DATA_DIR "/common/leap-seconds.list";
+const std::string kBundledTaiUtc = SATTIME_DATA_DIR "/common/tai-utc.dat";
+const std::string kFixtures = SATTIME_SOURCE_DIR "/tests/data/";
+
+// ---- SHA-1 -------------------------------------------------------------------
+
+TEST(Sha1, FipsExamples) {
+  struct Case {
+    const char* what;
+    std::string message;
+    size_t chunk;  // bytes per update
+    const char* want;
+  };
+  const Case cases[] = {
+      {"empty", "", 1, "da39a3ee5e6b4b0d3255bfef95601890afd80709"},
+      {"abc", "abc", 1, "a9993e364706816aba3e25717850c26c9cd0d89d"},
+      {"448 bits, two blocks of padding",
+       "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 7,
+       "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
+      {"a million a's", std::string(1000000, 'a'), 4096, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    Sha1 h;
+    for (size_t at = 0; at < c.message.size(); at += c.chunk) {
+      h.update(c.message.data() + at, std::min(c.chunk, c.message.size() - at));
+    }
+    uint32_t digest[5];
+    h.finish(digest);
+    EXPECT_EQ(c.want, hex(digest));
+  }
+}
+
+// ---- Detection -----------------------------------------------------------------
+
+TEST(LeapFormat, DetectedFromContent) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int want;
+  };
+  const Case cases[] = {
+      {"empty", "", SATTIME_LEAP_TAIUTC},
+      {"tai-utc.dat records", " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0 S\n", SATTIME_LEAP_TAIUTC},
+      {"a '#' first line over records", "# header\n 1972 JAN  1 =JD 2441317.5\n", SATTIME_LEAP_TAIUTC},
+      {"a list by its #@ line", "#\tcomment\n#@\t3991593600\n", SATTIME_LEAP_LIST},
+      {"a list by its first data line", "# c\n\n2272060800\t10\t# 1 Jan 1972\n", SATTIME_LEAP_LIST},
+      {"a list line without '#' first is a tai-utc.dat", "2272060800 10\n#@ 1\n", SATTIME_LEAP_TAIUTC},
+      {"IERS by its rows", "#  MJD\n    41317.0    1  1 1972       10\n", SATTIME_LEAP_IERS},
+      {"IERS by its expiry comment alone", "#  File expires on 28 June 2023\n", SATTIME_LEAP_IERS},
+      {"the real list", read_file(kTzdataList), SATTIME_LEAP_LIST},
+      {"the IERS fixture", read_file(kFixtures + "Leap_Second.dat"), SATTIME_LEAP_IERS},
+      {"the bundled tai-utc.dat", read_file(kBundledTaiUtc), SATTIME_LEAP_TAIUTC},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(c.want, sattime::detail::detect_leap_format(c.text.data(), c.text.size()));
+  }
+}
+
+// ---- leap-seconds.list -----------------------------------------------------------
+
+TEST(LeapList, TzdataListReadsAsItsOwnLines) {
+  for (const std::string& path : {kTzdataList, kBundledList}) {
+    SCOPED_TRACE(path);
+    const std::string text = read_file(path);
+    ASSERT_FALSE(text.empty());
+    LeapData d{};
+    ASSERT_EQ(SATTIME_OK, read_any(text, &d));
+    EXPECT_EQ(SATTIME_LEAP_LIST, d.format);
+    EXPECT_EQ(list_steps(text), steps_of(d));
+    EXPECT_EQ(0, d.irregular_step);
+    EXPECT_EQ(0, d.stopped_line);
+    long long expires = 0;
+    ASSERT_EQ(1, std::sscanf(text.c_str() + text.find("\n#@") + 1, "#@ %lld", &expires));
+    EXPECT_EQ(static_cast<double>(expires - kNtpToUnix), d.expiry_unix);
+  }
+  LeapData d{};
+  ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledList), &d));
+  EXPECT_EQ(28, d.steps.count);
+  EXPECT_EQ(37, d.steps.tai_utc[27]);
+  EXPECT_EQ(timegm_of(2026, 6, 28), d.expiry_unix);
+  // The classic table: the ten steps after 1992, as tai-utc.dat gives them.
+  sattime::detail::LeapTable classic{};
+  const std::string dat = read_file(kBundledTaiUtc);
+  ASSERT_EQ(SATTIME_OK, sattime::detail::parse_leap_records(dat.data(), dat.size(), &classic));
+  ASSERT_EQ(10, d.table.count);
+  ASSERT_EQ(classic.count, d.table.count);
+  for (int32_t i = 0; i < classic.count; ++i) {
+    EXPECT_EQ(classic.unix_secs[i], d.table.unix_secs[i]);
+    EXPECT_EQ(classic.tai93[i], d.table.tai93[i]);
+  }
+}
+
+TEST(LeapList, HashMustMatch) {
+  const std::string good = read_file(kBundledList);
+  const std::string hash_line = good.substr(good.find("\n#h") + 1);
+  struct Case {
+    const char* what;
+    std::string text;
+    int want;
+  };
+  const Case cases[] = {
+      {"a TAI-UTC value changed", replace_once(good, "3692217600      37", "3692217600      38"), SATTIME_EHASH},
+      {"a step's date changed", replace_once(good, "3692217600", "3692304000"), SATTIME_EHASH},
+      {"the expiry moved", replace_once(good, "#@\t3991593600", "#@\t4991593600"), SATTIME_EHASH},
+      {"a step left out", replace_once(good, "3644697600      36      # 1 Jul 2015\n", ""), SATTIME_EHASH},
+      {"a hash digit changed", replace_once(good, "49db2447", "49db2448"), SATTIME_EHASH},
+      {"no #h line", replace_once(good, hash_line, ""), SATTIME_EHASH},
+      {"cut short before its end", good.substr(0, good.find("3692217600")), SATTIME_EHASH},
+      {"a blank for the tab after #h", replace_once(good, "#h\t49db2447", "#h 49db2447"), SATTIME_OK},
+      {"hash words in capitals", replace_once(good, "49db2447", "49DB2447"), SATTIME_OK},
+      {"comments and blank lines changed", replace_once(good, "#\tATOMIC TIME", "\n# another\n"),
+       SATTIME_OK},
+      {"CR LF line ends", [&] {
+         std::string s;
+         for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+         return s;
+       }(), SATTIME_OK},
+      {"a hash of four words", replace_once(good, " 39b8e49e", ""), SATTIME_EREAD},
+      {"a hash word of nine digits", replace_once(good, "39b8e49e", "039b8e49e"), SATTIME_EREAD},
+      {"a data line that is not two numbers", replace_once(good, "3692217600      37", "3692217600      x37"),
+       SATTIME_EREAD},
+      {"a negative TAI-UTC", replace_once(good, "3692217600      37", "3692217600      -37"), SATTIME_EREAD},
+      {"a second #h line", good + hash_line, SATTIME_EREAD},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapData d{};
+    EXPECT_EQ(c.want, read_any(c.text, &d));
+  }
+}
+
+TEST(LeapList, FixturesWithTheirOwnHashes) {
+  struct Case {
+    const char* file;
+    int32_t steps, tai_utc;
+    double expiry;
+  };
+  const Case cases[] = {
+      {"leap-seconds-2015.list", 27, 36, timegm_of(2016, 6, 28)},
+      {"leap-seconds-2100.list", 28, 37, timegm_of(2100, 1, 1)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.file);
+    LeapData d{};
+    ASSERT_EQ(SATTIME_OK, read_any(read_file(kFixtures + c.file), &d));
+    EXPECT_EQ(c.steps, d.steps.count);
+    EXPECT_EQ(c.tai_utc, d.steps.tai_utc[d.steps.count - 1]);
+    EXPECT_EQ(c.expiry, d.expiry_unix);
+  }
+}
+
+// ---- IERS Leap_Second.dat -----------------------------------------------------------
+
+TEST(LeapIers, FixtureMatchesTheList) {
+  LeapData iers{}, list{};
+  ASSERT_EQ(SATTIME_OK, read_any(read_file(kFixtures + "Leap_Second.dat"), &iers));
+  ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledList), &list));
+  EXPECT_EQ(SATTIME_LEAP_IERS, iers.format);
+  EXPECT_EQ(steps_of(list), steps_of(iers));
+  EXPECT_EQ(0, iers.irregular_step);
+  EXPECT_EQ(timegm_of(2023, 6, 28), iers.expiry_unix);
+  EXPECT_EQ(10, iers.table.count);
+}
+
+TEST(LeapIers, RowsMustBeInForm) {
+  const std::string head = "#  File expires on 28 June 2023\n";
+  struct Case {
+    const char* what;
+    std::string rows;
+    int want;
+    int32_t steps;
+  };
+  const Case cases[] = {
+      {"two rows", "    41317.0    1  1 1972       10\n    41499.0    1  7 1972       11\n",
+       SATTIME_OK, 2},
+      {"an MJD without its .0", "41317 1 1 1972 10\n", SATTIME_OK, 1},
+      {"an MJD that is not the date", "41318.0 1 1 1972 10\n", SATTIME_EREAD, 0},
+      {"a day that does not exist", "41317.0 31 2 1972 10\n", SATTIME_EREAD, 0},
+      {"a sixth column", "41317.0 1 1 1972 10 x\n", SATTIME_EREAD, 0},
+      {"a fractional MJD", "41317.5 1 1 1972 10\n", SATTIME_EREAD, 0},
+      {"a missing TAI-UTC", "41317.0 1 1 1972\n", SATTIME_EREAD, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapData d{};
+    EXPECT_EQ(c.want, read_exact(sattime::detail::read_iers_leap, head + c.rows, &d));
+    if (c.want == SATTIME_OK) {
+      EXPECT_EQ(c.steps, d.steps.count);
+    }
+  }
+  LeapData d{};
+  ASSERT_EQ(SATTIME_OK, read_exact(sattime::detail::read_iers_leap, "# no expiry\n", &d));
+  EXPECT_TRUE(std::isnan(d.expiry_unix));
+}
+
+// ---- tai-utc.dat: steps, expiry, where reading stopped ----------------------------
+
+const std::string kHeader = "Leap seconds, one a line\n";
+const std::string k1972 = " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1972Jul = " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1973 = " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1993Jul = " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n";
+
+TEST(TaiUtcFile, StepsAndFindings) {
+  struct Case {
+    const char* what;
+    std::string text;
+    std::vector<int32_t> tai_utc;
+    int32_t irregular, stopped;
+  };
+  const Case cases[] = {
+      {"three regular steps", kHeader + k1972 + k1972Jul + k1973, {10, 11, 12}, 0, 0},
+      {"records before 1972 are no steps",
+       kHeader + " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n" +
+           k1972,
+       {10}, 0, 0},
+      {"a garbled middle line stops the reading there",
+       kHeader + k1972 + k1972Jul + " 19#3 JAN  1 =JD 2441683.5\n" + k1973, {10, 11}, 0, 4},
+      {"trailing blank lines are the end, not a stop", kHeader + k1972 + "\n \n\t\n", {10}, 0, 0},
+      {"a NUL where a year belongs stops the reading",
+       kHeader + k1972 + std::string(1, '\0') + k1972Jul, {10}, 0, 3},
+      {"lines ending in CR alone hide in the first line",
+       "header\r" + k1972.substr(0, k1972.size() - 1) + "\r" + k1972Jul.substr(0, k1972Jul.size() - 1),
+       {10}, 0, 1},
+      {"CR LF line ends read whole", "header\r\n" + k1972 + k1972Jul, {10, 11}, 0, 0},
+      {"1972-01-01 missing: it is supplied and the first listed step is irregular",
+       kHeader + k1993Jul, {10, 28}, 2, 0},
+      {"a step that skips a second", kHeader + k1972 + k1973, {10, 12}, 2, 0},
+      {"a step without its value takes one more", kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5\n",
+       {10, 11}, 2, 0},
+      {"a fractional value after 1972 is no whole step",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.5 S\n", {10, 11}, 2, 0},
+      {"a step out of order is left out", kHeader + k1972 + k1973 + k1972Jul, {10, 12}, 2, 0},
+      {"a step not at midnight is left out",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.25 TAI-UTC= 11.0 S\n" + k1973, {10, 12}, 2, 0},
+      {"1972-01-01 with another value", kHeader + " 1972 JAN  1 =JD 2441317.5 TAI-UTC= 9.0 S\n",
+       {9}, 1, 0},
+      {"an empty file still has the 1972 step", "", {10}, 0, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapData d{};
+    ASSERT_EQ(SATTIME_OK, read_any(c.text, &d));
+    EXPECT_EQ(SATTIME_LEAP_TAIUTC, d.format);
+    EXPECT_EQ(c.tai_utc, std::vector<int32_t>(d.steps.tai_utc, d.steps.tai_utc + d.steps.count));
+    EXPECT_EQ(sattime::detail::kDay1972, d.steps.day[0]);
+    for (int32_t i = 1; i < d.steps.count; ++i) EXPECT_LT(d.steps.day[i - 1], d.steps.day[i]);
+    EXPECT_EQ(c.irregular, d.irregular_step);
+    EXPECT_EQ(c.stopped, d.stopped_line);
+  }
+}
+
+TEST(TaiUtcFile, MoreStepsThanSlotsAreLeftOut) {
+  std::string text = kHeader;
+  for (int i = 0; i < 200; ++i) {
+    char line[80];
+    std::snprintf(line, sizeof line, " 1980 JAN  1 =JD %.1f  TAI-UTC= %d.0 S\n", 2441317.5 + i, 10 + i);
+    text += line;
+  }
+  LeapData d{};
+  ASSERT_EQ(SATTIME_OK, read_any(text, &d));
+  EXPECT_EQ(sattime::detail::kUtcSlots, d.steps.count);
+  EXPECT_EQ(sattime::detail::kUtcSlots + 1, d.irregular_step);
+  EXPECT_EQ(0, d.table.count);  // all dated 1980 by their year: no classic entry
+}
+
+TEST(TaiUtcFile, ExpiryInTheFirstLine) {
+  struct Case {
+    const char* what;
+    std::string first_line;
+    double want;
+  };
+  const Case cases[] = {
+      {"as the data tree writes it", "tai-utc.dat from tzdata, updated 2025-07-07, expires 2026-06-28",
+       timegm_of(2026, 6, 28)},
+      {"the last one counts", "expires 2020-01-01 expires 2024-02-29", timegm_of(2024, 2, 29)},
+      {"no expiry", "tai-utc.dat from somewhere", std::nan("")},
+      {"not a date", "expires 2026-13-01", std::nan("")},
+      {"no such day", "expires 2023-02-29", std::nan("")},
+      {"on the second line only", "header\nexpires 2026-06-28", std::nan("")},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapData d{};
+    ASSERT_EQ(SATTIME_OK, read_any(c.first_line + "\n" + k1972, &d));
+    if (std::isnan(c.want)) {
+      EXPECT_TRUE(std::isnan(d.expiry_unix)) << d.expiry_unix;
+    } else {
+      EXPECT_EQ(c.want, d.expiry_unix);
+    }
+  }
+}
+
+// ---- The data tree ---------------------------------------------------------------
+
+TEST(DataTree, TaiUtcAndListAgreeStepForStep) {
+  LeapData dat{}, list{};
+  ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledTaiUtc), &dat));
+  ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledList), &list));
+  EXPECT_EQ(SATTIME_LEAP_TAIUTC, dat.format);
+  EXPECT_EQ(steps_of(list), steps_of(dat));
+  EXPECT_EQ(list.expiry_unix, dat.expiry_unix);
+  EXPECT_EQ(0, dat.irregular_step);
+  EXPECT_EQ(0, dat.stopped_line);
+}
+
+}  // namespace
