@@ -346,14 +346,28 @@ TEST(ToolForms, RecognisedWithoutFlags) {
   }
 }
 
+double host_clock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// now is the host clock to its full resolution: within the clock readings
+// around the run, and (all but once in a billion) not a whole second.
 TEST(ToolForms, NowIsTheHostClock) {
-  const double before = static_cast<double>(std::time(nullptr));
-  const ChildResult r = sattime({"--to", "unix", "now"});
-  const double after = static_cast<double>(std::time(nullptr));
-  EXPECT_EQ(0, r.exit_status);
-  const double got = std::strtod(r.out.c_str(), nullptr);
-  EXPECT_LE(before, got);
-  EXPECT_GE(after, got);
+  bool fraction_seen = false;
+  for (int run = 0; run < 3 && !fraction_seen; ++run) {
+    const double before = host_clock();
+    const ChildResult r = sattime({"--to", "unix", "now"});
+    const double after = host_clock();
+    EXPECT_EQ(0, r.exit_status);
+    const double got = std::strtod(r.out.c_str(), nullptr);
+    // The command prints microseconds and more; the readings are doubles.
+    EXPECT_LE(before - 1e-6, got);
+    EXPECT_GE(after + 1e-6, got);
+    fraction_seen = got != std::floor(got);
+  }
+  EXPECT_TRUE(fraction_seen);
 }
 
 // --FORM TIME names the form of one TIME; several forms in one call.
