@@ -94,9 +94,9 @@ enum class Parsed { kOk, kBad, kRange };
 // exponent), consumed whole, of any length; kRange when its magnitude is
 // kMaxAbsInput or more. NaN and infinities are not numbers here.
 Parsed parse_double(std::string_view s, double* out) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  const size_t body = !s.empty() && s.front() == '-' ? 1 : 0;
+  const size_t body = !s.empty() && (s.front() == '+' || s.front() == '-') ? 1 : 0;
   if (s.size() <= body || !(is_digit(s[body]) || s[body] == '.')) return Parsed::kBad;
+  if (s.front() == '+') s.remove_prefix(1);
   double v = 0.0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (end != s.data() + s.size()) return Parsed::kBad;
