@@ -10,7 +10,10 @@
 namespace sattime::tool {
 namespace {
 
-constexpr size_t kWriteBlock = size_t{1} << 16;
+// Half a pipe's 64 KiB capacity: a block written to a pipe rarely waits for
+// the reader to drain it part way (64 KiB blocks cost a third of the
+// throughput into a pipe).
+constexpr size_t kWriteBlock = size_t{32} << 10;
 // Room kept past a block for one more record before the block is written.
 constexpr size_t kSlack = 4096;
 

@@ -47,6 +47,14 @@ void print_form_help(const FormInfo& f) {
   std::printf("%*s%s\n", kHelpIndent, "", what.c_str());
 }
 
+// The files the library looks for, in its order.
+void print_leap_search() {
+  std::printf("Leap-second data, the first of:\n");
+  for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
+    std::printf("  $QXVARROOT/%s\n", path);
+  std::printf("or with QXVARROOT unset, the data tree installed with sattime.\n");
+}
+
 void print_help() {
   std::printf(
       "%s\n"
@@ -96,9 +104,9 @@ void print_help() {
       "second where one was inserted, and roll into the next day elsewhere. Typed\n"
       "dates are checked: 2005-02-29, hour 24, minute 60 or day of year 366 of 2005\n"
       "are bad TIMEs.\n"
-      "\n"
-      "Leap-second data: $QXVARROOT/common/tai-utc.dat (or korvan/IETTime.dat,\n"
-      "pelta/leapsec.dat); with QXVARROOT unset, the data tree installed with sattime.\n"
+      "\n");
+  print_leap_search();
+  std::printf(
       "\n"
       "Exit status: 0 ok, 1 a bad TIME (bulk mode goes on and exits 1 at the end) or\n"
       "output that could not be written, 2 bad usage.\n");
