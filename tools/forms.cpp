@@ -174,7 +174,9 @@ bool date_ok(int32_t year, int32_t month, int32_t day, std::string* why) {
     *why = why_text("month %02d is not 01 to 12", month);
     return false;
   }
-  const int32_t last = days_in_month(year, month);
+  // Every month has 28 days; only later days need the month's length.
+  constexpr int32_t kShortestMonth = 28;
+  const int32_t last = day >= 1 && day <= kShortestMonth ? kShortestMonth : days_in_month(year, month);
   if (day < 1 || day > last) {
     *why = why_text("day %02d is not 01 to %02d in %04d-%02d", day, last, year, month);
     return false;
