@@ -113,7 +113,38 @@ double tai93_of_tai58(double tai58) {
   return (tai58 - kSecondsFrom1958To1993) - kTaiMinusUtcAt1993;
 }
 
+namespace {
+
+// The usual case of write_text: UTC iso or ydhmsf, unquoted, a four-digit
+// year, written by the library straight into dst; 0 for every other case.
+int write_usual_text(Text form, const Moment& m, char* dst) {
+  constexpr size_t kIsoLength = 24;  // YYYY-MM-DDThh:mm:ss.sssZ
+  constexpr size_t kYdhmsfLength = 16;
+  size_t sec_at = 0;
+  if (form == Text::kIso) {
+    if (unix2isodate_r(m.unix, 'G', dst, kFieldMax) != SATTIME_OK || dst[4] != '-' ||
+        dst[kIsoLength - 1] != 'Z' || dst[kIsoLength] != '\0')
+      return 0;
+    sec_at = 17;
+  } else {
+    if (ydhmsf_r(m.unix, 'G', dst, kFieldMax) != SATTIME_OK || dst[0] < '0' || dst[0] > '9' ||
+        std::strlen(dst) != kYdhmsfLength)
+      return 0;
+    sec_at = 11;
+  }
+  if (m.leap && dst[sec_at] == '5' && dst[sec_at + 1] == '9') {
+    dst[sec_at] = '6';
+    dst[sec_at + 1] = '0';
+  }
+  return static_cast<int>(form == Text::kIso ? kIsoLength : kYdhmsfLength);
+}
+
+}  // namespace
+
 int write_text(Text form, const Moment& m, bool local, bool json, char* dst) {
+  if (!local && !json && (form == Text::kIso || form == Text::kYdhmsf)) {
+    if (const int n = write_usual_text(form, m, dst)) return n;
+  }
   local = local || form == Text::kIsoLocal;
   const bool ydhmsf = form == Text::kYdhmsf;
   char text[kTextMax];
