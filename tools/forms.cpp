@@ -424,8 +424,9 @@ int hex_value(char c) {
   return -1;
 }
 
-// 16 hex digits, decoded once by ccsds_to_yds; its seconds of day 86400 up
-// to 86401 may name a leap second.
+// 16 hex digits, decoded by ccsds_to_unix_n. Seconds of day 86400 up to
+// 86401 may name a leap second; they land in the first second of the next
+// day, so only codes landing there are split by ccsds_to_yds to tell.
 ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
   if (s.size() != 16) return ReadStatus::kBadText;
   uint8_t code[8];
@@ -435,11 +436,18 @@ ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
     if (hi < 0 || lo < 0) return ReadStatus::kBadText;
     code[i] = static_cast<uint8_t>(hi * 16 + lo);
   }
-  int32_t year = 0;
-  int32_t day = 0;
-  double secs = 0.0;
-  ccsds_to_yds(code, &year, &day, &secs);
-  return from_yds(year, day, secs, m, why);
+  double u = 0.0;
+  ccsds_to_unix_n(1, code, sizeof code, &u);
+  // 16-bit days and 32-bit milliseconds keep |u| far below 2^63.
+  if (floor_mod(static_cast<int64_t>(std::floor(u)), kSecondsPerDay) == 0) {
+    int32_t year = 0;
+    int32_t day = 0;
+    double secs = 0.0;
+    ccsds_to_yds(code, &year, &day, &secs);
+    return from_yds(year, day, secs, m, why);
+  }
+  m->unix = u;
+  return ReadStatus::kOk;
 }
 
 ReadStatus read_number(std::string_view s, double* x) {
