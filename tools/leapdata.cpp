@@ -96,6 +96,12 @@ std::string leap_file_header(const std::string& name, const LeapList& list) {
   return header + '\n';
 }
 
+// A list line for a message: as printable(), cut at 80 bytes.
+std::string shown_line(std::string_view line) {
+  constexpr size_t kMaxShown = 80;
+  return printable(line.substr(0, kMaxShown));
+}
+
 // False, after its message, when the list cannot make a file.
 bool list_usable(const std::string& name, const LeapList& list) {
   if (list.bad_line > 0) {
@@ -121,11 +127,6 @@ void warn_when_expired(const std::string& name, const LeapList& list) {
 }
 
 }  // namespace
-
-std::string shown_line(std::string_view line) {
-  constexpr size_t kMaxShown = 80;
-  return printable(line.substr(0, kMaxShown));
-}
 
 void use_bundled_data_when_unset() {
   if (std::getenv("QXVARROOT")) return;

@@ -3,9 +3,6 @@
 #ifndef SATTIME_TOOL_LEAPDATA_HPP
 #define SATTIME_TOOL_LEAPDATA_HPP
 
-#include <string>
-#include <string_view>
-
 namespace sattime::tool {
 
 // Sets QXVARROOT to the bundled data tree when it is unset: <exe dir>/<bindir
@@ -25,9 +22,6 @@ int print_leap_info();
 // --make-leap-file: a tai-utc.dat file on stdout from a leap-seconds.list.
 // Returns the exit status.
 int make_leap_file(const char* list_path);
-
-// A list line for a message: as printable(), cut at 80 bytes.
-std::string shown_line(std::string_view line);
 
 inline constexpr const char* kDefaultLeapList = "/usr/share/zoneinfo/leap-seconds.list";
 

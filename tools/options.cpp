@@ -80,6 +80,12 @@ class Reader {
     return !inline_value || fail("option '" + std::string(name) + "' takes no value");
   }
 
+  bool flag(std::string_view name, const std::string_view* inline_value, bool* on) {
+    if (!no_value(name, inline_value)) return false;
+    *on = true;
+    return true;
+  }
+
   bool short_option(std::string_view a) {
     if (a == "-h") return set_mode(Mode::kHelp);
     if (a == "-V") return set_mode(Mode::kVersion);
@@ -113,8 +119,8 @@ class Reader {
     }
     ++other_options_;
     if (name == "--file") return file(name, inline_value);
-    if (name == "--json") return no_value(name, inline_value) && (opt_.write.json = true);
-    if (name == "--local") return no_value(name, inline_value) && (opt_.write.local = true);
+    if (name == "--json") return flag(name, inline_value, &opt_.write.json);
+    if (name == "--local") return flag(name, inline_value, &opt_.write.local);
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     // --FORM TIME names the form of one TIME.
     const FormInfo* f = find_form(name.substr(2));
