@@ -1478,6 +1478,9 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
             bad.err);
   std::remove(list.c_str());
   rmdir(dir.c_str());
+  const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
+  EXPECT_EQ(1, endless.exit_status);
+  EXPECT_EQ("sattime: /dev/zero is larger than 1024 KiB: not a leap-seconds.list\n", endless.err);
 }
 
 // The command's epochs, checked against the library's own conversions.

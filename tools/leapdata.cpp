@@ -74,18 +74,28 @@ std::string expiry_in_first_line(const char* path) {
   return date;
 }
 
-// The whole of a file; false, with errno set, when it cannot be read.
-bool read_file(const char* path, std::string* text) {
+// A leap-seconds.list is about 5 KB; a larger file (/dev/zero, say) is
+// refused before it fills the memory.
+constexpr size_t kMaxListBytes = size_t{1} << 20;
+
+enum class FileRead { kOk, kError, kTooLarge };
+
+// The whole of a file up to kMaxListBytes; kError with errno set when it
+// cannot be read.
+FileRead read_file(const char* path, std::string* text) {
   std::FILE* f = std::fopen(path, "rb");
-  if (!f) return false;
+  if (!f) return FileRead::kError;
   char buf[1 << 16];
   size_t n = 0;
-  while ((n = std::fread(buf, 1, sizeof buf, f)) > 0) text->append(buf, n);
-  const bool ok = !std::ferror(f);
+  while (text->size() <= kMaxListBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
+    text->append(buf, n);
+  const FileRead st = std::ferror(f)                   ? FileRead::kError
+                      : text->size() > kMaxListBytes ? FileRead::kTooLarge
+                                                       : FileRead::kOk;
   const int err = errno;
   std::fclose(f);
   errno = err;
-  return ok;
+  return st;
 }
 
 // The first line of a made file: where it came from, and the list's dates.
@@ -200,9 +210,15 @@ int print_leap_info() {
 int make_leap_file(const char* list_path) {
   const std::string name = printable(list_path);
   std::string text;
-  if (!read_file(list_path, &text)) {
-    std::fprintf(stderr, "sattime: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
-    return 1;
+  switch (read_file(list_path, &text)) {
+    case FileRead::kOk: break;
+    case FileRead::kError:
+      std::fprintf(stderr, "sattime: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
+      return 1;
+    case FileRead::kTooLarge:
+      std::fprintf(stderr, "sattime: %s is larger than %zu KiB: not a leap-seconds.list\n",
+                   name.c_str(), kMaxListBytes >> 10);
+      return 1;
   }
   const LeapList list = parse_leap_list(text);
   if (!list_usable(name, list)) return 1;
