@@ -56,12 +56,11 @@ std::string date_text(int64_t unix_secs) { return ntp_date(unix_secs - kUnixAtNt
 std::string expiry_in_first_line(const char* path) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return {};
-  char* line = nullptr;
-  size_t cap = 0;
-  const ssize_t n = getline(&line, &cap, f);
+  // The header --make-leap-file writes is short; a longer line is cut.
+  char line[512];
+  const bool got = std::fgets(line, sizeof line, f) != nullptr;
   std::fclose(f);
-  const std::string first = n > 0 ? std::string(line, static_cast<size_t>(n)) : std::string();
-  std::free(line);
+  const std::string first = got ? std::string(line) : std::string();
   constexpr std::string_view kKey = "expires ";
   const size_t at = first.rfind(kKey);
   if (at == std::string::npos) return {};
