@@ -12,6 +12,11 @@
  *
  * Every calendar conversion is exact UTC whatever the host time zone; only the
  * 'L' (local time) formatters and gmt_offset() read the host zone setting.
+ * The 'L' formatters follow a changed zone without a system call per value:
+ * a scalar call re-reads the host zone (tzset) when TZ differs from what the
+ * calling thread last saw, and otherwise at most once per second per thread
+ * (a changed /etc/localtime under an unset TZ shows within a second); a bulk
+ * _n call re-reads it once, at its start.
  * All functions are safe to call from several threads at once. Formatters
  * return a per-thread buffer that the same formatter's next call in that
  * thread overwrites.

@@ -5,6 +5,7 @@
 #define SATTIME_INTERNAL_HPP
 
 #include "sattime.h"
+#include "zone.hpp"
 
 #include <cmath>
 #include <cstddef>
@@ -322,9 +323,9 @@ inline bool zone_fields(int64_t whole, char zone, ZoneFields* out) noexcept {
   }
   const std::time_t secs = static_cast<std::time_t>(whole);
   std::tm tm{};
-  // localtime_r, unlike localtime, need not look at TZ again; tzset makes a
-  // changed TZ count at once, as with localtime.
-  tzset();
+  // localtime_r, unlike localtime, need not look at TZ again: a changed TZ
+  // counts at once, a changed /etc/localtime within a second (zone.hpp).
+  refresh_zone();
   if (localtime_r(&secs, &tm) == nullptr) return false;
   *out = {int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
           tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int64_t>(tm.tm_gmtoff)};

@@ -221,6 +221,7 @@ SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width) {
+  const ZoneRefreshOnce zone_once(zone);
   // "YYYY-MM-DDT", "hh:mm:ss." and "sssZ".
   return format_text_n<11, 9>(
       n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,

@@ -43,6 +43,7 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
 
 int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
                     size_t width) noexcept {
+  const ZoneRefreshOnce zone_once(zone);
   // "YYYYDDD", "hhmmss" and "mmm".
   return format_text_n<7, 6>(
       n, t, zone, rule, out, width, SATTIME_YDHMSF_SIZE,

@@ -4,7 +4,10 @@
 #include <erfa.h>
 #include <fcntl.h>
 #include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
 #include <sys/stat.h>
+#include <sys/wait.h>
 #include <unistd.h>
 
 #include <climits>
@@ -22,6 +25,11 @@
 #include <vector>
 
 #include "child.hpp"
+#include "epochs.hpp"
+#include "gaps.hpp"
+#include "leaplist.hpp"
+#include "options.hpp"
+#include "output.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 
@@ -346,14 +354,28 @@ TEST(ToolForms, RecognisedWithoutFlags) {
   }
 }
 
+double host_clock() {
+  timespec ts{};
+  clock_gettime(CLOCK_REALTIME, &ts);
+  return static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+}
+
+// now is the host clock to its full resolution: within the clock readings
+// around the run, and (all but once in a billion) not a whole second.
 TEST(ToolForms, NowIsTheHostClock) {
-  const double before = static_cast<double>(std::time(nullptr));
-  const ChildResult r = sattime({"--to", "unix", "now"});
-  const double after = static_cast<double>(std::time(nullptr));
-  EXPECT_EQ(0, r.exit_status);
-  const double got = std::strtod(r.out.c_str(), nullptr);
-  EXPECT_LE(before, got);
-  EXPECT_GE(after, got);
+  bool fraction_seen = false;
+  for (int run = 0; run < 3 && !fraction_seen; ++run) {
+    const double before = host_clock();
+    const ChildResult r = sattime({"--to", "unix", "now"});
+    const double after = host_clock();
+    EXPECT_EQ(0, r.exit_status);
+    const double got = std::strtod(r.out.c_str(), nullptr);
+    // The command prints microseconds and more; the readings are doubles.
+    EXPECT_LE(before - 1e-6, got);
+    EXPECT_GE(after + 1e-6, got);
+    fraction_seen = got != std::floor(got);
+  }
+  EXPECT_TRUE(fraction_seen);
 }
 
 // --FORM TIME names the form of one TIME; several forms in one call.
@@ -864,8 +886,15 @@ TEST(ToolErrors, HelpAndVersion) {
     SCOPED_TRACE(form);
     const size_t at = h.out.find("\n  " + form + " ");
     ASSERT_NE(std::string::npos, at);
-    const std::string line = h.out.substr(at + 1, h.out.find('\n', at + 1) - at - 1);
-    const std::string example = line.substr(line.find_first_not_of(' ', 21 - 1));
+    // A form's line: its name, its direction (in, out, in/out), its example.
+    std::istringstream line(h.out.substr(at + 1, h.out.find('\n', at + 1) - at - 1));
+    std::string name;
+    std::string dir;
+    std::string example;
+    line >> name >> dir >> std::ws;
+    std::getline(line, example);
+    EXPECT_EQ(form, name);
+    EXPECT_TRUE(dir == "in" || dir == "in/out") << dir;
     const ChildResult r = sattime({"--to", "iso", "--" + form, example});
     EXPECT_EQ(0, r.exit_status) << example << ": " << r.err;
     EXPECT_EQ("2005-01-01T12:00:00.500Z\n", r.out);
@@ -1094,6 +1123,385 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ("15638401\n", r.out);
   EXPECT_EQ(0, std::system(("rm -rf '" + prefix + "'").c_str()));
+}
+
+// ---- output that cannot be written ------------------------------------------
+
+// Runs the command with its standard output set up by `setup` (in the child,
+// before exec) and SIGPIPE ignored, as a parent that ignores it leaves it.
+ChildResult sattime_with_stdout(const std::vector<std::string>& args, int in_fd,
+                                const std::function<void()>& setup) {
+  std::vector<char*> argv;
+  argv.push_back(const_cast<char*>(SATTIME_CLI));
+  for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+  argv.push_back(nullptr);
+  return run_in_child([&] {
+    signal(SIGPIPE, SIG_IGN);
+    if (in_fd >= 0) dup2(in_fd, 0);
+    setup();
+    execv(SATTIME_CLI, argv.data());
+    _exit(127);
+  });
+}
+
+// With SIGPIPE ignored, a reader that has gone makes bulk mode stop at the
+// first failed write: one message, exit 1, and most of a long input unread
+// (the offset of the shared input file shows how far it read).
+TEST(ToolOutput, BulkStopsAtTheFirstFailedWrite) {
+  char in_name[] = "/tmp/sattime-in-XXXXXX";
+  const int in_fd = mkstemp(in_name);
+  ASSERT_LE(0, in_fd);
+  std::string block;
+  for (int i = 0; i < 100000; ++i) block += "1104537600\n";
+  for (int i = 0; i < 16; ++i) ASSERT_EQ(static_cast<ssize_t>(block.size()), write(in_fd, block.data(), block.size()));
+  const off_t size = lseek(in_fd, 0, SEEK_CUR);
+  lseek(in_fd, 0, SEEK_SET);
+  const ChildResult r = sattime_with_stdout({"--from", "unix", "--to", "iso"}, in_fd, [] {
+    int p[2];
+    if (pipe(p) != 0) _exit(126);
+    close(p[0]);
+    dup2(p[1], 1);
+  });
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("sattime: write error: Broken pipe\n", r.err);
+  EXPECT_LT(lseek(in_fd, 0, SEEK_CUR), size / 4);
+  close(in_fd);
+  unlink(in_name);
+}
+
+// Every way of running the command checks its writes and the final flush:
+// output lost to a full device or a closed standard output is exit status 1
+// with one message.
+TEST(ToolOutput, LostOutputIsAnError) {
+  const std::vector<std::vector<std::string>> runs = {
+      {"--help"}, {"-V"}, {"--leap-info"}, {"--make-leap-file"}, {"--to", "iso", "2005001"},
+      {"2005001"}, {"--json", "2005001"}};
+  for (const auto& args : runs) {
+    SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
+    const ChildResult full = sattime_with_stdout(args, -1, [] {
+      const int fd = open("/dev/full", O_WRONLY);
+      dup2(fd, 1);
+    });
+    EXPECT_EQ(1, full.exit_status);
+    EXPECT_NE(std::string::npos, full.err.find("sattime: write error: No space left on device\n"))
+        << full.err;
+    EXPECT_EQ(full.err.find("write error"), full.err.rfind("write error")) << full.err;
+    const ChildResult closed = sattime_with_stdout(args, -1, [] { close(1); });
+    EXPECT_EQ(1, closed.exit_status);
+    EXPECT_NE(std::string::npos, closed.err.find("sattime: write error: ")) << closed.err;
+    EXPECT_EQ(closed.err.find("write error"), closed.err.rfind("write error")) << closed.err;
+  }
+}
+
+// Results leave as soon as the input pauses: a line written into a pipe
+// that stays open is answered before the input ends (tail -f log | sattime).
+TEST(ToolOutput, ResultsLeaveWhenTheInputPauses) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(0, pipe(in));
+  ASSERT_EQ(0, pipe(out));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(SATTIME_CLI, SATTIME_CLI, "--from", "unix", "--to", "iso", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::string got;
+  for (const char* line : {"1104537600\n", "1104537601.5\n"}) {
+    ASSERT_EQ(static_cast<ssize_t>(std::strlen(line)), write(in[1], line, std::strlen(line)));
+    // A bound against a hang, not a timing: the answer needs no more input.
+    pollfd p{out[0], POLLIN, 0};
+    const size_t want = got.size() + 25;
+    while (got.size() < want && poll(&p, 1, 60000) == 1) {
+      char buf[256];
+      const ssize_t n = read(out[0], buf, sizeof buf);
+      if (n <= 0) break;
+      got.append(buf, static_cast<size_t>(n));
+    }
+    ASSERT_EQ(want, got.size()) << got;
+  }
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out[0]);
+  EXPECT_EQ("2005-01-01T00:00:00.000Z\n2005-01-01T00:00:01.500Z\n", got);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
+// ---- JSON output --------------------------------------------------------------
+
+TEST(ToolJson, StringsAreValidUtf8Json) {
+  struct Case {
+    const char* what;
+    std::string in, out;
+  };
+  const Case cases[] = {
+      {"plain", "abc", "\"abc\""},
+      {"quote, backslash, control", "a\"b\\c\x01", "\"a\\\"b\\\\c\\u0001\""},
+      {"two-, three- and four-byte sequences kept", "\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80",
+       "\"\xc3\xa9\xe2\x82\xac\xf0\x9f\x98\x80\""},
+      {"a lone high byte", "\xff", "\"\\ufffd\""},
+      {"a lone continuation byte", "a\x80z", "\"a\\ufffdz\""},
+      {"overlong slash", "\xc0\xaf", "\"\\ufffd\\ufffd\""},
+      {"surrogate", "\xed\xa0\x80", "\"\\ufffd\\ufffd\\ufffd\""},
+      {"past U+10FFFF", "\xf4\x90\x80\x80", "\"\\ufffd\\ufffd\\ufffd\\ufffd\""},
+      {"cut short at the end", "\xe2\x82", "\"\\ufffd\\ufffd\""},
+      {"NUL", std::string("a\0b", 3), "\"a\\u0000b\""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::string out;
+    sattime::tool::append_json_string(out, c.in);
+    EXPECT_EQ(c.out, out);
+  }
+}
+
+// Every output line of --json is one JSON object, whatever bytes its input
+// line held, and bad lines keep their place with null, with --to or without;
+// checked by Python's json module.
+TEST(ToolJson, EveryLineParsesWhateverItsBytes) {
+  std::mt19937 rng(18);
+  std::string input = "2005-01-01T00:00:00Z\n";
+  for (int i = 0; i < 500; ++i) {
+    std::string line(1 + rng() % 24, ' ');
+    for (char& c : line) {
+      do {
+        c = static_cast<char>(rng() % 256);
+      } while (c == '\n');
+    }
+    input += line + "\n";
+  }
+  const size_t lines = lines_of(input).size();
+  const std::string dir = temp_dir();
+  const std::string out_path = dir + "/out.json";
+  for (const std::vector<std::string>& args :
+       {std::vector<std::string>{"--from", "iso", "--to", "iso", "--json"},
+        std::vector<std::string>{"--json", "-"}}) {
+    SCOPED_TRACE(args[0]);
+    const ChildResult r = sattime(args, input);
+    EXPECT_EQ(1, r.exit_status);
+    write_file(out_path, r.out);
+    const std::string check =
+        "/usr/bin/python3 -c 'import json, sys\n"
+        "lines = open(sys.argv[1], \"rb\").read().split(b\"\\n\")[:-1]\n"
+        "objs = [json.loads(l) for l in lines]\n"
+        "assert all(isinstance(o, dict) and \"input\" in o for o in objs)\n"
+        "assert objs[0][\"iso\"] == \"2005-01-01T00:00:00.000Z\"\n"
+        "assert all(o[\"iso\"] is None for o in objs[1:] if o[\"input\"] == \"\")\n"
+        "print(len(objs))' " + out_path;
+    std::FILE* p = popen(check.c_str(), "r");
+    ASSERT_NE(nullptr, p);
+    char buf[64] = {};
+    const bool got = std::fgets(buf, sizeof buf, p) != nullptr;
+    EXPECT_EQ(0, pclose(p));
+    ASSERT_TRUE(got);
+    EXPECT_EQ(lines, std::strtoul(buf, nullptr, 10));
+  }
+  std::remove(out_path.c_str());
+  rmdir(dir.c_str());
+}
+
+// Without --to, a bad or blank line gives its object with every form null.
+TEST(ToolJson, BadLinesKeepTheirPlaceWithoutTo) {
+  const ChildResult r = sattime({"--json", "-"}, "2005001\nbad\n\n2005002\n");
+  EXPECT_EQ(1, r.exit_status);
+  const std::vector<std::string> out = lines_of(r.out);
+  ASSERT_EQ(4u, out.size()) << r.out;
+  EXPECT_EQ(0u, out[0].find("{\"input\":\"2005001\",\"unix\":1104537600,")) << out[0];
+  std::string nulls;
+  for (const std::string& f : kOutputForms) nulls += ",\"" + f + "\":null";
+  EXPECT_EQ("{\"input\":\"bad\"" + nulls + "}", out[1]);
+  EXPECT_EQ("{\"input\":\"\"" + nulls + "}", out[2]);
+  EXPECT_EQ(0u, out[3].find("{\"input\":\"2005002\",\"unix\":1104624000,")) << out[3];
+}
+
+// ---- numbers and options --------------------------------------------------------
+
+// One message per cause, whatever the length of the number or its sign.
+TEST(ToolErrors, NumbersOfAnyLength) {
+  const std::string tiny = "0." + std::string(600, '0') + "1";
+  const std::string huge = "1" + std::string(600, '0');
+  const ChildResult t = sattime({"--to", "iso", "--unix", tiny});
+  EXPECT_EQ(0, t.exit_status) << t.err;
+  EXPECT_EQ("1970-01-01T00:00:00.000Z\n", t.out);
+  struct Case {
+    const char* what;
+    std::string text, why;
+  };
+  const std::string kNotUnix = "not in form unix, e.g. 1104580800.5";
+  const std::string kRange = "out of range: outside the years 1 to 9999";
+  const Case cases[] = {
+      {"inf", "inf", kNotUnix},          {"-inf", "-inf", kNotUnix},
+      {"+inf", "+inf", kNotUnix},        {"infinity", "-infinity", kNotUnix},
+      {"-nan", "-nan", kNotUnix},        {"two signs", "+-5", kNotUnix},
+      {"a long huge number", huge, kRange}, {"-1e400", "-1e400", kRange},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--to", "iso", "--unix", c.text});
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("sattime: bad time \"" + sattime::tool::shown(c.text) + "\": " + c.why + "\n", r.err);
+  }
+}
+
+// Every option that takes a value takes it after '=' too; -h and -V.
+TEST(ToolErrors, OptionsWithEquals) {
+  const std::string dir = temp_dir();
+  write_file(dir + "/times", "2005001\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"--unix=", {"--to=iso", "--unix=1104537600.5"}, "2005-01-01T00:00:00.500Z\n"},
+      {"--from= and --file=", {"--from=ydhmsf", "--to", "unix", "--file=" + dir + "/times"},
+       "1104537600\n"},
+      {"-fFILE", {"--to", "unix", "-f" + dir + "/times"}, "1104537600\n"},
+      {"--ccsds=", {"--to", "iso", "--ccsds=430F02932FF40000"}, "2005-01-01T12:00:00.500Z\n"},
+      {"-V", {"-V"}, std::string("sattime ") + sattime_version() + "\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  const ChildResult h = sattime({"-h"});
+  EXPECT_EQ(0, h.exit_status);
+  EXPECT_EQ(0u, h.out.find("usage: sattime "));
+  const ChildResult made = sattime({"--make-leap-file=" + std::string(kLeapList)});
+  EXPECT_EQ(0, made.exit_status);
+  EXPECT_EQ(0u, made.out.find("sattime --make-leap-file from " + std::string(kLeapList)));
+  const ChildResult bad = sattime({"--json=yes", "2005001"});
+  EXPECT_EQ(2, bad.exit_status);
+  EXPECT_EQ(0u, bad.err.find("sattime: option '--json' takes no value\n")) << bad.err;
+  std::remove((dir + "/times").c_str());
+  rmdir(dir.c_str());
+}
+
+// The reading of a command line, without a process.
+TEST(ToolOptions, ParseOptions) {
+  using sattime::tool::Form;
+  using sattime::tool::Mode;
+  const auto parse = [](std::vector<std::string> args, sattime::tool::Options* opt,
+                        std::string* error) {
+    std::vector<char*> argv{const_cast<char*>("sattime")};
+    for (std::string& a : args) argv.push_back(a.data());
+    argv.push_back(nullptr);
+    return sattime::tool::parse_options(static_cast<int>(argv.size() - 1), argv.data(), opt,
+                                        error);
+  };
+  sattime::tool::Options opt;
+  std::string error;
+  ASSERT_TRUE(parse({"--to=tai93", "-1.5", "--unix=5", "--", "--json"}, &opt, &error)) << error;
+  EXPECT_EQ(Form::kTai93, opt.to);
+  ASSERT_EQ(3u, opt.operands.size());
+  EXPECT_EQ("-1.5", opt.operands[0].text);
+  EXPECT_EQ(Form::kUnix, opt.operands[1].form);
+  EXPECT_EQ("5", opt.operands[1].text);
+  EXPECT_EQ("--json", opt.operands[2].text);
+  EXPECT_FALSE(opt.write.json);
+  sattime::tool::Options leap;
+  ASSERT_TRUE(parse({"--make-leap-file", "/x/list"}, &leap, &error));
+  EXPECT_EQ(Mode::kMakeLeapFile, leap.mode);
+  EXPECT_EQ("/x/list", leap.leap_list);
+  sattime::tool::Options bad;
+  EXPECT_FALSE(parse({"--file"}, &bad, &error));
+  EXPECT_EQ("--file needs a FILE", error);
+}
+
+// ---- leap-seconds.list reading ---------------------------------------------------
+
+TEST(ToolLeapList, ParseLeapList) {
+  using sattime::tool::parse_leap_list;
+  const std::string steps =
+      "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
+  struct Case {
+    const char* what;
+    std::string text;
+    size_t steps;
+    long bad_line;
+    std::string bad_text;
+  };
+  const Case cases[] = {
+      {"comments, tags, steps", "# a\n#$\t3676924800\n#@\t4133894400\n" + steps, 3, 0, ""},
+      {"a NUL inside a comment", std::string("# a\0b\n", 6) + steps, 3, 0, ""},
+      {"a NUL at the start of a line", std::string("# a\n\0x\n", 7) + steps, 0, 2,
+       std::string("\0x", 2)},
+      {"CR LF line ends", "2272060800 10\r\n2287785600 11\r\n", 2, 0, ""},
+      {"a last line without LF", "2272060800 10\n2287785600 11", 2, 0, ""},
+      {"a step of two seconds", "# x\n2272060800 10\n2287785600 12\n", 1, 3, "2287785600 12"},
+      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, 2, "2287785601 11"},
+      {"a number run into the comment", "2272060800 10#\n", 0, 1, "2272060800 10#"},
+      {"a bad expiry", "#@ soon\n" + steps, 0, 1, "#@ soon"},
+      {"a very long comment", "#" + std::string(5000, 'x') + "\n" + steps, 3, 0, ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const sattime::tool::LeapList list = parse_leap_list(c.text);
+    EXPECT_EQ(c.steps, list.steps.size());
+    EXPECT_EQ(c.bad_line, list.bad_line);
+    EXPECT_EQ(c.bad_text, std::string(list.bad_text));
+  }
+  const sattime::tool::LeapList list = parse_leap_list("#$ 3676924800\n#@ 4133894400\n" + steps);
+  EXPECT_EQ(3676924800, list.updated);
+  EXPECT_EQ(4133894400, list.expires);
+  EXPECT_EQ(2303683200, list.steps.back().ntp);
+  EXPECT_EQ(12, list.steps.back().tai_utc);
+  EXPECT_EQ(" 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
+            sattime::tool::leap_record(list.steps.back()));
+  EXPECT_EQ("2016-07-08", sattime::tool::ntp_date(list.updated));
+}
+
+// The command on lists with NUL and high bytes: no step lost, the right line
+// named, no raw high byte in the message.
+TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
+  const std::string dir = temp_dir();
+  const std::string list = dir + "/leap-seconds.list";
+  write_file(list, std::string("# a\0comment\n", 12) +
+                       "2272060800 10\n2287785600 11\n2303683200 12\n");
+  const ChildResult ok = sattime({"--make-leap-file", list});
+  EXPECT_EQ(0, ok.exit_status) << ok.err;
+  EXPECT_EQ(4u, lines_of(ok.out).size()) << ok.out;
+  write_file(list, std::string("2272060800 10\n\0\xff\xfe bad\n", 21));
+  const ChildResult bad = sattime({"--make-leap-file", list});
+  EXPECT_EQ(1, bad.exit_status);
+  EXPECT_EQ("", bad.out);
+  EXPECT_EQ("sattime: " + list + " line 2: not a leap-seconds.list line (each step one second "
+            "more than the last, at a midnight): \"??? bad\"\n",
+            bad.err);
+  std::remove(list.c_str());
+  rmdir(dir.c_str());
+  const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
+  EXPECT_EQ(1, endless.exit_status);
+  EXPECT_EQ("sattime: /dev/zero is larger than 1024 KiB: not a leap-seconds.list\n", endless.err);
+}
+
+// The command's epochs, checked against the library's own conversions.
+TEST(ToolEpochs, AgreeWithTheLibrary) {
+  namespace t = sattime::tool;
+  EXPECT_EQ(static_cast<double>(t::kUnixAt1993), yds2unix(1993, 1, 0.0));
+  EXPECT_EQ(static_cast<double>(-t::kCcsdsDaysTo1970 * t::kSecondsPerDay), yds2unix(1958, 1, 0.0));
+  EXPECT_EQ(static_cast<double>(t::kUnixAtNtpEpoch), yds2unix(1900, 1, 0.0));
+  EXPECT_EQ(t::kMinUnix, yds2unix(1, 1, 0.0));
+  EXPECT_EQ(t::kMaxUnix, yds2unix(10000, 1, 0.0));
+  EXPECT_EQ(2451545, t::kJulianDay1970 + (946728000 / t::kSecondsPerDay));  // 2000-01-01 noon
+  EXPECT_EQ(jday(1970, 1, 1), t::kJulianDay1970);
+  EXPECT_EQ(unix_to_tai58(1e9), t::tai58_of_tai93(unix_to_tai93(1e9)));
+  uint8_t code[8] = {0x43, 0x0F, 0x02, 0x93, 0x2F, 0xF4, 0x00, 0x00};
+  int32_t y = 0;
+  int32_t d = 0;
+  double secs = 0.0;
+  ccsds_to_yds(code, &y, &d, &secs);
+  EXPECT_EQ(static_cast<int64_t>(0x430F) - t::kCcsdsDaysTo1970,
+            static_cast<int64_t>(yds2unix(static_cast<int16_t>(y), static_cast<int16_t>(d), 0.0)) /
+                t::kSecondsPerDay);
 }
 
 }  // namespace

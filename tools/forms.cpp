@@ -1,7 +1,10 @@
 // Reading and writing the command's time forms. Every reader checks the
-// shape of its text before a library call sees it and uses only the library's
-// non-fatal entry points, so no input can end the process.
+// shape and fields of its text and then computes the instant from the fields
+// it read, with the library's non-fatal conversions, so no input can end the
+// process and no text is read twice.
 #include "forms.hpp"
+
+#include <time.h>
 
 #include <charconv>
 #include <cmath>
@@ -11,14 +14,12 @@
 #include <cstdlib>
 #include <cstring>
 
-#include "internal.hpp"
+#include "gaps.hpp"
 #include "leapdata.hpp"
 #include "sattime.h"
 
 namespace sattime::tool {
 namespace {
-
-namespace d = sattime::detail;
 
 constexpr FormInfo kForms[] = {
     {Form::kUnix, "unix", true, true, false,
@@ -67,24 +68,9 @@ constexpr FormInfo kAutoInfo = {
     "ISO 8601, a zulu string or now, told apart by the text",
     "2005-01-01T12:00:00.5Z"};
 
-// Days from 1958-01-01 (day 0 of the CCSDS code) to 1970-01-01.
-constexpr int64_t kCcsdsDaysTo1970 = d::kJulianDay1970 - d::kJulianDay1958;
-static_assert(kCcsdsDaysTo1970 == -d::days_from_civil(1958, 1, 1));
-constexpr int64_t kCcsdsMaxDay = 0xFFFF;
-// Julian date of 1970-01-01T00:00:00Z.
-constexpr double kJulianDateAt1970 = d::kJulianDay1970 - 0.5;
-static_assert(d::days_from_civil(1, 1, 1) * d::kSecondsPerDay == kMinUnix);
-static_assert(d::days_from_civil(10000, 1, 1) * d::kSecondsPerDay == kMaxUnix);
-
 // A bound on the magnitudes accepted before a number is converted, so no
 // arithmetic on it can leave the range of the integer types involved.
 constexpr double kMaxAbsInput = 1e12;
-
-// TAI58 = (TAI93 + 1104537600) + 27, as the library adds them: the 12784 days
-// from 1958 to 1993 and TAI-UTC on 1993-01-01.
-constexpr double kTai58DaysTo1993 = 12784.0 * d::kSecondsPerDay;
-static_assert(kTai58DaysTo1993 == 1104537600.0);
-constexpr double kTaiMinusUtcAt1993 = 27.0;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -102,43 +88,32 @@ int32_t digits_at(std::string_view s, size_t at, size_t n) {
   return v;
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 enum class Parsed { kOk, kBad, kRange };
 
-// A decimal number as strtod would write it (sign, digits, fraction,
-// exponent), consumed whole; kRange when its magnitude is kMaxAbsInput or
-// more. NaN and infinities are not numbers here.
+// A decimal number as strtod would write it (one sign, digits, fraction,
+// exponent), consumed whole, of any length; kRange when its magnitude is
+// kMaxAbsInput or more. NaN and infinities are not numbers here.
 Parsed parse_double(std::string_view s, double* out) {
-  if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty() || !(is_digit(s.front()) || s.front() == '.' || s.front() == '-'))
-    return Parsed::kBad;
+  const size_t body = !s.empty() && (s.front() == '+' || s.front() == '-') ? 1 : 0;
+  if (s.size() <= body || !(is_digit(s[body]) || s[body] == '.')) return Parsed::kBad;
+  if (s.front() == '+') s.remove_prefix(1);
   double v = 0.0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (end != s.data() + s.size()) return Parsed::kBad;
   if (ec == std::errc::result_out_of_range) {
-    // Too large or too small for a double: strtod tells which.
-    char buf[kFieldMax];
-    if (s.size() >= sizeof buf) return Parsed::kRange;
-    std::memcpy(buf, s.data(), s.size());
-    buf[s.size()] = '\0';
-    v = std::strtod(buf, nullptr);
+    // Too large or too small for a double: strtod tells which (inf or 0).
+    v = std::strtod(std::string(s).c_str(), nullptr);
   } else if (ec != std::errc()) {
     return Parsed::kBad;
   }
-  if (!std::isfinite(v) || std::fabs(v) >= kMaxAbsInput) return Parsed::kRange;
+  if (!(std::fabs(v) < kMaxAbsInput)) return Parsed::kRange;
   *out = v;
   return Parsed::kOk;
 }
 
 Parsed parse_int(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
-  if (s.empty()) return Parsed::kBad;
+  if (s.empty() || s.front() == '+') return Parsed::kBad;
   int64_t v = 0;
   const auto [end, ec] = std::from_chars(s.data(), s.data() + s.size(), v);
   if (end != s.data() + s.size() || (ec != std::errc() && ec != std::errc::result_out_of_range))
@@ -163,21 +138,26 @@ bool split_fields(std::string_view s, std::string_view* fields, size_t n) {
   return k == n;
 }
 
-// Copies s into buf (size > s.size()) with a terminating zero, for the
-// library's zero-terminated readers.
-const char* terminated(std::string_view s, char* buf) {
-  std::memcpy(buf, s.data(), s.size());
-  buf[s.size()] = '\0';
-  return buf;
-}
-
 // ---- field checks -------------------------------------------------------
 // The library rolls impossible fields over into the next month, day or hour;
 // a person typing 2005-02-29 has made a mistake, so the readers refuse them
 // and name the field. Second 60 passes here and is checked against the
 // leap-second table.
 
-int32_t days_in_year(int64_t year) { return d::is_leap_year(year) ? 366 : 365; }
+// Years 0 to 9999 (four digits) fit the library's 16-bit fields.
+int16_t short_year(int32_t year) { return static_cast<int16_t>(year); }
+
+int32_t days_in_year(int32_t year) { return 365 + isleap(year); }
+
+// The month's days: from its first to the next month's first (month 13 is
+// January of the next year).
+int32_t days_in_month(int32_t year, int32_t month) {
+  const int16_t y = short_year(year);
+  const int16_t m = static_cast<int16_t>(month);
+  return static_cast<int32_t>(
+      (ymds2unix(y, static_cast<int16_t>(m + 1), 1, 0.0) - ymds2unix(y, m, 1, 0.0)) /
+      static_cast<double>(kSecondsPerDay));
+}
 
 std::string why_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
 std::string why_text(const char* format, ...) {
@@ -194,7 +174,9 @@ bool date_ok(int32_t year, int32_t month, int32_t day, std::string* why) {
     *why = why_text("month %02d is not 01 to 12", month);
     return false;
   }
-  const int32_t last = d::kDaysInMonth[d::is_leap_year(year) ? 1 : 0][month - 1];
+  // Every month has 28 days; only later days need the month's length.
+  constexpr int32_t kShortestMonth = 28;
+  const int32_t last = day >= 1 && day <= kShortestMonth ? kShortestMonth : days_in_month(year, month);
   if (day < 1 || day > last) {
     *why = why_text("day %02d is not 01 to %02d in %04d-%02d", day, last, year, month);
     return false;
@@ -225,37 +207,10 @@ bool time_ok(int32_t hour, int32_t minute, int32_t second, std::string* why) {
 
 // ---- leap seconds ---------------------------------------------------------
 
-enum class Leap { kInserted, kNone, kNoTable };
-
-// Whether a leap second was inserted right after the whole Unix second w59
-// (23:59:59 UTC of its day), and then the TAI93 seconds at its start.
-Leap leap_after(double w59, double* tai93_start) {
-  if (!(std::fabs(w59) < kMaxAbsInput)) return Leap::kNone;
-  const int64_t w = static_cast<int64_t>(w59);
-  if (static_cast<double>(w) != w59 || d::floor_mod(w + 1, d::kSecondsPerDay) != 0)
-    return Leap::kNone;
-  if (!load_leap_table()) return Leap::kNoTable;
-  const double midnight = w59 + 1.0;
-  const int32_t before = leapseconds_since_1993_unix(w59);
-  if (leapseconds_since_1993_unix(midnight) != before + 1) return Leap::kNone;
-  *tai93_start = unix_to_tai93(w59) + 1.0;
-  return Leap::kInserted;
-}
-
-// The instant frac (0 <= frac <= 1) into the leap second after w59.
-void set_leap(double w59, double frac, double tai93_start, Moment* m) {
-  m->unix = w59 + frac;
-  m->leap = true;
-  m->leap59 = static_cast<int64_t>(w59);
-  m->tai = true;
-  m->tai93 = tai93_start + frac;
-  m->tai58 = (m->tai93 + kTai58DaysTo1993) + kTaiMinusUtcAt1993;
-}
-
 // A typed second 60: the leap second after w59, or a bad field.
 ReadStatus second_60(double w59, double frac, Moment* m, std::string* why) {
   double start = 0.0;
-  if (w59 + 1.0 <= static_cast<double>(d::kUnixAt1993)) {
+  if (w59 + 1.0 <= static_cast<double>(kUnixAt1993)) {
     *why = "second 60 before 1993: the leap-second table holds those after 1992 only";
     return ReadStatus::kBadField;
   }
@@ -269,12 +224,13 @@ ReadStatus second_60(double w59, double frac, Moment* m, std::string* why) {
 
 // Seconds of day 86400 up to 86401 of a year-day form (yds, ydmsec, ccsds)
 // name the leap second inserted at that day's end, as yds2tai93 reads them;
-// elsewhere they roll into the next day. w59 is the day's 23:59:59.
+// elsewhere they roll into the next day (kBadText: read as usual). w59 is
+// the day's 23:59:59.
 ReadStatus day_end(double w59, double frac, Moment* m, std::string* why) {
   double start = 0.0;
   switch (leap_after(w59, &start)) {
     case Leap::kInserted: set_leap(w59, frac, start, m); return ReadStatus::kOk;
-    case Leap::kNone: return ReadStatus::kBadText;  // not a leap second: read as usual
+    case Leap::kNone: return ReadStatus::kBadText;
     case Leap::kNoTable: break;
   }
   *why = "seconds of day 86400 and more need the leap-second table";
@@ -283,134 +239,142 @@ ReadStatus day_end(double w59, double frac, Moment* m, std::string* why) {
 
 // ---- readers ---------------------------------------------------------------
 
-// YYYY-MM-DDThh:mm:ss[.f...][Z | +hh | +hhmm | +hh:mm | +hh:mm:ss], a blank
-// allowed for the T. The library reads the date, time and fraction and ignores
-// a zone, so the offset is taken off here: +05 is five hours ahead of UTC.
-ReadStatus read_iso(std::string_view s, Moment* m, std::string* why) {
+// The parts of an ISO 8601 text, as read from it once.
+struct IsoText {
+  int32_t year, month, day, hour, minute, second;
+  std::string_view fraction;  // ".f..." or empty
+  int64_t offset;             // seconds east of UTC
+};
+
+// Z, +hh, +hhmm, +hh:mm or +hh:mm:ss (or - for west) as seconds east of UTC.
+bool read_zone(std::string_view z, int64_t* east) {
+  if (z == "Z" || z == "z") {
+    *east = 0;
+    return true;
+  }
+  if (z.empty() || (z.front() != '+' && z.front() != '-')) return false;
+  const int64_t sign = z.front() == '-' ? -1 : 1;
+  z.remove_prefix(1);
+  int32_t hh = 0;
+  int32_t mm = 0;
+  int32_t ss = 0;
+  if (z.size() == 8 && z[2] == ':' && z[5] == ':' && all_digits(z.substr(0, 2)) &&
+      all_digits(z.substr(3, 2)) && all_digits(z.substr(6))) {
+    hh = digits_at(z, 0, 2);
+    mm = digits_at(z, 3, 2);
+    ss = digits_at(z, 6, 2);
+  } else if (z.size() == 5 && z[2] == ':' && all_digits(z.substr(0, 2)) &&
+             all_digits(z.substr(3))) {
+    hh = digits_at(z, 0, 2);
+    mm = digits_at(z, 3, 2);
+  } else if ((z.size() == 4 || z.size() == 2) && all_digits(z)) {
+    hh = digits_at(z, 0, 2);
+    if (z.size() == 4) mm = digits_at(z, 2, 2);
+  } else {
+    return false;
+  }
+  if (hh > 23 || mm > 59 || ss > 59) return false;
+  *east = sign * ((hh * 60 + mm) * 60 + ss);
+  return true;
+}
+
+// YYYY-MM-DDThh:mm:ss[.f...][zone], a blank allowed for the T.
+bool parse_iso(std::string_view s, IsoText* out) {
   constexpr size_t kMaxIso = 64;
   constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
-  if (s.size() < kShape.size() || s.size() > kMaxIso) return ReadStatus::kBadText;
+  if (s.size() < kShape.size() || s.size() > kMaxIso) return false;
   for (size_t i = 0; i < kShape.size(); ++i) {
     const char want = kShape[i];
     const char c = s[i];
     const bool ok = want == 'd'   ? is_digit(c)
                     : want == 'T' ? (c == 'T' || c == 't' || c == ' ')
                                   : c == want;
-    if (!ok) return ReadStatus::kBadText;
+    if (!ok) return false;
   }
   size_t i = kShape.size();
   if (i < s.size() && s[i] == '.') {
-    const size_t first = ++i;
+    ++i;
     while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == first) return ReadStatus::kBadText;
+    if (i == kShape.size() + 1) return false;
   }
-  const size_t end_of_time = i;
-  int64_t offset = 0;
-  if (i < s.size()) {
-    if (s[i] == 'Z' || s[i] == 'z') {
-      ++i;
-    } else if (s[i] == '+' || s[i] == '-') {
-      const int64_t sign = s[i] == '-' ? -1 : 1;
-      const std::string_view z = s.substr(i + 1);
-      int32_t hh = 0;
-      int32_t mm = 0;
-      int32_t ss = 0;
-      if (z.size() == 8 && z[2] == ':' && z[5] == ':' && all_digits(z.substr(0, 2)) &&
-          all_digits(z.substr(3, 2)) && all_digits(z.substr(6))) {
-        hh = digits_at(z, 0, 2);
-        mm = digits_at(z, 3, 2);
-        ss = digits_at(z, 6, 2);
-      } else if (z.size() == 5 && z[2] == ':' && all_digits(z.substr(0, 2)) &&
-                 all_digits(z.substr(3))) {
-        hh = digits_at(z, 0, 2);
-        mm = digits_at(z, 3, 2);
-      } else if ((z.size() == 4 || z.size() == 2) && all_digits(z)) {
-        hh = digits_at(z, 0, 2);
-        if (z.size() == 4) mm = digits_at(z, 2, 2);
-      } else {
-        return ReadStatus::kBadText;
-      }
-      if (hh > 23 || mm > 59 || ss > 59) return ReadStatus::kBadText;
-      offset = sign * ((hh * 60 + mm) * 60 + ss);
-      i = s.size();
-    }
-    if (i != s.size()) return ReadStatus::kBadText;
-  }
-  const int32_t year = digits_at(s, 0, 4);
-  const int32_t second = digits_at(s, 17, 2);
-  if (!date_ok(year, digits_at(s, 5, 2), digits_at(s, 8, 2), why) ||
-      !time_ok(digits_at(s, 11, 2), digits_at(s, 14, 2), second, why))
+  out->fraction = s.substr(kShape.size(), i - kShape.size());
+  out->offset = 0;
+  if (i < s.size() && !read_zone(s.substr(i), &out->offset)) return false;
+  out->year = digits_at(s, 0, 4);
+  out->month = digits_at(s, 5, 2);
+  out->day = digits_at(s, 8, 2);
+  out->hour = digits_at(s, 11, 2);
+  out->minute = digits_at(s, 14, 2);
+  out->second = digits_at(s, 17, 2);
+  return true;
+}
+
+// An ISO 8601 text in UTC, or with its offset taken off (+05 is five hours
+// ahead of UTC): the whole second of the fields plus the fraction, added as
+// isodate2unix adds them.
+ReadStatus read_iso(std::string_view s, Moment* m, std::string* why) {
+  IsoText t{};
+  if (!parse_iso(s, &t)) return ReadStatus::kBadText;
+  if (!date_ok(t.year, t.month, t.day, why) || !time_ok(t.hour, t.minute, t.second, why))
     return ReadStatus::kBadField;
-  char buf[kMaxIso + 1];
-  terminated(s.substr(0, end_of_time), buf);
-  buf[10] = 'T';
-  double v = 0.0;
-  if (second == 60) {
-    // The second before, whole, and the fraction into the leap second.
-    buf[17] = '5';
-    buf[18] = '9';
-    buf[kShape.size()] = '\0';
-    double frac = 0.0;
-    if (end_of_time > kShape.size() &&
-        parse_double(s.substr(kShape.size(), end_of_time - kShape.size()), &frac) !=
-            Parsed::kOk)
-      return ReadStatus::kBadText;
-    if (isodate2unix_r(buf, &v) != SATTIME_OK) return ReadStatus::kBadText;
-    return second_60(v - static_cast<double>(offset), frac, m, why);
-  }
-  if (isodate2unix_r(buf, &v) != SATTIME_OK) return ReadStatus::kBadText;
-  m->unix = v - static_cast<double>(offset);
+  double frac = 0.0;
+  if (!t.fraction.empty() && parse_double(t.fraction, &frac) != Parsed::kOk)
+    return ReadStatus::kBadText;
+  const bool leap = t.second == 60;
+  const int32_t sod = (t.hour * 60 + t.minute) * 60 + (leap ? 59 : t.second);
+  const double clock = ymds2unix(short_year(t.year), static_cast<int16_t>(t.month),
+                                 static_cast<int16_t>(t.day), sod);
+  const double offset = static_cast<double>(t.offset);
+  if (leap) return second_60(clock - offset, frac, m, why);
+  m->unix = (clock + frac) - offset;
   return ReadStatus::kOk;
 }
 
-// YYYYDDD[hh[mm[ss[cc | mmm | mmm...]]]]: 7, 9, 11, 13, 15, 16 or 19 digits.
+// YYYYDDD[hh[mm[ss[cc | mmm | mmm...]]]]: 7, 9, 11, 13, 15, 16 or 19
+// digits, the seconds of day summed as zulu2unix sums them.
 ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
   switch (s.size()) {
     case 7: case 9: case 11: case 13: case 15: case 16: case 19: break;
     default: return ReadStatus::kBadText;
   }
   if (!all_digits(s)) return ReadStatus::kBadText;
+  const size_t n = s.size();
   const int32_t year = digits_at(s, 0, 4);
-  const int32_t second = s.size() >= 13 ? digits_at(s, 11, 2) : 0;
-  if (!yday_ok(year, digits_at(s, 4, 3), why) ||
-      !time_ok(s.size() >= 9 ? digits_at(s, 7, 2) : 0, s.size() >= 11 ? digits_at(s, 9, 2) : 0,
-               second, why))
+  const int32_t yday = digits_at(s, 4, 3);
+  const int32_t hour = n >= 9 ? digits_at(s, 7, 2) : 0;
+  const int32_t minute = n >= 11 ? digits_at(s, 9, 2) : 0;
+  const int32_t second = n >= 13 ? digits_at(s, 11, 2) : 0;
+  const double hundredths = n == 15 ? digits_at(s, 13, 2) : 0;
+  const double msec = n >= 16 ? digits_at(s, 13, 3) : 0;
+  if (!yday_ok(year, yday, why) || !time_ok(hour, minute, second, why))
     return ReadStatus::kBadField;
-  char buf[20];
-  if (second == 60) {
-    double frac = 0.0;
-    if (s.size() == 15) frac = digits_at(s, 13, 2) / 100.0;
-    if (s.size() >= 16) frac = digits_at(s, 13, 3) / 1000.0;
-    terminated(s.substr(0, 13), buf);
-    buf[11] = '5';
-    buf[12] = '9';
-    double w59 = 0.0;
-    if (zulu2unix_r(buf, &w59) != SATTIME_OK) return ReadStatus::kBadText;
-    return second_60(w59, frac, m, why);
-  }
-  return zulu2unix_r(terminated(s, buf), &m->unix) == SATTIME_OK ? ReadStatus::kOk
-                                                                 : ReadStatus::kBadText;
+  const bool leap = second == 60;
+  const int32_t sod = (hour * 60 + minute) * 60 + (leap ? 59 : second);
+  const int16_t y = short_year(year);
+  const int16_t d = static_cast<int16_t>(yday);
+  if (leap) return second_60(yds2unix(y, d, sod), hundredths / 100.0 + msec / 1000.0, m, why);
+  m->unix = yds2unix(y, d, static_cast<double>(sod) + hundredths / 100.0 + msec / 1000.0);
+  return ReadStatus::kOk;
 }
 
-// YYYYMMDDhhmmsscc, read by date2ydmsec.
+// YYYYMMDDhhmmsscc, the milliseconds of day as date2ydmsec gives them.
 ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
   if (s.size() != 16 || !all_digits(s)) return ReadStatus::kBadText;
+  const int32_t year = digits_at(s, 0, 4);
+  const int32_t month = digits_at(s, 4, 2);
+  const int32_t day = digits_at(s, 6, 2);
+  const int32_t hour = digits_at(s, 8, 2);
+  const int32_t minute = digits_at(s, 10, 2);
   const int32_t second = digits_at(s, 12, 2);
-  if (!date_ok(digits_at(s, 0, 4), digits_at(s, 4, 2), digits_at(s, 6, 2), why) ||
-      !time_ok(digits_at(s, 8, 2), digits_at(s, 10, 2), second, why))
+  const int32_t cc = digits_at(s, 14, 2);
+  if (!date_ok(year, month, day, why) || !time_ok(hour, minute, second, why))
     return ReadStatus::kBadField;
-  char buf[17];
-  terminated(s, buf);
-  if (second == 60) std::memcpy(buf + 12, "5900", 4);
-  int32_t year = 0;
-  int32_t day = 0;
-  int32_t msec = 0;
-  date2ydmsec(buf, &year, &day, &msec);
-  if (year == TIME_UNDEFINED && day == TIME_UNDEFINED && msec == TIME_UNDEFINED)
-    return ReadStatus::kBadText;
-  // Four digits of year and a day of year fit 16 bits.
-  const double v = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(day), msec / 1000.0);
-  if (second == 60) return second_60(v, digits_at(s, 14, 2) / 100.0, m, why);
+  const bool leap = second == 60;
+  const int32_t sod = (hour * 60 + minute) * 60 + (leap ? 59 : second);
+  const int32_t msec = sod * 1000 + (leap ? 0 : cc * 10);
+  const double v = ymds2unix(short_year(year), static_cast<int16_t>(month),
+                             static_cast<int16_t>(day), msec / 1000.0);
+  if (leap) return second_60(v, cc / 100.0, m, why);
   m->unix = v;
   return ReadStatus::kOk;
 }
@@ -453,6 +417,16 @@ ReadStatus read_yds(std::string_view s, bool msec, Moment* m, std::string* why) 
   return from_yds(year, day, secs, m, why);
 }
 
+int hex_value(char c) {
+  if (c >= '0' && c <= '9') return c - '0';
+  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
+  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
+  return -1;
+}
+
+// 16 hex digits, decoded by ccsds_to_unix_n. Seconds of day 86400 up to
+// 86401 may name a leap second; they land in the first second of the next
+// day, so only codes landing there are split by ccsds_to_yds to tell.
 ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
   if (s.size() != 16) return ReadStatus::kBadText;
   uint8_t code[8];
@@ -462,19 +436,17 @@ ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
     if (hi < 0 || lo < 0) return ReadStatus::kBadText;
     code[i] = static_cast<uint8_t>(hi * 16 + lo);
   }
-  const int64_t day = code[0] * 256 + code[1];
-  const int64_t ms = static_cast<int32_t>((uint32_t{code[2]} << 24) | (uint32_t{code[3]} << 16) |
-                                          (uint32_t{code[4]} << 8) | code[5]);
-  const int64_t us = code[6] * 256 + code[7];
-  if (ms >= 86400000 && ms < 86401000 && us < 1000) {
-    const double w59 =
-        static_cast<double>((day - kCcsdsDaysTo1970) * d::kSecondsPerDay + d::kSecondsPerDay - 1);
-    const ReadStatus st =
-        day_end(w59, static_cast<double>(ms - 86400000) / 1000.0 + static_cast<double>(us) / 1e6,
-                m, why);
-    if (st != ReadStatus::kBadText) return st;
+  double u = 0.0;
+  ccsds_to_unix_n(1, code, sizeof code, &u);
+  // 16-bit days and 32-bit milliseconds keep |u| far below 2^63.
+  if (floor_mod(static_cast<int64_t>(std::floor(u)), kSecondsPerDay) == 0) {
+    int32_t year = 0;
+    int32_t day = 0;
+    double secs = 0.0;
+    ccsds_to_yds(code, &year, &day, &secs);
+    return from_yds(year, day, secs, m, why);
   }
-  ccsds_to_unix_n(1, code, sizeof code, &m->unix);
+  m->unix = u;
   return ReadStatus::kOk;
 }
 
@@ -496,11 +468,11 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   m->tai = true;
   if (tai58) {
     m->tai58 = x;
-    m->tai93 = (x - kTai58DaysTo1993) - kTaiMinusUtcAt1993;
+    m->tai93 = tai93_of_tai58(x);
     m->unix = tai58_to_unix(x);
   } else {
     m->tai93 = x;
-    m->tai58 = (x + kTai58DaysTo1993) + kTaiMinusUtcAt1993;
+    m->tai58 = tai58_of_tai93(x);
     m->unix = tai93_to_unix(x);
   }
   const double w59 = std::floor(m->unix);
@@ -512,14 +484,29 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   return ReadStatus::kOk;
 }
 
-ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why) {
+// The host clock to its full resolution (the library's now() gives whole
+// seconds).
+ReadStatus read_now(Moment* m) {
+  timespec ts{};
+  if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return ReadStatus::kBadText;
+  m->unix = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  return ReadStatus::kOk;
+}
+
+ReadStatus read_jd(std::string_view s, Moment* m) {
   double x = 0.0;
+  const ReadStatus st = read_number(s, &x);
+  if (st == ReadStatus::kOk) m->unix = (x - kJulianDateAt1970) * static_cast<double>(kSecondsPerDay);
+  return st;
+}
+
+ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why) {
   switch (form) {
     case Form::kAuto:
       switch (recognised(s)) {
         case Form::kIso: return read_iso(s, m, why);
         case Form::kYdhmsf: return read_zulu(s, m, why);
-        default: m->unix = now(); return m->unix != -1.0 ? ReadStatus::kOk : ReadStatus::kBadText;
+        default: return read_now(m);
       }
     case Form::kUnix: return read_number(s, &m->unix);
     case Form::kIso:
@@ -528,12 +515,7 @@ ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why)
     case Form::kYmd: return read_ymd(s, m, why);
     case Form::kYds: return read_yds(s, false, m, why);
     case Form::kYdmsec: return read_yds(s, true, m, why);
-    case Form::kJd: {
-      const ReadStatus st = read_number(s, &x);
-      if (st == ReadStatus::kOk)
-        m->unix = (x - kJulianDateAt1970) * static_cast<double>(d::kSecondsPerDay);
-      return st;
-    }
+    case Form::kJd: return read_jd(s, m);
     case Form::kTai93: return read_tai(s, false, m);
     case Form::kTai58: return read_tai(s, true, m);
     case Form::kCcsds: return read_ccsds(s, m, why);
@@ -545,12 +527,6 @@ ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why)
 }
 
 // ---- writers ----------------------------------------------------------
-
-int put_text(std::string_view s, char* dst) {
-  std::memcpy(dst, s.data(), s.size());
-  dst[s.size()] = '\0';
-  return static_cast<int>(s.size());
-}
 
 // Shortest fixed-point text that reads back as the same double.
 int put_double(double v, char* dst) {
@@ -568,129 +544,49 @@ int put_int(int64_t v, char* dst) {
 }
 
 // Three numbers, blank-separated or as a JSON array.
-int put_triple(int64_t a, int64_t b, const char* c, const WriteOptions& opt, char* dst) {
-  char buf[kFieldMax];
-  const int n = std::snprintf(buf, sizeof buf, opt.json ? "[%lld,%lld,%s]" : "%lld %lld %s",
+int put_triple(int64_t a, int64_t b, const char* c, bool json, char* dst) {
+  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%lld,%s]" : "%lld %lld %s",
                               static_cast<long long>(a), static_cast<long long>(b), c);
-  if (n < 0 || static_cast<size_t>(n) >= kFieldMax) return -1;
-  return put_text(std::string_view(buf, static_cast<size_t>(n)), dst);
+  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
 }
 
-// The whole second taken downward and the milliseconds rounded as the
-// library's formatters round them (half a microsecond up, carrying into the
-// seconds), so yds, ydmsec and the texts agree on the second shown.
-struct Split {
-  int64_t whole;
-  double frac;  // [0, 1)
+// The UTC year, day of year and whole seconds of day of whole second w, the
+// inserted leap second of m counted as second 86400 of its day.
+struct DaySplit {
+  int64_t year, yday, sod;
 };
-Split split_seconds(double t) {
-  const double w = std::floor(t);
-  return {static_cast<int64_t>(w), t - w};
+DaySplit day_split(const Moment& m, int64_t w) {
+  int16_t year = 0;
+  int16_t yday = 0;
+  double secs = 0.0;
+  unix2yds(static_cast<double>(w), &year, &yday, &secs);
+  const bool leap = m.leap && w == m.leap59;
+  return {year, yday, static_cast<int64_t>(secs) + (leap ? 1 : 0)};
 }
 
-// Whether whole second w of m is shown as the inserted leap second.
-bool in_leap(const Moment& m, int64_t w) { return m.leap && w == m.leap59; }
-
-// The fields a text form shows: milliseconds rounded as the library's
-// formatters round them, the second 60 of a leap second.
-struct Shown {
-  d::ZoneFields f;
-  int32_t ms;
-};
-bool shown_fields(const Moment& m, bool local, Shown* out) {
-  int64_t whole = 0;
-  if (!d::split_ms(m.unix, d::MsRule::kRounded, &whole, &out->ms)) return false;
-  if (!d::zone_fields(whole, local ? 'L' : 'G', &out->f)) return false;
-  if (in_leap(m, whole) && out->f.second == 59) out->f.second = 60;
-  return true;
+int write_yds(const Moment& m, bool json, char* dst) {
+  const double w = std::floor(m.unix);
+  const DaySplit d = day_split(m, static_cast<int64_t>(w));
+  char secs[kFieldMax];
+  if (put_double(static_cast<double>(d.sod) + (m.unix - w), secs) < 0) return -1;
+  return put_triple(d.year, d.yday, secs, json, dst);
 }
 
-// Four digits at least, so years before 1000 read back.
-char* put_year(char* p, int64_t year) {
-  if (year >= 0 && year <= 9999) {
-    return d::put2(d::put2(p, static_cast<int32_t>(year / 100)), static_cast<int32_t>(year % 100));
+// The milliseconds rounded as the library's formatters round them (half a
+// microsecond up, carrying into the seconds), so ydmsec and the texts agree
+// on the second shown.
+int write_ydmsec(const Moment& m, bool json, char* dst) {
+  const double w = std::floor(m.unix);
+  int64_t whole = static_cast<int64_t>(w);
+  int64_t ms = static_cast<int64_t>(std::floor((m.unix - w) * 1000.0 + 0.0005));
+  if (ms >= 1000) {
+    ++whole;
+    ms = 0;
   }
-  return d::put_int(p, year);
-}
-
-// +hh, +hh:mm where the offset has minutes, +hh:mm:ss where it has seconds
-// (local mean time before standard zones); nullptr beyond 99 hours.
-char* put_offset(char* p, int64_t east) {
-  constexpr int64_t kMaxOffset = 100 * 3600;
-  if (east <= -kMaxOffset || east >= kMaxOffset) return nullptr;
-  *p++ = east < 0 ? '-' : '+';
-  const int32_t a = static_cast<int32_t>(east < 0 ? -east : east);
-  p = d::put2(p, a / 3600);
-  if (a % 3600 != 0) {
-    *p++ = ':';
-    p = d::put2(p, a / 60 % 60);
-  }
-  if (a % 60 != 0) {
-    *p++ = ':';
-    p = d::put2(p, a % 60);
-  }
-  return p;
-}
-
-enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
-
-// The text forms, quoted for JSON.
-int write_text(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
-  Shown s{};
-  const bool local = form == Text::kIsoLocal || opt.local;
-  if (!shown_fields(m, local, &s)) return -1;
-  const d::ZoneFields& f = s.f;
-  char* p = dst;
-  if (opt.json) *p++ = '"';
-  p = put_year(p, f.year);
-  if (form == Text::kYdhmsf) {
-    p = d::put2(d::put2(d::put2(d::put3(p, f.yday), f.hour), f.minute), f.second);
-    p = d::put3(p, s.ms);
-  } else {
-    *p++ = '-';
-    p = d::put2(p, f.month);
-    *p++ = '-';
-    p = d::put2(p, f.mday);
-    *p++ = form == Text::kYmdhms ? ' ' : 'T';
-    p = d::put2(p, f.hour);
-    *p++ = ':';
-    p = d::put2(p, f.minute);
-    *p++ = ':';
-    p = d::put2(p, f.second);
-    *p++ = '.';
-    p = d::put3(p, s.ms);
-    if (form != Text::kYmdhms) {
-      if (local) {
-        p = put_offset(p, f.gmtoff);
-        if (!p) return -1;
-      } else {
-        *p++ = 'Z';
-      }
-    }
-  }
-  if (opt.json) *p++ = '"';
-  *p = '\0';
-  return static_cast<int>(p - dst);
-}
-
-int write_ccsds(const Moment& m, const WriteOptions& opt, char* dst) {
-  constexpr double kMicrosPerSecond = 1e6;
-  Split s = split_seconds(m.unix);
-  int64_t micros = static_cast<int64_t>(std::floor(s.frac * kMicrosPerSecond + 0.5));
-  if (micros >= 1000000) {
-    ++s.whole;
-    micros -= 1000000;
-  }
-  const int64_t day = d::floor_div(s.whole, d::kSecondsPerDay) + kCcsdsDaysTo1970;
-  if (day < 0 || day > kCcsdsMaxDay) return -1;
-  const int64_t sod = d::floor_mod(s.whole, d::kSecondsPerDay) + (in_leap(m, s.whole) ? 1 : 0);
-  const int64_t ms = sod * 1000 + micros / 1000;
-  const int64_t us = micros % 1000;
-  const uint64_t code = (static_cast<uint64_t>(day) << 48) | (static_cast<uint64_t>(ms) << 16) |
-                        static_cast<uint64_t>(us);
-  const int n = std::snprintf(dst, kFieldMax, opt.json ? "\"%016llX\"" : "%016llX",
-                              static_cast<unsigned long long>(code));
-  return n;
+  const DaySplit d = day_split(m, whole);
+  char msec[32];
+  std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(d.sod * 1000 + ms));
+  return put_triple(d.year, d.yday, msec, json, dst);
 }
 
 }  // namespace
@@ -730,41 +626,21 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
   const double t = m.unix;
   switch (form) {
     case Form::kUnix: return put_double(t, dst);
-    case Form::kIso: return write_text(Text::kIso, m, opt, dst);
-    case Form::kIsoLocal: return write_text(Text::kIsoLocal, m, opt, dst);
-    case Form::kYdhmsf: return write_text(Text::kYdhmsf, m, opt, dst);
-    case Form::kYmdhms: return write_text(Text::kYmdhms, m, opt, dst);
-    case Form::kYds: {
-      const Split s = split_seconds(t);
-      const d::Breakdown b = d::breakdown_utc(s.whole);
-      const int64_t whole_sod = (b.hour * 60 + b.minute) * 60 + b.second + (in_leap(m, s.whole) ? 1 : 0);
-      char secs[kFieldMax];
-      if (put_double(static_cast<double>(whole_sod) + s.frac, secs) < 0) return -1;
-      return put_triple(b.year, b.yday, secs, opt, dst);
-    }
-    case Form::kYdmsec: {
-      Split s = split_seconds(t);
-      int64_t ms = static_cast<int64_t>(std::floor(s.frac * 1000.0 + 0.0005));
-      if (ms >= 1000) {
-        ++s.whole;
-        ms = 0;
-      }
-      const d::Breakdown b = d::breakdown_utc(s.whole);
-      const int64_t whole_sod = (b.hour * 60 + b.minute) * 60 + b.second + (in_leap(m, s.whole) ? 1 : 0);
-      char msec[32];
-      std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(whole_sod * 1000 + ms));
-      return put_triple(b.year, b.yday, msec, opt, dst);
-    }
-    case Form::kJd:
-      return put_double(kJulianDateAt1970 + t / static_cast<double>(d::kSecondsPerDay), dst);
+    case Form::kIso: return write_text(Text::kIso, m, opt.local, opt.json, dst);
+    case Form::kIsoLocal: return write_text(Text::kIsoLocal, m, opt.local, opt.json, dst);
+    case Form::kYdhmsf: return write_text(Text::kYdhmsf, m, opt.local, opt.json, dst);
+    case Form::kYmdhms: return write_text(Text::kYmdhms, m, opt.local, opt.json, dst);
+    case Form::kYds: return write_yds(m, opt.json, dst);
+    case Form::kYdmsec: return write_ydmsec(m, opt.json, dst);
+    case Form::kJd: return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
     case Form::kJdn:
-      return put_int(d::floor_div(split_seconds(t).whole, d::kSecondsPerDay) + d::kJulianDay1970,
+      return put_int(floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970,
                      dst);
     case Form::kTai93: return put_double(m.tai ? m.tai93 : unix_to_tai93(t), dst);
     case Form::kTai58: return put_double(m.tai ? m.tai58 : unix_to_tai58(t), dst);
     case Form::kLeap:
       return put_int(m.tai ? leapseconds_since_1993(m.tai93) : leapseconds_since_1993_unix(t), dst);
-    case Form::kCcsds: return write_ccsds(m, opt, dst);
+    case Form::kCcsds: return write_ccsds(m, opt.json, dst);
     case Form::kAuto:
     case Form::kYmd: return -1;
   }

@@ -11,6 +11,8 @@
 #include <string>
 #include <string_view>
 
+#include "epochs.hpp"
+
 namespace sattime::tool {
 
 enum class Form {
@@ -50,10 +52,6 @@ const FormInfo* find_form(std::string_view name);
 // The form an auto TIME is read as: kIso, kYdhmsf (a zulu string of any
 // length), or kAuto for "now".
 Form recognised(std::string_view text);
-
-// The range of instants the command accepts: years 1 to 9999 (UTC).
-inline constexpr double kMinUnix = -62135596800.0;  // 0001-01-01T00:00:00Z
-inline constexpr double kMaxUnix = 253402300800.0;  // 10000-01-01T00:00:00Z, excluded
 
 // One instant as the command carries it from reader to writers.
 struct Moment {

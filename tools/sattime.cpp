@@ -2,6 +2,7 @@
 // time from the command line or in bulk, one per line, from standard input or
 // files.
 #include <fcntl.h>
+#include <poll.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -13,6 +14,8 @@
 
 #include "forms.hpp"
 #include "leapdata.hpp"
+#include "options.hpp"
+#include "output.hpp"
 #include "sattime.h"
 
 namespace sattime::tool {
@@ -30,11 +33,27 @@ constexpr int kExitUsage = 2;
 // Lines longer than this are bad times, whatever they hold.
 constexpr size_t kMaxLine = 1024;
 constexpr size_t kReadBlock = size_t{1} << 20;
-constexpr size_t kWriteBlock = size_t{1} << 16;
 // Width of the label column of the full listing.
 constexpr int kLabelWidth = 11;
 // Indent of the form descriptions in --help.
 constexpr int kHelpIndent = 21;
+
+void print_form_help(const FormInfo& f) {
+  const char* dir = f.input && f.output ? "in/out" : f.input ? "in" : "out";
+  std::printf("  %-10s %-7s %s\n", f.name, dir, f.example);
+  std::string what = f.what;
+  for (size_t at = 0; (at = what.find('\n', at)) != std::string::npos; at += 1 + kHelpIndent)
+    what.insert(at + 1, kHelpIndent, ' ');
+  std::printf("%*s%s\n", kHelpIndent, "", what.c_str());
+}
+
+// The files the library looks for, in its order.
+void print_leap_search() {
+  std::printf("Leap-second data, the first of:\n");
+  for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
+    std::printf("  $QXVARROOT/%s\n", path);
+  std::printf("or with QXVARROOT unset, the data tree installed with sattime.\n");
+}
 
 void print_help() {
   std::printf(
@@ -52,8 +71,10 @@ void print_help() {
       "--to, every line read gives exactly one output line, empty for a blank line\n"
       "and for a bad one (whose message, with the line number, goes to standard\n"
       "error); with --json, a line without a result gives its object with null.\n"
+      "Output is written whenever the input pauses, so results of a stream that\n"
+      "grows (tail -f) appear as its lines arrive.\n"
       "\n"
-      "Options:\n"
+      "Options (a value also as --option=VALUE):\n"
       "  --from FORM         read TIMEs (or lines) as FORM\n"
       "  --to FORM           print only FORM\n"
       "  -f, --file FILE     read TIMEs from FILE, one per line (- for standard input)\n"
@@ -63,20 +84,12 @@ void print_help() {
       "  --make-leap-file [LIST]\n"
       "                      write a tai-utc.dat file from a leap-seconds.list (default\n"
       "                      %s) to standard output\n"
-      "  --help, --version\n"
+      "  -h, --help, -V, --version\n"
       "\n"
       "Forms (in: read by --from, out: written by --to), shown for 2005-01-01T12:00:00.5Z:\n",
       kUsage, kDefaultLeapList);
-  const auto form_help = [](const FormInfo& f) {
-    const char* dir = f.input && f.output ? "in/out" : f.input ? "in" : "out";
-    std::printf("  %-10s %-7s %s\n", f.name, dir, f.example);
-    std::string what = f.what;
-    for (size_t at = 0; (at = what.find('\n', at)) != std::string::npos; at += 1 + kHelpIndent)
-      what.insert(at + 1, kHelpIndent, ' ');
-    std::printf("%*s%s\n", kHelpIndent, "", what.c_str());
-  };
-  form_help(*find_form("auto"));
-  for (const FormInfo& f : all_forms()) form_help(f);
+  print_form_help(*find_form("auto"));
+  for (const FormInfo& f : all_forms()) print_form_help(f);
   std::printf(
       "\n"
       "Times before 1972 use the UTC calendar without its early rate offsets; tai93,\n"
@@ -91,99 +104,40 @@ void print_help() {
       "second where one was inserted, and roll into the next day elsewhere. Typed\n"
       "dates are checked: 2005-02-29, hour 24, minute 60 or day of year 366 of 2005\n"
       "are bad TIMEs.\n"
+      "\n");
+  print_leap_search();
+  std::printf(
       "\n"
-      "Leap-second data: $QXVARROOT/common/tai-utc.dat (or korvan/IETTime.dat,\n"
-      "pelta/leapsec.dat); with QXVARROOT unset, the data tree installed with sattime.\n"
-      "\n"
-      "Exit status: 0 ok, 1 a bad TIME (bulk mode goes on and exits 1 at the end),\n"
-      "2 bad usage.\n");
+      "Exit status: 0 ok, 1 a bad TIME (bulk mode goes on and exits 1 at the end) or\n"
+      "output that could not be written, 2 bad usage.\n");
 }
 
-[[noreturn]] void usage_error(const std::string& why) {
+int usage_error(const std::string& why) {
   std::fprintf(stderr, "sattime: %s\n%sTry 'sattime --help'.\n", why.c_str(), kUsage);
-  std::exit(kExitUsage);
+  return kExitUsage;
 }
 
-struct Operand {
-  std::string_view text;
-  Form form;
-  bool file;  // text names a file of TIMEs
-};
-
-struct Options {
-  Form from = Form::kAuto;
-  bool from_given = false;
-  Form to = Form::kUnix;
-  bool to_given = false;
-  WriteOptions write;
-  std::vector<Operand> operands;
-};
-
-// A text for a message: control and non-ASCII bytes as '?', long texts cut.
-std::string shown(std::string_view s) {
-  constexpr size_t kMaxShown = 80;
-  std::string out;
-  for (size_t i = 0; i < s.size() && i < kMaxShown; ++i) {
-    const unsigned char c = static_cast<unsigned char>(s[i]);
-    out += (c < 0x20 || c >= 0x7f) ? '?' : static_cast<char>(c);
-  }
-  if (s.size() > kMaxShown) out += "...";
-  return out;
+// Whether fd has input waiting, so that a read would not block.
+bool input_waiting(int fd) {
+  pollfd p{fd, POLLIN, 0};
+  return poll(&p, 1, 0) > 0;
 }
 
-class Output {
- public:
-  Output() : buf_(kWriteBlock + 4 * kFieldMax) {}
-  ~Output() { flush(); }
-  Output(const Output&) = delete;
-  Output& operator=(const Output&) = delete;
-
-  // Room for at least n bytes at the returned pointer; commit what was used.
-  char* reserve(size_t n) {
-    if (n_ + n > buf_.size()) flush();
-    if (n > buf_.size()) buf_.resize(n);
-    return buf_.data() + n_;
+// The message of a TIME that could not be read.
+std::string why_bad(ReadStatus st, std::string_view text, Form form, std::string why) {
+  switch (st) {
+    case ReadStatus::kOutOfRange:
+      return "out of range: " + (why.empty() ? std::string("outside the years 1 to 9999") : why);
+    case ReadStatus::kBadField: return why;
+    case ReadStatus::kBadText:
+    case ReadStatus::kOk: break;
   }
-  void commit(size_t n) {
-    n_ += n;
-    if (n_ >= kWriteBlock) flush();
+  if (text.empty()) return "empty";
+  if (form == Form::kAuto) {
+    return "not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; "
+           "name other forms with --from FORM or a flag such as --unix";
   }
-  void put(std::string_view s) {
-    std::memcpy(reserve(s.size()), s.data(), s.size());
-    commit(s.size());
-  }
-  void put(char c) { put(std::string_view(&c, 1)); }
-  void flush() {
-    if (n_ > 0 && std::fwrite(buf_.data(), 1, n_, stdout) != n_) failed_ = true;
-    n_ = 0;
-  }
-  bool ok() {
-    flush();
-    return !failed_ && std::fflush(stdout) == 0;
-  }
-
- private:
-  std::vector<char> buf_;
-  size_t n_ = 0;
-  bool failed_ = false;
-};
-
-void put_json_string(Output& out, std::string_view s) {
-  out.put('"');
-  for (const char ch : s) {
-    const unsigned char c = static_cast<unsigned char>(ch);
-    if (c == '"' || c == '\\') {
-      out.put('\\');
-      out.put(ch);
-    } else if (c < 0x20) {
-      char esc[8];
-      std::snprintf(esc, sizeof esc, "\\u%04x", c);
-      out.put(esc);
-    } else {
-      out.put(ch);
-    }
-  }
-  out.put('"');
+  return std::string("not in form ") + info(form).name + ", e.g. " + info(form).example;
 }
 
 class Converter {
@@ -198,19 +152,7 @@ class Converter {
     std::string why;
     const ReadStatus st = read_time(form, text, &m, &why);
     if (st != ReadStatus::kOk) {
-      if (st == ReadStatus::kOutOfRange) {
-        why = "out of range: " + (why.empty() ? std::string("outside the years 1 to 9999") : why);
-      } else if (st == ReadStatus::kBadField) {
-        // why names the field
-      } else if (text.empty()) {
-        why = "empty";
-      } else if (form == Form::kAuto) {
-        why = "not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; "
-              "name other forms with --from FORM or a flag such as --unix";
-      } else {
-        why = std::string("not in form ") + info(form).name + ", e.g. " + info(form).example;
-      }
-      bad(text, why, where, line);
+      bad(text, why_bad(st, text, form, std::move(why)), where, line);
       return false;
     }
     if (opt_.to_given) return convert_to(text, m, where, line);
@@ -218,7 +160,8 @@ class Converter {
     return true;
   }
 
-  // Converts every line of a file descriptor.
+  // Converts every line of a file descriptor, until its end or the first
+  // failed write.
   void stream(int fd, const char* name) {
     std::vector<char> buf(kReadBlock);
     size_t start = 0;
@@ -226,7 +169,7 @@ class Converter {
     long line = 0;
     bool skipping = false;  // inside a line too long to hold
     bool eof = false;
-    while (true) {
+    while (!out_.failed()) {
       const char* data = buf.data();
       const void* nl = std::memchr(data + start, '\n', end - start);
       if (nl || (eof && start < end)) {
@@ -252,11 +195,15 @@ class Converter {
         end -= start;
         start = 0;
       }
+      // Every whole line read has its result: show them before waiting for more.
+      if (!input_waiting(fd)) out_.flush();
       const ssize_t n = read(fd, buf.data() + end, buf.size() - end);
       if (n < 0 && errno == EINTR) continue;
       if (n < 0) {
-        flush_before_message();
-        std::fprintf(stderr, "sattime: cannot read %s: %s\n", name, std::strerror(errno));
+        const int err = errno;
+        out_.flush();
+        std::fprintf(stderr, "sattime: cannot read %s: %s\n", shown(name).c_str(),
+                     std::strerror(err));
         failed_ = true;
         break;
       }
@@ -268,34 +215,35 @@ class Converter {
     }
   }
 
-  void file(const char* path) {
-    if (std::strcmp(path, "-") == 0) {
+  void file(const std::string& path) {
+    if (path == "-") {
       stream(0, "<stdin>");
       return;
     }
-    const int fd = open(path, O_RDONLY);
+    const int fd = open(path.c_str(), O_RDONLY);
     if (fd < 0) {
-      flush_before_message();
+      const int err = errno;
+      out_.flush();
       std::fprintf(stderr, "sattime: cannot open %s: %s\n", shown(path).c_str(),
-                   std::strerror(errno));
+                   std::strerror(err));
       failed_ = true;
       return;
     }
-    stream(fd, path);
+    stream(fd, path.c_str());
     close(fd);
   }
 
+  bool output_failed() const { return out_.failed(); }
+
   int finish() {
-    if (!out_.ok()) {
-      std::fprintf(stderr, "sattime: write error: %s\n", std::strerror(errno));
-      return kExitBadTime;
-    }
-    return failed_ ? kExitBadTime : kExitOk;
+    const bool written = out_.flush();
+    return failed_ || !written ? kExitBadTime : kExitOk;
   }
 
  private:
-  // One line in gives one line out when --to is given, so results stay
-  // aligned with their input: an empty line for a blank or a bad one.
+  // One line in gives one line out when --to or --json is given, so results
+  // stay aligned with their input: an empty line or a JSON object with null
+  // for a blank or a bad one.
   void handle_line(std::string_view s, const char* name, long line) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
@@ -314,25 +262,30 @@ class Converter {
     if (!ok) no_result(s);
   }
 
-  // The line of a line that gives no result: empty, or with --json the
-  // input with a null value, so every output line stays a JSON object.
+  void put_json_input(std::string_view text) {
+    json_.assign("{\"input\":");
+    append_json_string(json_, text);
+    out_.put(json_);
+  }
+
+  // The line of a line that gives no result.
   void no_result(std::string_view text) {
-    if (!opt_.to_given) return;
     if (opt_.write.json) {
-      out_.put("{\"input\":");
-      put_json_string(out_, text);
-      out_.put(",\"");
-      out_.put(info(opt_.to).name);
-      out_.put("\":null}\n");
-    } else {
+      put_json_input(text);
+      for (const FormInfo& f : all_forms()) {
+        if (opt_.to_given ? f.form != opt_.to : !f.output) continue;
+        out_.put(",\"");
+        out_.put(f.name);
+        out_.put("\":null");
+      }
+      out_.put("}\n");
+    } else if (opt_.to_given) {
       out_.put('\n');
     }
   }
 
-  void flush_before_message() { out_.flush(); }
-
   void bad(std::string_view text, const std::string& why, const char* where, long line) {
-    flush_before_message();
+    out_.flush();
     if (where) {
       std::fprintf(stderr, "sattime: %s:%ld: bad time \"%s\": %s\n", shown(where).c_str(), line,
                    shown(text).c_str(), why.c_str());
@@ -347,8 +300,7 @@ class Converter {
       char field[kFieldMax];
       const int n = write_time(opt_.to, m, opt_.write, field);
       if (n < 0) return cannot_write(text, where, line);
-      out_.put("{\"input\":");
-      put_json_string(out_, text);
+      put_json_input(text);
       out_.put(",\"");
       out_.put(info(opt_.to).name);
       out_.put("\":");
@@ -371,36 +323,43 @@ class Converter {
     return false;
   }
 
-  void listing(std::string_view text, Form form, const Moment& t) {
+  void listing_json(std::string_view text, const Moment& t) {
     char field[kFieldMax];
+    put_json_input(text);
+    for (const FormInfo& f : all_forms()) {
+      if (!f.output) continue;
+      const int n = write_time(f.form, t, opt_.write, field);
+      out_.put(",\"");
+      out_.put(f.name);
+      out_.put("\":");
+      out_.put(n < 0 ? std::string_view("null") : std::string_view(field, static_cast<size_t>(n)));
+    }
+    out_.put("}\n");
+  }
+
+  void put_label(const char* name) {
+    char label[32];
+    std::snprintf(label, sizeof label, "%-*s", kLabelWidth, name);
+    out_.put(label);
+  }
+
+  void listing(std::string_view text, Form form, const Moment& t) {
     if (opt_.write.json) {
-      out_.put("{\"input\":");
-      put_json_string(out_, text);
-      for (const FormInfo& f : all_forms()) {
-        if (!f.output) continue;
-        const int n = write_time(f.form, t, opt_.write, field);
-        out_.put(",\"");
-        out_.put(f.name);
-        out_.put("\":");
-        out_.put(n < 0 ? std::string_view("null") : std::string_view(field, static_cast<size_t>(n)));
-      }
-      out_.put("}\n");
+      listing_json(text, t);
       return;
     }
     if (blocks_++ > 0) out_.put('\n');
-    char label[32];
-    std::snprintf(label, sizeof label, "%-*s", kLabelWidth, "input");
-    out_.put(label);
+    put_label("input");
     out_.put(text);
     out_.put(" (");
     const Form shown_form = form == Form::kAuto ? recognised(text) : form;
     out_.put(shown_form == Form::kAuto ? "now" : info(shown_form).name);
     out_.put(")\n");
+    char field[kFieldMax];
     for (const FormInfo& f : all_forms()) {
       if (!f.output) continue;
       const int n = write_time(f.form, t, opt_.write, field);
-      std::snprintf(label, sizeof label, "%-*s", kLabelWidth, f.name);
-      out_.put(label);
+      put_label(f.name);
       out_.put(n < 0 ? std::string_view("-") : std::string_view(field, static_cast<size_t>(n)));
       out_.put('\n');
     }
@@ -408,121 +367,26 @@ class Converter {
 
   const Options& opt_;
   Output out_;
+  std::string json_;
   bool failed_ = false;
   long blocks_ = 0;
 };
 
-const FormInfo& form_argument(std::string_view option, const char* value, bool input) {
-  const FormInfo* f = find_form(value);
-  if (!f || (input ? !f->input : !f->output)) {
-    usage_error(std::string(option) + ": '" + shown(value) + "' is not an " +
-                (input ? "input" : "output") + " form (see sattime --help)");
-  }
-  return *f;
+bool needs_leap_table(const Options& opt) {
+  bool needs = !opt.to_given || info(opt.to).needs_leap || info(opt.from).needs_leap;
+  for (const Operand& o : opt.operands) needs = needs || info(o.form).needs_leap;
+  return needs;
 }
 
-bool looks_like_number(const char* a) {
-  return a[0] == '-' && ((a[1] >= '0' && a[1] <= '9') || a[1] == '.');
-}
-
-int run(int argc, char** argv) {
-  Options opt;
-  bool leap_info = false;
-  bool make_leap = false;
-  const char* leap_list = kDefaultLeapList;
-  int other_options = 0;  // options other than the mode's own
-  bool options_done = false;
-  for (int i = 1; i < argc; ++i) {
-    const std::string_view a = argv[i];
-    if (options_done || a == "-" || !a.starts_with("-") || looks_like_number(argv[i])) {
-      opt.operands.push_back({a, Form::kAuto, a == "-"});
-      continue;
-    }
-    if (a == "--") {
-      options_done = true;
-      continue;
-    }
-    if (a == "--help" || a == "-h") {
-      print_help();
-      return kExitOk;
-    }
-    if (a == "--version") {
-      std::printf("sattime %s\n", sattime_version());
-      return kExitOk;
-    }
-    if (a == "--leap-info") {
-      leap_info = true;
-      continue;
-    }
-    if (a == "--make-leap-file") {
-      make_leap = true;
-      if (i + 1 < argc && argv[i + 1][0] != '-') leap_list = argv[++i];
-      continue;
-    }
-    ++other_options;
-    if (a == "-f" || a == "--file") {
-      if (i + 1 >= argc) usage_error(std::string(a) + " needs a FILE");
-      opt.operands.push_back({argv[++i], Form::kAuto, true});
-      continue;
-    }
-    if (a == "--json") {
-      opt.write.json = true;
-      continue;
-    }
-    if (a == "--local") {
-      opt.write.local = true;
-      continue;
-    }
-    // --from FORM, --to FORM, --from=FORM, --to=FORM
-    std::string_view name = a;
-    const char* value = nullptr;
-    if (const size_t eq = a.find('='); eq != std::string_view::npos) {
-      name = a.substr(0, eq);
-      value = argv[i] + eq + 1;
-    }
-    if (name == "--from" || name == "--to") {
-      if (!value) {
-        if (i + 1 >= argc) usage_error(std::string(name) + " needs a FORM");
-        value = argv[++i];
-      }
-      const bool input = name == "--from";
-      const FormInfo& f = form_argument(name, value, input);
-      (input ? opt.from : opt.to) = f.form;
-      (input ? opt.from_given : opt.to_given) = true;
-      continue;
-    }
-    // --FORM TIME names the form of one TIME.
-    const FormInfo* f = a.size() > 2 && !value ? find_form(a.substr(2)) : nullptr;
-    if (f && f->input) {
-      if (i + 1 >= argc) usage_error(std::string(a) + " needs a TIME");
-      opt.operands.push_back({argv[++i], f->form, false});
-      continue;
-    }
-    usage_error("unknown option '" + shown(a) + "'");
-  }
-
-  if (leap_info || make_leap) {
-    if ((leap_info && make_leap) || other_options > 0 || !opt.operands.empty()) {
-      usage_error(std::string(leap_info ? "--leap-info" : "--make-leap-file") +
-                  " takes no other options or TIMEs");
-    }
-    if (make_leap) return make_leap_file(leap_list);
-    use_bundled_data_when_unset();
-    return print_leap_info();
-  }
-
-  if (opt.operands.empty() && !(opt.from_given && opt.to_given)) usage_error("no TIME given");
-
-  bool needs_leap = !opt.to_given || info(opt.to).needs_leap || info(opt.from).needs_leap;
-  for (const Operand& o : opt.operands) needs_leap = needs_leap || info(o.form).needs_leap;
+int convert_all(const Options& opt) {
   use_bundled_data_when_unset();
-  if (needs_leap && !load_leap_table()) return kExitBadTime;
-
+  if (needs_leap_table(opt) && !load_leap_table()) return kExitBadTime;
   Converter conv(opt);
   if (opt.operands.empty()) conv.file("-");
   for (const Operand& o : opt.operands) {
+    if (conv.output_failed()) break;
     if (o.file) {
-      conv.file(std::string(o.text).c_str());
+      conv.file(o.text);
     } else {
       conv.convert(o.text, o.form == Form::kAuto ? opt.from : o.form, nullptr, 0);
     }
@@ -530,7 +394,25 @@ int run(int argc, char** argv) {
   return conv.finish();
 }
 
+int run(int argc, char** argv) {
+  Options opt;
+  std::string error;
+  if (!parse_options(argc, argv, &opt, &error)) return usage_error(error);
+  switch (opt.mode) {
+    case Mode::kHelp: print_help(); return kExitOk;
+    case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
+    case Mode::kMakeLeapFile: return make_leap_file(opt.leap_list.c_str());
+    case Mode::kLeapInfo: use_bundled_data_when_unset(); return print_leap_info();
+    case Mode::kConvert: break;
+  }
+  return convert_all(opt);
+}
+
 }  // namespace
 }  // namespace sattime::tool
 
-int main(int argc, char** argv) { return sattime::tool::run(argc, argv); }
+int main(int argc, char** argv) {
+  const int status = sattime::tool::run(argc, argv);
+  // Output that was lost makes the run fail, whatever else it did.
+  return sattime::tool::close_stdout() ? status : 1;
+}

@@ -1,0 +1,190 @@
+// The command line, read option by option. A hand-written reader rather than
+// getopt_long: negative numbers are TIMEs, and --FORM TIME names a form for
+// every input form.
+#include "options.hpp"
+
+#include <string_view>
+
+#include "output.hpp"
+
+namespace sattime::tool {
+namespace {
+
+bool looks_like_number(std::string_view a) {
+  return a.size() >= 2 && a[0] == '-' && ((a[1] >= '0' && a[1] <= '9') || a[1] == '.');
+}
+
+// The arguments, one at a time, with the value of an option taken from
+// "--name=value" or the next argument.
+class Args {
+ public:
+  Args(int argc, char** argv) : argc_(argc), argv_(argv) {}
+  bool done() const { return i_ >= argc_; }
+  std::string_view next() { return argv_[i_++]; }
+  // The next argument, when there is one and it is no option.
+  bool take_plain(std::string* out) {
+    if (done() || argv_[i_][0] == '-') return false;
+    *out = argv_[i_++];
+    return true;
+  }
+  bool take_any(std::string* out) {
+    if (done()) return false;
+    *out = argv_[i_++];
+    return true;
+  }
+
+ private:
+  int argc_;
+  char** argv_;
+  int i_ = 1;
+};
+
+class Reader {
+ public:
+  Reader(int argc, char** argv, Options* opt, std::string* error)
+      : args_(argc, argv), opt_(*opt), error_(*error) {}
+
+  bool read() {
+    while (!args_.done()) {
+      const std::string_view a = args_.next();
+      if (options_done_ || a == "-" || !a.starts_with("-") || looks_like_number(a)) {
+        opt_.operands.push_back({std::string(a), Form::kAuto, a == "-"});
+      } else if (a == "--") {
+        options_done_ = true;
+      } else if (!(a.starts_with("--") ? long_option(a) : short_option(a))) {
+        return false;
+      }
+      if (opt_.mode == Mode::kHelp || opt_.mode == Mode::kVersion) return true;
+    }
+    return check_mode();
+  }
+
+ private:
+  bool fail(std::string why) {
+    error_ = std::move(why);
+    return false;
+  }
+
+  // The value of option name: after '=' when given so, else the next argument.
+  bool value(std::string_view name, const std::string_view* inline_value, const char* what,
+             std::string* out) {
+    if (inline_value) {
+      *out = std::string(*inline_value);
+      return true;
+    }
+    if (args_.take_any(out)) return true;
+    return fail(std::string(name) + " needs a " + what);
+  }
+
+  bool no_value(std::string_view name, const std::string_view* inline_value) {
+    return !inline_value || fail("option '" + std::string(name) + "' takes no value");
+  }
+
+  bool flag(std::string_view name, const std::string_view* inline_value, bool* on) {
+    if (!no_value(name, inline_value)) return false;
+    *on = true;
+    return true;
+  }
+
+  bool short_option(std::string_view a) {
+    if (a == "-h") return set_mode(Mode::kHelp);
+    if (a == "-V") return set_mode(Mode::kVersion);
+    if (a.starts_with("-f")) {
+      ++other_options_;
+      const std::string_view rest = a.substr(2);
+      return file("-f", rest.empty() ? nullptr : &rest);
+    }
+    return fail("unknown option '" + shown(a) + "'");
+  }
+
+  bool long_option(std::string_view a) {
+    std::string_view name = a;
+    std::string_view inline_text;
+    const std::string_view* inline_value = nullptr;
+    if (const size_t eq = a.find('='); eq != std::string_view::npos) {
+      name = a.substr(0, eq);
+      inline_text = a.substr(eq + 1);
+      inline_value = &inline_text;
+    }
+    if (name == "--help") return no_value(name, inline_value) && set_mode(Mode::kHelp);
+    if (name == "--version") return no_value(name, inline_value) && set_mode(Mode::kVersion);
+    if (name == "--leap-info") return no_value(name, inline_value) && set_mode(Mode::kLeapInfo);
+    if (name == "--make-leap-file") {
+      if (inline_value) {
+        opt_.leap_list = std::string(*inline_value);
+      } else {
+        args_.take_plain(&opt_.leap_list);
+      }
+      return set_mode(Mode::kMakeLeapFile);
+    }
+    ++other_options_;
+    if (name == "--file") return file(name, inline_value);
+    if (name == "--json") return flag(name, inline_value, &opt_.write.json);
+    if (name == "--local") return flag(name, inline_value, &opt_.write.local);
+    if (name == "--from" || name == "--to") return form_option(name, inline_value);
+    // --FORM TIME names the form of one TIME.
+    const FormInfo* f = find_form(name.substr(2));
+    if (f && f->input) {
+      std::string text;
+      if (!value(name, inline_value, "TIME", &text)) return false;
+      opt_.operands.push_back({text, f->form, false});
+      return true;
+    }
+    return fail("unknown option '" + shown(name) + "'");
+  }
+
+  bool set_mode(Mode mode) {
+    if (mode == Mode::kLeapInfo || mode == Mode::kMakeLeapFile) {
+      if (opt_.mode != Mode::kConvert && opt_.mode != mode) leap_modes_clash_ = true;
+    }
+    opt_.mode = mode;
+    return true;
+  }
+
+  bool file(std::string_view name, const std::string_view* inline_value) {
+    std::string path;
+    if (!value(name, inline_value, "FILE", &path)) return false;
+    opt_.operands.push_back({path, Form::kAuto, true});
+    return true;
+  }
+
+  bool form_option(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "FORM", &v)) return false;
+    const bool input = name == "--from";
+    const FormInfo* f = find_form(v);
+    if (!f || (input ? !f->input : !f->output)) {
+      return fail(std::string(name) + ": '" + shown(v) + "' is not an " +
+                  (input ? "input" : "output") + " form (see sattime --help)");
+    }
+    (input ? opt_.from : opt_.to) = f->form;
+    (input ? opt_.from_given : opt_.to_given) = true;
+    return true;
+  }
+
+  bool check_mode() {
+    const bool leap_mode = opt_.mode == Mode::kLeapInfo || opt_.mode == Mode::kMakeLeapFile;
+    if (leap_mode && (leap_modes_clash_ || other_options_ > 0 || !opt_.operands.empty())) {
+      return fail(std::string(opt_.mode == Mode::kLeapInfo ? "--leap-info" : "--make-leap-file") +
+                  " takes no other options or TIMEs");
+    }
+    if (!leap_mode && opt_.operands.empty() && !(opt_.from_given && opt_.to_given))
+      return fail("no TIME given");
+    return true;
+  }
+
+  Args args_;
+  Options& opt_;
+  std::string& error_;
+  bool options_done_ = false;
+  bool leap_modes_clash_ = false;
+  int other_options_ = 0;  // options other than the leap modes' own
+};
+
+}  // namespace
+
+bool parse_options(int argc, char** argv, Options* opt, std::string* error) {
+  return Reader(argc, argv, opt, error).read();
+}
+
+}  // namespace sattime::tool

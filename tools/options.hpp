@@ -1,0 +1,42 @@
+// The command line of sattime, read into what to do.
+#ifndef SATTIME_TOOL_OPTIONS_HPP
+#define SATTIME_TOOL_OPTIONS_HPP
+
+#include <string>
+#include <vector>
+
+#include "forms.hpp"
+#include "leapdata.hpp"
+
+namespace sattime::tool {
+
+enum class Mode { kConvert, kHelp, kVersion, kLeapInfo, kMakeLeapFile };
+
+struct Operand {
+  std::string text;
+  Form form;
+  bool file;  // text names a file of TIMEs
+};
+
+struct Options {
+  Mode mode = Mode::kConvert;
+  Form from = Form::kAuto;
+  bool from_given = false;
+  Form to = Form::kUnix;
+  bool to_given = false;
+  WriteOptions write;
+  std::vector<Operand> operands;
+  std::string leap_list = kDefaultLeapList;
+};
+
+// Reads argv[1..argc-1]. Every option that takes a value takes it as the
+// next argument or after '=' (--to=iso, --unix=5, --file=F, -fF); -h and -V
+// are --help and --version, which end the reading. An argument that starts
+// with '-' and a digit or '.' is a TIME (a negative number), "-" is standard
+// input, and "--" makes every later argument a TIME. False, with *error
+// the first line of the usage message, for bad usage.
+bool parse_options(int argc, char** argv, Options* opt, std::string* error);
+
+}  // namespace sattime::tool
+
+#endif  // SATTIME_TOOL_OPTIONS_HPP
