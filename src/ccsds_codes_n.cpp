@@ -1,0 +1,230 @@
+// CUC and CDS time codes in bulk: n records at a byte stride, straight out
+// of packet buffers. The format is checked once. A CUC layout is a template
+// instance, so each record is a fixed set of loads, a multiply and an add;
+// the CDS forms keep the last UTC day they met, so the TAI-UTC steps are
+// searched once per day of records instead of once per record. Nothing is
+// written until every record has passed.
+#include <array>
+#include <utility>
+
+#include "ccsds_codes.hpp"
+
+using namespace sattime::detail;
+using namespace sattime::detail::ccsds;
+
+namespace {
+
+// The instants of records [0, n) through a layout fixed at compile time;
+// the epoch is added without a check, the caller having shown that no count
+// can leave int64.
+template <int kCoarse, int kFine>
+void cuc_decode_fixed(size_t n, const uint8_t* t, size_t stride, const sattime_instant& epoch,
+                      sattime_instant* out) noexcept {
+  for (size_t i = 0; i < n; ++i) {
+    const uint8_t* rec = t + i * stride;
+    const uint64_t count = load_be(rec, kCoarse);
+    int64_t asec = epoch.asec + fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine);
+    const int64_t carry = asec >= kAttoPerSecond;
+    out[i] = {epoch.sec + static_cast<int64_t>(count) + carry, asec - carry * kAttoPerSecond};
+  }
+}
+
+using CucDecoder = void (*)(size_t, const uint8_t*, size_t, const sattime_instant&,
+                            sattime_instant*) noexcept;
+
+template <int kCoarse, size_t... kFine>
+constexpr std::array<CucDecoder, sizeof...(kFine)> cuc_row(std::index_sequence<kFine...>) {
+  return {cuc_decode_fixed<kCoarse, static_cast<int>(kFine)>...};
+}
+template <size_t... kCoarse>
+constexpr auto cuc_table(std::index_sequence<kCoarse...>) {
+  return std::array{cuc_row<static_cast<int>(kCoarse) + 1>(
+      std::make_index_sequence<kMaxFine + 1>{})...};
+}
+// Decoder of coarse c and fine f at [c - 1][f].
+constexpr auto kCucDecoders = cuc_table(std::make_index_sequence<kMaxCoarse>{});
+
+// SATTIME_OK when the records and the format can be read: n of them of
+// `length` bytes at `stride`.
+template <class Format>
+int check_records(size_t n, const void* t, size_t stride, const Format* f, const void* out,
+                  bool (*format_ok)(const Format&) noexcept,
+                  size_t (*length)(const Format&) noexcept) noexcept {
+  if (f == nullptr || !format_ok(*f)) return SATTIME_EARG;
+  if (t == nullptr || out == nullptr || stride < length(*f)) return SATTIME_ESIZE;
+  (void)n;
+  return SATTIME_OK;
+}
+
+int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_format* f,
+                   sattime_instant* out) noexcept {
+  if (n == 0) return SATTIME_OK;
+  const int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  if (status != SATTIME_OK) return status;
+  // The largest count is below 2^(8 coarse) and the fraction's carry adds one.
+  const int64_t room = int64_t{1} << (8 * f->coarse);
+  if (f->epoch.sec > INT64_MAX - room) {
+    for (size_t i = 0; i < n; ++i) {
+      sattime_instant x{};
+      const int s = cuc_decode_core(t + i * stride, *f, &x);
+      if (s != SATTIME_OK) return s;
+    }
+  }
+  kCucDecoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](n, t, stride,
+                                                                                 f->epoch, out);
+  return SATTIME_OK;
+}
+
+// Applies to_double(instant) to the decoded records, in blocks through a
+// stack buffer so that nothing is written before every record has passed.
+template <class Decode, class Convert>
+int decode_to_doubles(size_t n, Decode decode, Convert convert, double* out) noexcept {
+  constexpr size_t kBlock = 256;
+  sattime_instant buf[kBlock];
+  // First every record is checked, then the doubles are written.
+  for (int pass = 0; pass < 2; ++pass) {
+    for (size_t i = 0; i < n; i += kBlock) {
+      const size_t m = n - i < kBlock ? n - i : kBlock;
+      int status = decode(i, m, buf);
+      for (size_t j = 0; status == SATTIME_OK && j < m; ++j) {
+        double v = 0;
+        status = convert(buf[j], &v);
+        if (pass == 1) out[i + j] = v;
+      }
+      if (status != SATTIME_OK) return status;
+    }
+  }
+  return SATTIME_OK;
+}
+
+int cds_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cds_format* f,
+                   sattime_instant* out, bool write) noexcept {
+  const UtcSteps* steps = nullptr;
+  const int status = utc_steps(&steps);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  for (size_t i = 0; i < n; ++i) {
+    sattime_instant x{};
+    const int s = cds_decode_core(*steps, cds_load(t + i * stride, *f), *f, &d, &x);
+    if (s != SATTIME_OK) return s;
+    if (write) out[i] = x;
+  }
+  return SATTIME_OK;
+}
+
+}  // namespace
+
+extern "C" {
+
+SATTIME_API int sattime_cuc_decode_n(size_t n, const uint8_t* t, size_t stride,
+                                     const sattime_cuc_format* f, sattime_instant* out) {
+  return cuc_decode_all(n, t, stride, f, out);
+}
+
+SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
+                                     const sattime_cuc_format* f, uint8_t* out, size_t stride) {
+  if (n == 0) return SATTIME_OK;
+  int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
+    CucFields c{};
+    status = instant_ok(t[i]) ? cuc_fields(t[i], *f, &c) : SATTIME_EARG;
+  }
+  for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
+    CucFields c{};
+    cuc_fields(t[i], *f, &c);
+    cuc_store(c, *f, out + i * stride);
+  }
+  return status;
+}
+
+SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
+                                     const sattime_cds_format* f, sattime_instant* out) {
+  if (n == 0) return SATTIME_OK;
+  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  if (status == SATTIME_OK) status = cds_decode_all(n, t, stride, f, out, false);
+  if (status == SATTIME_OK) status = cds_decode_all(n, t, stride, f, out, true);
+  return status;
+}
+
+SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
+                                     const sattime_cds_format* f, uint8_t* out, size_t stride) {
+  if (n == 0) return SATTIME_OK;
+  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  const UtcSteps* steps = nullptr;
+  if (status == SATTIME_OK) status = utc_steps(&steps);
+  for (int pass = 0; pass < 2 && status == SATTIME_OK; ++pass) {
+    UtcDay d;
+    for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
+      CdsFields c{};
+      status = instant_ok(t[i]) ? cds_fields(*steps, t[i], *f, &d, &c) : SATTIME_EARG;
+      if (pass == 1) cds_store(c, *f, out + i * stride);
+    }
+  }
+  return status;
+}
+
+SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
+                                       const sattime_cuc_format* f, double* out) {
+  if (n == 0) return SATTIME_OK;
+  const int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  if (status != SATTIME_OK) return status;
+  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
+    return cuc_decode_all(m, t + i * stride, stride, f, buf);
+  };
+  const auto convert = [](const sattime_instant& x, double* v) {
+    *v = instant_tai58(x);
+    return SATTIME_OK;
+  };
+  return decode_to_doubles(n, decode, convert, out);
+}
+
+SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
+                                      const sattime_cuc_format* f, double* out) {
+  if (n == 0) return SATTIME_OK;
+  int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  const UtcSteps* steps = nullptr;
+  if (status == SATTIME_OK) status = utc_steps(&steps);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
+    return cuc_decode_all(m, t + i * stride, stride, f, buf);
+  };
+  const auto convert = [&](const sattime_instant& x, double* v) {
+    return instant_unix(*steps, x, &d, v) ? SATTIME_OK : SATTIME_ERANGE;
+  };
+  return decode_to_doubles(n, decode, convert, out);
+}
+
+SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
+                                       const sattime_cds_format* f, double* out) {
+  if (n == 0) return SATTIME_OK;
+  const int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  if (status != SATTIME_OK) return status;
+  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
+    return cds_decode_all(m, t + i * stride, stride, f, buf, true);
+  };
+  const auto convert = [](const sattime_instant& x, double* v) {
+    *v = instant_tai58(x);
+    return SATTIME_OK;
+  };
+  return decode_to_doubles(n, decode, convert, out);
+}
+
+SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
+                                      const sattime_cds_format* f, double* out) {
+  if (n == 0) return SATTIME_OK;
+  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  const UtcSteps* steps = nullptr;
+  if (status == SATTIME_OK) status = utc_steps(&steps);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
+    return cds_decode_all(m, t + i * stride, stride, f, buf, true);
+  };
+  const auto convert = [&](const sattime_instant& x, double* v) {
+    return instant_unix(*steps, x, &d, v) ? SATTIME_OK : SATTIME_ERANGE;
+  };
+  return decode_to_doubles(n, decode, convert, out);
+}
+
+}  // extern "C"
