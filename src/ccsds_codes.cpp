@@ -57,17 +57,23 @@ int check_decode(const uint8_t* t, size_t n, const Format* f, const Out* out) no
   return SATTIME_OK;
 }
 
-int cuc_decode_checked(const uint8_t* t, size_t n, const sattime_cuc_format* f,
-                       sattime_instant* out) noexcept {
+// Out of line, so that sattime_cuc_decode's fast path keeps its arguments
+// where they arrived and reaches this by a jump.
+[[gnu::noinline]] int cuc_decode_checked(const uint8_t* t, size_t n, const sattime_cuc_format* f,
+                                         sattime_instant* out) noexcept {
   const int status = check_decode<sattime_cuc_format, cuc_format_ok, cuc_length>(t, n, f, out);
   return status != SATTIME_OK ? status : cuc_decode_core(t, *f, out);
 }
 
-int cds_decode_checked(const uint8_t* t, size_t n, const sattime_cds_format* f, UtcDay* d,
-                       const UtcSteps** steps, sattime_instant* out) noexcept {
+// The checked fields of a CDS code into *c, and the steps in use.
+template <class Out>
+int cds_read(const uint8_t* t, size_t n, const sattime_cds_format* f, const Out* out,
+             const UtcSteps** steps, CdsFields* c) noexcept {
   int status = check_decode<sattime_cds_format, cds_format_ok, cds_length>(t, n, f, out);
   if (status == SATTIME_OK) status = utc_steps(steps);
-  return status != SATTIME_OK ? status : cds_decode_core(**steps, cds_load(t, *f), *f, d, out);
+  if (status != SATTIME_OK) return status;
+  *c = cds_load(t, *f);
+  return cds_check(**steps, *c, *f);
 }
 
 }  // namespace
@@ -76,6 +82,18 @@ extern "C" {
 
 SATTIME_API int sattime_cuc_decode(const uint8_t* t, size_t n, const sattime_cuc_format* f,
                                    sattime_instant* out) {
+  // The common secondary header, P-field 2E (4 coarse and 2 fine octets from
+  // the CCSDS epoch), is two loads and one exact multiply; anything else,
+  // errors included, takes the general path.
+  if (f != nullptr && t != nullptr && out != nullptr && n >= 6 && f->coarse == 4 &&
+      f->fine == 2 && (f->epoch.sec | f->epoch.asec) == 0) {
+    uint32_t coarse;
+    uint16_t fine;
+    std::memcpy(&coarse, t, 4);
+    std::memcpy(&fine, t + 4, 2);
+    *out = {__builtin_bswap32(coarse), fine_to_atto(__builtin_bswap16(fine), 16)};
+    return SATTIME_OK;
+  }
   return cuc_decode_checked(t, n, f, out);
 }
 
@@ -92,9 +110,13 @@ SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* 
 
 SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                    sattime_instant* out) {
-  UtcDay d;
   const UtcSteps* steps = nullptr;
-  return cds_decode_checked(t, n, f, &d, &steps, out);
+  CdsFields c{};
+  const int status = cds_read(t, n, f, out, &steps, &c);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  *out = cds_instant(*steps, c, *f, &d);
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
@@ -133,22 +155,22 @@ SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cu
 
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out) {
-  sattime_instant x{};
-  UtcDay d;
   const UtcSteps* steps = nullptr;
-  const int status = cds_decode_checked(t, n, f, &d, &steps, out == nullptr ? nullptr : &x);
-  if (status == SATTIME_OK) *out = instant_tai58(x);
-  return status;
+  CdsFields c{};
+  const int status = cds_read(t, n, f, out, &steps, &c);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  *out = instant_tai58(cds_instant(*steps, c, *f, &d));
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                     double* out) {
-  sattime_instant x{};
-  UtcDay d;
   const UtcSteps* steps = nullptr;
-  const int status = cds_decode_checked(t, n, f, &d, &steps, out == nullptr ? nullptr : &x);
+  CdsFields c{};
+  const int status = cds_read(t, n, f, out, &steps, &c);
   if (status != SATTIME_OK) return status;
-  instant_unix(*steps, x, &d, out);  // x lies in day d, which is 1972 or later
+  *out = cds_unix(c, *f);
   return SATTIME_OK;
 }
 

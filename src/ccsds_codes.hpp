@@ -222,17 +222,32 @@ inline int64_t submilli_atto(uint32_t v, int octets) noexcept {
   return 0;
 }
 
-// The fields of a checked format to an instant, through the day cache *d.
-inline int cds_decode_core(const UtcSteps& s, const CdsFields& c, const sattime_cds_format& f,
-                           UtcDay* d, sattime_instant* out) noexcept {
-  const int64_t sub = submilli_atto(c.submilli, f.submilli_octets);
-  if (sub < 0) return SATTIME_EBADTEXT;
-  // Days after 1958 stay within 2^31 + 2^24, far inside the mapping's range.
-  const int64_t day = int64_t{f.epoch_days} + static_cast<int64_t>(c.days) - kDays1958To1970;
-  if (!utc_day(s, day, d)) return SATTIME_ERANGE;
-  if (c.ms >= d->length * 1000) return SATTIME_EBADTEXT;
-  *out = {d->tai58 + c.ms / 1000, (c.ms % 1000) * kAttoPerMilli + sub};
+// UTC day of the fields, days since 1970-01-01. Days after 1958 stay within
+// 2^31 + 2^24, far inside the mapping's range.
+inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept {
+  return int64_t{f.epoch_days} + static_cast<int64_t>(c.days) - kDays1958To1970;
+}
+
+// Whether the fields of a checked format name an instant: SATTIME_OK,
+// SATTIME_EBADTEXT for a sub-millisecond count or a millisecond past the
+// end of its day, SATTIME_ERANGE for a day before the first step (UTC
+// before 1972). Only milliseconds past 86399999 look up the day's length.
+inline int cds_check(const UtcSteps& s, const CdsFields& c, const sattime_cds_format& f) noexcept {
+  if (submilli_atto(c.submilli, f.submilli_octets) < 0) return SATTIME_EBADTEXT;
+  const int64_t day = cds_day(c, f);
+  if (day < s.day[0]) return SATTIME_ERANGE;  // where utc_step_on_day gives -1
+  if (c.ms >= kSecondsPerDay * 1000 && c.ms >= utc_day_length(s, day) * 1000) {
+    return SATTIME_EBADTEXT;
+  }
   return SATTIME_OK;
+}
+
+// The instant of checked fields, through the day cache *d.
+inline sattime_instant cds_instant(const UtcSteps& s, const CdsFields& c,
+                                   const sattime_cds_format& f, UtcDay* d) noexcept {
+  utc_day(s, cds_day(c, f), d);
+  return {d->tai58 + c.ms / 1000,
+          (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets)};
 }
 
 // A checked instant to the fields of a checked format, through *d.
@@ -257,15 +272,26 @@ inline double instant_tai58(const sattime_instant& t) noexcept {
   return static_cast<double>(t.sec) + static_cast<double>(t.asec) / 1e18;
 }
 
-// Unix seconds of an instant, the inserted second held at 23:59:59 as
-// tai58_to_unix holds it; false before 1972.
+// Unix seconds of UTC day `day` (since 1970), second of day `sod` and
+// attoseconds `asec`: an inserted second holds at 23:59:59, as
+// tai58_to_unix holds it.
+inline double utc_unix(int64_t day, int64_t sod, int64_t asec) noexcept {
+  const int64_t whole = day * kSecondsPerDay + (sod < kSecondsPerDay ? sod : kSecondsPerDay - 1);
+  return static_cast<double>(whole) + static_cast<double>(asec) / 1e18;
+}
+
+// Unix seconds of an instant; false before 1972.
 inline bool instant_unix(const UtcSteps& s, const sattime_instant& t, UtcDay* d,
                          double* out) noexcept {
   if (!utc_day_of(s, t.sec, d)) return false;
-  const int64_t sod = t.sec - d->tai58;
-  const int64_t whole = d->day * kSecondsPerDay + (sod < kSecondsPerDay ? sod : kSecondsPerDay - 1);
-  *out = static_cast<double>(whole) + static_cast<double>(t.asec) / 1e18;
+  *out = utc_unix(d->day, t.sec - d->tai58, t.asec);
   return true;
+}
+
+// Unix seconds of checked CDS fields, without the TAI-UTC steps.
+inline double cds_unix(const CdsFields& c, const sattime_cds_format& f) noexcept {
+  return utc_unix(cds_day(c, f), c.ms / 1000,
+                  (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets));
 }
 
 }  // namespace sattime::detail::ccsds

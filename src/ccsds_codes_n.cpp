@@ -1,9 +1,10 @@
 // CUC and CDS time codes in bulk: n records at a byte stride, straight out
 // of packet buffers. The format is checked once. A CUC layout is a template
 // instance, so each record is a fixed set of loads, a multiply and an add;
-// the CDS forms keep the last UTC day they met, so the TAI-UTC steps are
-// searched once per day of records instead of once per record. Nothing is
-// written until every record has passed.
+// the CDS forms check every record's fields first (the TAI-UTC steps are
+// looked at only for the first step and for milliseconds past 86399999) and
+// then keep the last UTC day they met, so that the steps are searched once
+// per day of records. Nothing is written until every record has passed.
 #include <array>
 #include <utility>
 
@@ -75,41 +76,38 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
   return SATTIME_OK;
 }
 
-// Applies to_double(instant) to the decoded records, in blocks through a
-// stack buffer so that nothing is written before every record has passed.
-template <class Decode, class Convert>
-int decode_to_doubles(size_t n, Decode decode, Convert convert, double* out) noexcept {
-  constexpr size_t kBlock = 256;
-  sattime_instant buf[kBlock];
-  // First every record is checked, then the doubles are written.
-  for (int pass = 0; pass < 2; ++pass) {
-    for (size_t i = 0; i < n; i += kBlock) {
-      const size_t m = n - i < kBlock ? n - i : kBlock;
-      int status = decode(i, m, buf);
-      for (size_t j = 0; status == SATTIME_OK && j < m; ++j) {
-        double v = 0;
-        status = convert(buf[j], &v);
-        if (pass == 1) out[i + j] = v;
-      }
-      if (status != SATTIME_OK) return status;
-    }
+// The status of n CDS records: the first failing record's, else SATTIME_OK.
+int cds_check_all(const UtcSteps& s, size_t n, const uint8_t* t, size_t stride,
+                  const sattime_cds_format& f) noexcept {
+  for (size_t i = 0; i < n; ++i) {
+    const int status = cds_check(s, cds_load(t + i * stride, f), f);
+    if (status != SATTIME_OK) return status;
   }
   return SATTIME_OK;
 }
 
-int cds_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cds_format* f,
-                   sattime_instant* out, bool write) noexcept {
-  const UtcSteps* steps = nullptr;
-  const int status = utc_steps(&steps);
-  if (status != SATTIME_OK) return status;
-  UtcDay d;
-  for (size_t i = 0; i < n; ++i) {
-    sattime_instant x{};
-    const int s = cds_decode_core(*steps, cds_load(t + i * stride, *f), *f, &d, &x);
-    if (s != SATTIME_OK) return s;
-    if (write) out[i] = x;
+// Checks the format, loads the steps and checks every record: the common
+// start of the CDS bulk forms.
+int cds_start(size_t n, const uint8_t* t, size_t stride, const sattime_cds_format* f,
+              const void* out, const UtcSteps** steps) noexcept {
+  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  if (status == SATTIME_OK) status = utc_steps(steps);
+  if (status == SATTIME_OK) status = cds_check_all(**steps, n, t, stride, *f);
+  return status;
+}
+
+// convert(instant) over the CUC records into out, through a stack block of
+// decoded instants. The caller has made sure no record can fail.
+constexpr size_t kBlock = 256;
+template <class Convert>
+void cuc_to_doubles(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_format& f,
+                    Convert convert, double* out) noexcept {
+  sattime_instant buf[kBlock];
+  for (size_t i = 0; i < n; i += kBlock) {
+    const size_t m = n - i < kBlock ? n - i : kBlock;
+    cuc_decode_all(m, t + i * stride, stride, &f, buf);
+    for (size_t j = 0; j < m; ++j) out[i + j] = convert(buf[j]);
   }
-  return SATTIME_OK;
 }
 
 }  // namespace
@@ -140,10 +138,12 @@ SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
 SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
                                      const sattime_cds_format* f, sattime_instant* out) {
   if (n == 0) return SATTIME_OK;
-  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
-  if (status == SATTIME_OK) status = cds_decode_all(n, t, stride, f, out, false);
-  if (status == SATTIME_OK) status = cds_decode_all(n, t, stride, f, out, true);
-  return status;
+  const UtcSteps* steps = nullptr;
+  const int status = cds_start(n, t, stride, f, out, &steps);
+  if (status != SATTIME_OK) return status;
+  UtcDay d;
+  for (size_t i = 0; i < n; ++i) out[i] = cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d);
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
@@ -166,16 +166,17 @@ SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
 SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
                                        const sattime_cuc_format* f, double* out) {
   if (n == 0) return SATTIME_OK;
-  const int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  // Only an epoch near the end of int64 can fail; its records decode once to check.
+  sattime_instant buf[kBlock];
+  if (status == SATTIME_OK && f->epoch.sec > INT64_MAX - (int64_t{1} << (8 * f->coarse))) {
+    for (size_t i = 0; status == SATTIME_OK && i < n; i += kBlock) {
+      status = cuc_decode_all(n - i < kBlock ? n - i : kBlock, t + i * stride, stride, f, buf);
+    }
+  }
   if (status != SATTIME_OK) return status;
-  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
-    return cuc_decode_all(m, t + i * stride, stride, f, buf);
-  };
-  const auto convert = [](const sattime_instant& x, double* v) {
-    *v = instant_tai58(x);
-    return SATTIME_OK;
-  };
-  return decode_to_doubles(n, decode, convert, out);
+  cuc_to_doubles(n, t, stride, *f, instant_tai58, out);
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
@@ -185,46 +186,49 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
   const UtcSteps* steps = nullptr;
   if (status == SATTIME_OK) status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
+  // UTC in whole seconds runs from the first step to the mapping's limit.
+  int64_t first = 0;
+  utc_to_tai58(*steps, steps->day[0], 0, &first);
+  sattime_instant buf[kBlock];
+  for (size_t i = 0; i < n; i += kBlock) {
+    const size_t m = n - i < kBlock ? n - i : kBlock;
+    status = cuc_decode_all(m, t + i * stride, stride, f, buf);
+    if (status != SATTIME_OK) return status;
+    for (size_t j = 0; j < m; ++j) {
+      if (buf[j].sec < first || buf[j].sec >= kUtcMaxAbsTai58) return SATTIME_ERANGE;
+    }
+  }
   UtcDay d;
-  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
-    return cuc_decode_all(m, t + i * stride, stride, f, buf);
+  const auto to_unix = [&](const sattime_instant& x) {
+    double v = 0;
+    instant_unix(*steps, x, &d, &v);
+    return v;
   };
-  const auto convert = [&](const sattime_instant& x, double* v) {
-    return instant_unix(*steps, x, &d, v) ? SATTIME_OK : SATTIME_ERANGE;
-  };
-  return decode_to_doubles(n, decode, convert, out);
+  cuc_to_doubles(n, t, stride, *f, to_unix, out);
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
                                        const sattime_cds_format* f, double* out) {
   if (n == 0) return SATTIME_OK;
-  const int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
+  const UtcSteps* steps = nullptr;
+  const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
-    return cds_decode_all(m, t + i * stride, stride, f, buf, true);
-  };
-  const auto convert = [](const sattime_instant& x, double* v) {
-    *v = instant_tai58(x);
-    return SATTIME_OK;
-  };
-  return decode_to_doubles(n, decode, convert, out);
+  UtcDay d;
+  for (size_t i = 0; i < n; ++i) {
+    out[i] = instant_tai58(cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d));
+  }
+  return SATTIME_OK;
 }
 
 SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
                                       const sattime_cds_format* f, double* out) {
   if (n == 0) return SATTIME_OK;
-  int status = check_records(n, t, stride, f, out, cds_format_ok, cds_length);
   const UtcSteps* steps = nullptr;
-  if (status == SATTIME_OK) status = utc_steps(&steps);
+  const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
-  const auto decode = [&](size_t i, size_t m, sattime_instant* buf) {
-    return cds_decode_all(m, t + i * stride, stride, f, buf, true);
-  };
-  const auto convert = [&](const sattime_instant& x, double* v) {
-    return instant_unix(*steps, x, &d, v) ? SATTIME_OK : SATTIME_ERANGE;
-  };
-  return decode_to_doubles(n, decode, convert, out);
+  for (size_t i = 0; i < n; ++i) out[i] = cds_unix(cds_load(t + i * stride, *f), *f);
+  return SATTIME_OK;
 }
 
 }  // extern "C"
