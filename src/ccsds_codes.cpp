@@ -114,7 +114,7 @@ SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds
   CdsFields c{};
   const int status = cds_read(t, n, f, out, &steps, &c);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
+  StepRun d;
   *out = cds_instant(*steps, c, *f, &d);
   return SATTIME_OK;
 }
@@ -159,7 +159,7 @@ SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_c
   CdsFields c{};
   const int status = cds_read(t, n, f, out, &steps, &c);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
+  StepRun d;
   *out = instant_tai58(cds_instant(*steps, c, *f, &d));
   return SATTIME_OK;
 }

@@ -168,7 +168,7 @@ inline void cuc_store(const CucFields& c, const sattime_cuc_format& f, uint8_t* 
 // ---- CDS: UTC days and milliseconds over the TAI-UTC steps.
 
 // One UTC day on the TAI58 count: its first second and its length. The bulk
-// forms keep the last day they met, so that records of one day search the
+// encoders keep the last day they met, so that records of one day search the
 // steps once.
 struct UtcDay {
   int64_t day = INT64_MIN;  // days since 1970-01-01; INT64_MIN: none yet
@@ -176,12 +176,26 @@ struct UtcDay {
   int64_t length = 0;       // seconds, inserted ones included
 };
 
-// Day `day` (|day| < kUtcMaxAbsDay) into *d; false before 1972.
-inline bool utc_day(const UtcSteps& s, int64_t day, UtcDay* d) noexcept {
-  if (d->day == day) return true;
+// The UTC days that share one TAI-UTC step, [first, end): their midnights lie
+// 86400 s apart from `start`, the TAI58 second of day first's 00:00:00 (the
+// seconds a step inserts end the day before the next step). The bulk
+// decoders keep the last run they met.
+struct StepRun {
+  int64_t first = 1, end = 0;  // empty until filled
   int64_t start = 0;
-  if (!utc_to_tai58(s, day, 0, &start)) return false;
-  *d = {day, start, utc_day_length(s, day)};
+};
+
+// TAI58 second of the 00:00:00 that starts UTC day `day` (|day| <
+// kUtcMaxAbsDay) through the run *r; false before 1972.
+inline bool utc_midnight(const UtcSteps& s, int64_t day, StepRun* r, int64_t* tai58) noexcept {
+  if (day < r->first || day >= r->end) {
+    const int32_t i = utc_step_on_day(s, day);
+    if (i < 0) return false;
+    r->first = s.day[i];
+    r->end = i + 1 < s.count ? s.day[i + 1] : kUtcMaxAbsDay;
+    utc_to_tai58(s, r->first, 0, &r->start);
+  }
+  *tai58 = r->start + (day - r->first) * kSecondsPerDay;
   return true;
 }
 
@@ -242,11 +256,12 @@ inline int cds_check(const UtcSteps& s, const CdsFields& c, const sattime_cds_fo
   return SATTIME_OK;
 }
 
-// The instant of checked fields, through the day cache *d.
+// The instant of checked fields, through the step run *r.
 inline sattime_instant cds_instant(const UtcSteps& s, const CdsFields& c,
-                                   const sattime_cds_format& f, UtcDay* d) noexcept {
-  utc_day(s, cds_day(c, f), d);
-  return {d->tai58 + c.ms / 1000,
+                                   const sattime_cds_format& f, StepRun* r) noexcept {
+  int64_t midnight = 0;
+  utc_midnight(s, cds_day(c, f), r, &midnight);
+  return {midnight + c.ms / 1000,
           (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets)};
 }
 

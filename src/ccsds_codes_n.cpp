@@ -21,12 +21,22 @@ namespace {
 template <int kCoarse, int kFine>
 void cuc_decode_fixed(size_t n, const uint8_t* t, size_t stride, const sattime_instant& epoch,
                       sattime_instant* out) noexcept {
+  const int64_t sec = epoch.sec, asec = epoch.asec;
+  if (asec == 0 && kFine <= 2) {
+    // An exact fraction on a whole-second epoch never carries.
+    for (size_t i = 0; i < n; ++i) {
+      const uint8_t* rec = t + i * stride;
+      out[i] = {sec + static_cast<int64_t>(load_be(rec, kCoarse)),
+                fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine)};
+    }
+    return;
+  }
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* rec = t + i * stride;
     const uint64_t count = load_be(rec, kCoarse);
-    int64_t asec = epoch.asec + fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine);
-    const int64_t carry = asec >= kAttoPerSecond;
-    out[i] = {epoch.sec + static_cast<int64_t>(count) + carry, asec - carry * kAttoPerSecond};
+    const int64_t a = asec + fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine);
+    const int64_t carry = a >= kAttoPerSecond;
+    out[i] = {sec + static_cast<int64_t>(count) + carry, a - carry * kAttoPerSecond};
   }
 }
 
@@ -141,7 +151,7 @@ SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
   const UtcSteps* steps = nullptr;
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
+  StepRun d;
   for (size_t i = 0; i < n; ++i) out[i] = cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d);
   return SATTIME_OK;
 }
@@ -214,7 +224,7 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
   const UtcSteps* steps = nullptr;
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
+  StepRun d;
   for (size_t i = 0; i < n; ++i) {
     out[i] = instant_tai58(cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d));
   }

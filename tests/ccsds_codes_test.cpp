@@ -737,13 +737,14 @@ TEST(Bulk, EveryFormatMatchesTheScalarForms) {
     ASSERT_EQ(sattime_cuc_encode_n(n, t.data(), &f, back.data(), kStride), SATTIME_OK);
     ASSERT_EQ(back, block);
   }
-  for (const sattime_cds_format& f : every_cds_format(static_cast<int32_t>(days1958(1990, 1, 1)))) {
+  for (const sattime_cds_format& f : every_cds_format(static_cast<int32_t>(days1958(1972, 1, 1)))) {
     SCOPED_TRACE(label(f));
     const size_t len = static_cast<size_t>(f.day_octets + 4 + f.submilli_octets);
     const int64_t sub_max = f.submilli_octets == 2 ? 1000 : 1'000'000'000;
-    int64_t day = 5000;
+    int64_t day = 0;
     const Bytes block = records(n, len, [&](size_t i) {
-      day += i % 5 == 0 ? 1 : 0;  // runs of records in one day, as packets come
+      // Runs of records in one day, as packets come, over 1972..1989 and its steps.
+      day += i % 3 == 0 ? 67 : 0;
       return cds_code(day, static_cast<int64_t>(rng() % 86'400'000),
                       static_cast<int64_t>(rng() % static_cast<uint64_t>(sub_max)) *
                           (f.submilli_octets != 0),
