@@ -33,6 +33,10 @@ from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
                    leapseconds_since_1993, leapseconds_since_1993_unix, unix_to_tai93,
                    tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93)
 
+from ._ccsds import (Instant, CucFormat, CdsFormat, INSTANT_DTYPE, PFIELD_CUC_AGENCY, PFIELD_CUC,
+                     PFIELD_CDS, cuc_decode, cuc_encode, cds_decode, cds_encode, cuc_to_unix,
+                     cuc_to_tai58, cds_to_unix, cds_to_tai58, pfield_read, pfield_write)
+
 TIME_UNDEFINED = -32767
 __version__ = "1.0.0"
 
