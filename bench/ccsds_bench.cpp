@@ -11,6 +11,7 @@
 #include <array>
 #include <chrono>
 #include <cmath>
+#include <cstdlib>
 
 namespace sattime::bench {
 namespace {
@@ -88,12 +89,15 @@ void unix_n_loop() {
 // before 1972 moved after it; built on first use so that no other file's
 // inputs are read before they exist.
 constexpr std::size_t kRecord = 6;
+constexpr sattime_cuc_format kCuc42{4, 2, {0, 0}};
+constexpr sattime_cds_format kCds20{2, 0, 0};
 struct Records {
   std::array<uint8_t, kRecord * kCount> cuc, cds;
   std::array<sattime_instant, kCount> instants;
+  // The 10 Hz scan of sorted times (one UTC midnight inside), as both codes.
+  std::array<uint8_t, kRecord * kCount> cuc_scan, cds_scan;
 };
-const Records& records() {
-  static const Records r = [] {
+Records make_records() {
     Records x{};
     // TAI58 1972-01-01 on, where UTC counts whole seconds.
     constexpr int64_t kTai58At1972 = 441'763'210;
@@ -117,12 +121,29 @@ const Records& records() {
       day[0] = static_cast<uint8_t>(moved >> 8);
       day[1] = static_cast<uint8_t>(moved);
     }
+    for (std::size_t i = 0; i < kCount; ++i) {
+      const double t = in.scan_10hz[i];
+      const double day = std::floor(t / 86400.0);
+      const auto d1958 = static_cast<uint32_t>(day + 4383 < 5113 ? day + 4383 + 5113 : day + 4383);
+      const auto ms = static_cast<uint32_t>(std::lround((t - day * 86400.0) * 1000.0));
+      uint8_t* c = &x.cds_scan[kRecord * i];
+      const uint8_t code[kRecord] = {static_cast<uint8_t>(d1958 >> 8), static_cast<uint8_t>(d1958),
+                                     static_cast<uint8_t>(ms >> 24),    static_cast<uint8_t>(ms >> 16),
+                                     static_cast<uint8_t>(ms >> 8),     static_cast<uint8_t>(ms)};
+      std::copy(code, code + kRecord, c);
+      sattime_instant tai{};
+      if (sattime_cds_decode(c, kRecord, &kCds20, &tai) != SATTIME_OK ||
+          sattime_cuc_encode(tai, &kCuc42, &x.cuc_scan[kRecord * i], kRecord) != SATTIME_OK) {
+        std::abort();
+      }
+    }
     return x;
-  }();
+}
+// One guard check per use, outside the measured work.
+[[gnu::always_inline]] inline const Records& records() {
+  static const Records r = make_records();
   return r;
 }
-constexpr sattime_cuc_format kCuc42{4, 2, {0, 0}};
-constexpr sattime_cds_format kCds20{2, 0, 0};
 
 sattime_instant instants[kCount];
 uint8_t encoded[kRecord * kCount];
@@ -210,6 +231,25 @@ void cds_decode_n_loop() {
   keep(instants[kCount - 1]);
 }
 
+void cuc_to_unix_scan_ours() {
+  keep(sattime_cuc_to_unix_n(kCount, records().cuc_scan.data(), kRecord, &kCuc42, secs));
+  keep(secs[kCount - 1]);
+}
+void cuc_to_unix_scan_loop() {
+  for (std::size_t i = 0; i < kCount; ++i)
+    sattime_cuc_to_unix(&records().cuc_scan[kRecord * i], kRecord, &kCuc42, &secs[i]);
+  keep(secs[kCount - 1]);
+}
+void cds_decode_scan_ours() {
+  keep(sattime_cds_decode_n(kCount, records().cds_scan.data(), kRecord, &kCds20, instants));
+  keep(instants[kCount - 1]);
+}
+void cds_decode_scan_loop() {
+  for (std::size_t i = 0; i < kCount; ++i)
+    sattime_cds_decode(&records().cds_scan[kRecord * i], kRecord, &kCds20, &instants[i]);
+  keep(instants[kCount - 1]);
+}
+
 const Register kCases{
     {"ccsds_to_yds", "sattime", each<ccsds_ours>},
     {"ccsds_to_yds", "chrono", each<ccsds_chrono>},
@@ -233,6 +273,10 @@ const Register kCases{
     {"cuc_encode_n", "loop", cuc_encode_n_loop},
     {"cds_decode_n", "sattime", cds_decode_n_ours},
     {"cds_decode_n", "loop", cds_decode_n_loop},
+    {"cuc_to_unix_n:scan_10hz", "sattime", cuc_to_unix_scan_ours},
+    {"cuc_to_unix_n:scan_10hz", "loop", cuc_to_unix_scan_loop},
+    {"cds_decode_n:scan_10hz", "sattime", cds_decode_scan_ours},
+    {"cds_decode_n:scan_10hz", "loop", cds_decode_scan_loop},
 };
 
 }  // namespace

@@ -40,20 +40,53 @@ void cuc_decode_fixed(size_t n, const uint8_t* t, size_t stride, const sattime_i
   }
 }
 
+// The codes of instants [0, n) through a layout fixed at compile time, so
+// that the fraction's scaling divides by constants: first every instant is
+// checked, then the codes are written.
+template <int kCoarse, int kFine>
+int cuc_encode_fixed(size_t n, const sattime_instant* t, const sattime_instant& epoch,
+                     uint8_t* out, size_t stride) noexcept {
+  const sattime_cuc_format f{kCoarse, kFine, epoch};
+  for (size_t i = 0; i < n; ++i) {
+    CucFields c{};
+    const int status = instant_ok(t[i]) ? cuc_fields(t[i], f, &c) : SATTIME_EARG;
+    if (status != SATTIME_OK) return status;
+  }
+  for (size_t i = 0; i < n; ++i) {
+    CucFields c{};
+    cuc_fields(t[i], f, &c);
+    cuc_store(c, f, out + i * stride);
+  }
+  return SATTIME_OK;
+}
+
 using CucDecoder = void (*)(size_t, const uint8_t*, size_t, const sattime_instant&,
                             sattime_instant*) noexcept;
+using CucEncoder = int (*)(size_t, const sattime_instant*, const sattime_instant&, uint8_t*,
+                           size_t) noexcept;
 
-template <int kCoarse, size_t... kFine>
-constexpr std::array<CucDecoder, sizeof...(kFine)> cuc_row(std::index_sequence<kFine...>) {
-  return {cuc_decode_fixed<kCoarse, static_cast<int>(kFine)>...};
+// Table of Fn<c, f> for every layout, at [c - 1][f].
+template <class Fn, template <int, int> class Pick, int kCoarse, size_t... kFine>
+constexpr std::array<Fn, sizeof...(kFine)> layout_row(std::index_sequence<kFine...>) {
+  return {Pick<kCoarse, static_cast<int>(kFine)>::fn...};
 }
-template <size_t... kCoarse>
-constexpr auto cuc_table(std::index_sequence<kCoarse...>) {
-  return std::array{cuc_row<static_cast<int>(kCoarse) + 1>(
+template <class Fn, template <int, int> class Pick, size_t... kCoarse>
+constexpr auto layout_table(std::index_sequence<kCoarse...>) {
+  return std::array{layout_row<Fn, Pick, static_cast<int>(kCoarse) + 1>(
       std::make_index_sequence<kMaxFine + 1>{})...};
 }
-// Decoder of coarse c and fine f at [c - 1][f].
-constexpr auto kCucDecoders = cuc_table(std::make_index_sequence<kMaxCoarse>{});
+template <int kCoarse, int kFine>
+struct PickDecoder {
+  static constexpr CucDecoder fn = cuc_decode_fixed<kCoarse, kFine>;
+};
+template <int kCoarse, int kFine>
+struct PickEncoder {
+  static constexpr CucEncoder fn = cuc_encode_fixed<kCoarse, kFine>;
+};
+constexpr auto kCucDecoders =
+    layout_table<CucDecoder, PickDecoder>(std::make_index_sequence<kMaxCoarse>{});
+constexpr auto kCucEncoders =
+    layout_table<CucEncoder, PickEncoder>(std::make_index_sequence<kMaxCoarse>{});
 
 // SATTIME_OK when the records and the format can be read: n of them of
 // `length` bytes at `stride`.
@@ -81,8 +114,8 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
       if (s != SATTIME_OK) return s;
     }
   }
-  kCucDecoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](n, t, stride,
-                                                                                 f->epoch, out);
+  kCucDecoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](
+      n, t, stride, f->epoch, out);
   return SATTIME_OK;
 }
 
@@ -132,17 +165,10 @@ SATTIME_API int sattime_cuc_decode_n(size_t n, const uint8_t* t, size_t stride,
 SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
                                      const sattime_cuc_format* f, uint8_t* out, size_t stride) {
   if (n == 0) return SATTIME_OK;
-  int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
-  for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
-    CucFields c{};
-    status = instant_ok(t[i]) ? cuc_fields(t[i], *f, &c) : SATTIME_EARG;
-  }
-  for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
-    CucFields c{};
-    cuc_fields(t[i], *f, &c);
-    cuc_store(c, *f, out + i * stride);
-  }
-  return status;
+  const int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  if (status != SATTIME_OK) return status;
+  return kCucEncoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](
+      n, t, f->epoch, out, stride);
 }
 
 SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
