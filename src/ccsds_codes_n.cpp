@@ -6,6 +6,7 @@
 // then keep the last UTC day they met, so that the steps are searched once
 // per day of records. Nothing is written until every record has passed.
 #include <array>
+#include <type_traits>
 #include <utility>
 
 #include "ccsds_codes.hpp"
@@ -119,14 +120,37 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
   return SATTIME_OK;
 }
 
+// fn(g) with g the checked format f rebuilt from compile-time octet counts,
+// so that each CDS layout's field loads are fixed in its own loop.
+template <class Fn>
+auto with_cds_layout(const sattime_cds_format& f, Fn fn) noexcept {
+  const auto fixed = [&](auto days, auto sub) {
+    return fn(sattime_cds_format{decltype(days)::value, decltype(sub)::value, f.epoch_days});
+  };
+  using Two = std::integral_constant<int, 2>;
+  using Three = std::integral_constant<int, 3>;
+  using None = std::integral_constant<int, 0>;
+  using Four = std::integral_constant<int, 4>;
+  if (f.day_octets == 2) {
+    return f.submilli_octets == 0   ? fixed(Two{}, None{})
+           : f.submilli_octets == 2 ? fixed(Two{}, Two{})
+                                    : fixed(Two{}, Four{});
+  }
+  return f.submilli_octets == 0   ? fixed(Three{}, None{})
+         : f.submilli_octets == 2 ? fixed(Three{}, Two{})
+                                  : fixed(Three{}, Four{});
+}
+
 // The status of n CDS records: the first failing record's, else SATTIME_OK.
 int cds_check_all(const UtcSteps& s, size_t n, const uint8_t* t, size_t stride,
                   const sattime_cds_format& f) noexcept {
-  for (size_t i = 0; i < n; ++i) {
-    const int status = cds_check(s, cds_load(t + i * stride, f), f);
-    if (status != SATTIME_OK) return status;
-  }
-  return SATTIME_OK;
+  return with_cds_layout(f, [&](const sattime_cds_format& g) {
+    for (size_t i = 0; i < n; ++i) {
+      const int status = cds_check(s, cds_load(t + i * stride, g), g);
+      if (status != SATTIME_OK) return status;
+    }
+    return SATTIME_OK;
+  });
 }
 
 // Checks the format, loads the steps and checks every record: the common
@@ -178,8 +202,10 @@ SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
   StepRun d;
-  for (size_t i = 0; i < n; ++i) out[i] = cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d);
-  return SATTIME_OK;
+  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
+    for (size_t i = 0; i < n; ++i) out[i] = cds_instant(*steps, cds_load(t + i * stride, g), g, &d);
+    return SATTIME_OK;
+  });
 }
 
 SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
@@ -251,10 +277,12 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
   StepRun d;
-  for (size_t i = 0; i < n; ++i) {
-    out[i] = instant_tai58(cds_instant(*steps, cds_load(t + i * stride, *f), *f, &d));
-  }
-  return SATTIME_OK;
+  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
+    for (size_t i = 0; i < n; ++i) {
+      out[i] = instant_tai58(cds_instant(*steps, cds_load(t + i * stride, g), g, &d));
+    }
+    return SATTIME_OK;
+  });
 }
 
 SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
@@ -263,8 +291,10 @@ SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
   const UtcSteps* steps = nullptr;
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  for (size_t i = 0; i < n; ++i) out[i] = cds_unix(cds_load(t + i * stride, *f), *f);
-  return SATTIME_OK;
+  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
+    for (size_t i = 0; i < n; ++i) out[i] = cds_unix(cds_load(t + i * stride, g), g);
+    return SATTIME_OK;
+  });
 }
 
 }  // extern "C"
