@@ -418,7 +418,7 @@ typedef struct sattime_cds_format {
  * encode(decode(c)) gives back every valid code c byte for byte. */
 
 /* The CUC T-field at t[0..coarse+fine) to an instant: epoch + count.
- * Example: 2E-layout bytes 00 00 00 0A 80 00 (coarse 4, fine 2, CCSDS epoch)
+ * Example: 00 00 00 0A 80 00 (coarse 4, fine 2, CCSDS epoch: P-field 2E)
  * give {10, 500000000000000000}, 1958-01-01T00:00:10.5 TAI. */
 SATTIME_API int sattime_cuc_decode(const uint8_t* t, size_t n, const sattime_cuc_format* f,
                                    sattime_instant* out);
