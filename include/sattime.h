@@ -475,7 +475,7 @@ SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_c
  * format pointer may be NULL. An unknown ID, a CDS P-field with its
  * extension flag set, a CUC extension octet with its own extension flag or
  * reserved bits set, or the reserved CDS sub-millisecond code 11:
- * SATTIME_EBADTEXT; n too short for the P-field, SATTIME_ESIZE; a NULL
+ * SATTIME_EBADTEXT; n too short for the P-field (or p NULL), SATTIME_ESIZE; a NULL
  * code, used or needed format, SATTIME_EARG.
  * Example: 2E gives code 2, coarse 4, fine 2, epoch {0, 0}, used 1; 41 gives
  * code 4, 2 day octets, 2 sub-ms octets (microseconds), epoch_days 0. */

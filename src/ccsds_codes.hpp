@@ -245,12 +245,13 @@ inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept
 // Whether the fields of a checked format name an instant: SATTIME_OK,
 // SATTIME_EBADTEXT for a sub-millisecond count or a millisecond past the
 // end of its day, SATTIME_ERANGE for a day before the first step (UTC
-// before 1972). Only milliseconds past 86399999 look up the day's length.
+// before 1972). Only milliseconds of a day's last regular second or later
+// look up the day's length, which a removed second shortens.
 inline int cds_check(const UtcSteps& s, const CdsFields& c, const sattime_cds_format& f) noexcept {
   if (submilli_atto(c.submilli, f.submilli_octets) < 0) return SATTIME_EBADTEXT;
   const int64_t day = cds_day(c, f);
   if (day < s.day[0]) return SATTIME_ERANGE;  // where utc_step_on_day gives -1
-  if (c.ms >= kSecondsPerDay * 1000 && c.ms >= utc_day_length(s, day) * 1000) {
+  if (c.ms >= (kSecondsPerDay - 1) * 1000 && c.ms >= utc_day_length(s, day) * 1000) {
     return SATTIME_EBADTEXT;
   }
   return SATTIME_OK;

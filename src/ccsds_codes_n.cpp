@@ -2,7 +2,7 @@
 // of packet buffers. The format is checked once. A CUC layout is a template
 // instance, so each record is a fixed set of loads, a multiply and an add;
 // the CDS forms check every record's fields first (the TAI-UTC steps are
-// looked at only for the first step and for milliseconds past 86399999) and
+// looked at only for the first step and for a day's last second) and
 // then keep the last UTC day they met, so that the steps are searched once
 // per day of records. Nothing is written until every record has passed.
 #include <array>

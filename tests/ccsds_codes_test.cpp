@@ -14,6 +14,7 @@
 #include <random>
 #include <vector>
 
+#include "ccsds_codes.hpp"
 #include "sattime.h"
 
 namespace {
@@ -633,6 +634,36 @@ TEST(Cds, FieldEdgesAndErrors) {
     EXPECT_EQ(sattime_cds_decode(out.data(), out.size(), &bad, &x), SATTIME_EARG);
   }
   EXPECT_EQ(out, untouched);
+}
+
+// A table with a removed second as well as an inserted one: the day a step
+// down ends has 86399 seconds, and its millisecond 86399000 is no time.
+TEST(Cds, DayLengthsOfAnyTable) {
+  using namespace sattime::detail;
+  UtcSteps s{};
+  s.count = 3;
+  s.day[0] = 730, s.day[1] = 1000, s.day[2] = 2000;  // days since 1970
+  s.tai_utc[0] = 10, s.tai_utc[1] = 11, s.tai_utc[2] = 10;
+  const sattime_cds_format f = cds(2, 0);
+  const auto check = [&](int64_t day1970, uint32_t ms) {
+    const ccsds::CdsFields c{static_cast<uint64_t>(day1970 + kDays1958To1970), ms, 0};
+    return ccsds::cds_check(s, c, f);
+  };
+  EXPECT_EQ(check(729, 0), SATTIME_ERANGE);
+  EXPECT_EQ(check(999, 86'400'999), SATTIME_OK);
+  EXPECT_EQ(check(999, 86'401'000), SATTIME_EBADTEXT);
+  EXPECT_EQ(check(1999, 86'398'999), SATTIME_OK);
+  EXPECT_EQ(check(1999, 86'399'000), SATTIME_EBADTEXT);
+  EXPECT_EQ(check(2000, 86'399'999), SATTIME_OK);
+  // Midnights through a run of one step: the removed second moves day 2000 on by 86399 s.
+  ccsds::StepRun run;
+  int64_t a = 0, b = 0, c = 0;
+  ASSERT_TRUE(ccsds::utc_midnight(s, 1999, &run, &a));
+  ASSERT_TRUE(ccsds::utc_midnight(s, 2000, &run, &b));
+  ASSERT_TRUE(ccsds::utc_midnight(s, 1998, &run, &c));
+  EXPECT_EQ(b - a, 86399);
+  EXPECT_EQ(a - c, 86400);
+  EXPECT_FALSE(ccsds::utc_midnight(s, 729, &run, &a));
 }
 
 TEST(Cds, EncodeTruncatesToTheSubMillisecond) {
