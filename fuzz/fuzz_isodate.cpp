@@ -14,7 +14,6 @@
 #include <string>
 
 #include "check.hpp"
-#include "internal.hpp"
 #include "text_oracle.hpp"
 
 using namespace sattime::fuzz;

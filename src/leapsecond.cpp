@@ -1,7 +1,9 @@
 // The leap-second table: the list of leap seconds inserted after 1992, read
 // once per process from the first leap-second file under $QXVARROOT, and the
 // two counts asked of it (at a TAI93 or at a Unix instant).
-#include "internal.hpp"
+#include "civil.hpp"
+#include "leap.hpp"
+#include "stop.hpp"
 
 #include <sys/stat.h>
 

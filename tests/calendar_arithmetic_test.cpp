@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "internal.hpp"
+#include "civil.hpp"
 #include "sattime.h"
 
 namespace {

@@ -22,7 +22,7 @@
 #include <vector>
 
 #include "child.hpp"
-#include "internal.hpp"
+#include "leap.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 
