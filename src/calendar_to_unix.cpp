@@ -23,7 +23,7 @@ SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
   // The day count in 32-bit steps, times 86400 in doubles (exact below 2^53,
   // as the 64-bit product is): a loop the compiler turns into vector code.
   for (size_t i = 0; i < n; ++i) {
-    const int32_t days = days_to_january1(year[i]) + (day[i] - 1);
+    const int32_t days = days_from_yd16(year[i], day[i]);
     out[i] = static_cast<double>(days) * static_cast<double>(kSecondsPerDay) + secs[i];
   }
 }

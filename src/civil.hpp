@@ -148,11 +148,13 @@ constexpr int64_t days_from_civil_fast(int32_t y, int32_t m, int32_t d) noexcept
   return static_cast<int64_t>(march_year_start(y0) + kMarchMonthStart[mi]) - kShiftDays + (d - 1);
 }
 
-// Days since 1970-01-01 of January 1 of a 16-bit year, in 32 bits so that
-// loops over arrays of years vectorise.
-constexpr int32_t days_to_january1(int32_t y) noexcept {
+// Days since 1970-01-01 of day `day` (1 = January 1, any 16-bit value) of a
+// 16-bit year, in unsigned 32-bit steps read back as two's complement, so
+// that loops over arrays of years vectorise.
+constexpr int32_t days_from_yd16(int32_t y, int32_t day) noexcept {
+  constexpr uint32_t kJanuaryEve = kMarchMonthStart[0] - 1 - kShiftDays;
   return static_cast<int32_t>(march_year_start(static_cast<uint32_t>(y) + kShiftYears - 1) +
-                              kMarchMonthStart[0] - kShiftDays);
+                              kJanuaryEve + static_cast<uint32_t>(day));
 }
 
 constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
@@ -230,8 +232,8 @@ static_assert(days_from_civil(1970, 1, 1) == 0);
 static_assert(days_from_civil(2000, 3, 1) == 11017);
 static_assert(days_from_civil(-999999, 1, 1) == days_from_civil_wide(-999999, 1, 1));
 static_assert(days_from_civil(999999, 12, 31) == days_from_civil_wide(999999, 12, 31));
-static_assert(days_to_january1(-32768) == days_from_civil_wide(-32768, 1, 1));
-static_assert(days_to_january1(32767) == days_from_civil_wide(32767, 1, 1));
+static_assert(days_from_yd16(-32768, 1) == days_from_civil_wide(-32768, 1, 1));
+static_assert(days_from_yd16(32767, -32768) == days_from_civil_wide(32767, 1, 1) - 32769);
 static_assert(civil_from_days(11016).month == 2 && civil_from_days(11016).day == 29);
 static_assert(civil_from_days(-kFastDayLimit + 1).year ==
               civil_from_days_wide(-kFastDayLimit + 1).year);
@@ -298,21 +300,29 @@ constexpr void clock_fields(uint32_t sod, ZoneFields* out) noexcept {
   out->second = static_cast<int32_t>(rest - minute * 60);
 }
 
+// Year, month, mday and yday of a shifted day of the fast range (1970-01-01
+// is kShiftDays); the clock fields and gmtoff zero.
+constexpr ZoneFields march_fields(uint32_t shifted_day) noexcept {
+  const MarchDate md = march_from_days(shifted_day);
+  ZoneFields f{};
+  f.year = static_cast<int64_t>(md.year) - kShiftYears;
+  f.month = static_cast<int32_t>(md.month);
+  f.mday = static_cast<int32_t>(md.day);
+  f.yday = static_cast<int32_t>(md.yday);
+  return f;
+}
+
 // UTC fields of any whole Unix seconds with |secs| < 2^62.
 constexpr ZoneFields utc_fields(int64_t secs) noexcept {
-  ZoneFields f{};
   if (secs > -kFastSecondsLimit && secs < kFastSecondsLimit) {
     const ShiftedDay s = shifted_day(secs);
-    const MarchDate md = march_from_days(s.day);
-    f.year = static_cast<int64_t>(md.year) - kShiftYears;
-    f.month = static_cast<int32_t>(md.month);
-    f.mday = static_cast<int32_t>(md.day);
-    f.yday = static_cast<int32_t>(md.yday);
+    ZoneFields f = march_fields(s.day);
     clock_fields(s.sod, &f);
     return f;
   }
   const int64_t days = floor_div(secs, kSecondsPerDay);
   const CivilDate c = civil_from_days_wide(days);
+  ZoneFields f{};
   f.year = c.year;
   f.month = c.month;
   f.mday = c.day;

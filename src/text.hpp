@@ -165,18 +165,18 @@ inline int fail_text(int code, char* buf, size_t size) noexcept {
 // The classic form of a formatter: "Undefined time" for the fill value, a
 // zone other than 'G' or 'L' stops the process ("-<level>- <file> line
 // <line>: Bad timezone argument passed to <name>()."), otherwise the text
-// format(t, zone, buf, size) writes into a per-thread buffer (one per
-// formatter, overwritten by its next call), "Undefined time" where it fails.
+// format(t, zone, text, kSize) writes into the formatter's per-thread
+// buffer `text`, "Undefined time" where it fails. The core is inlined, as a
+// direct call would be.
 template <size_t kSize, class Format>
-const char* classic_text(double t, char zone, Format format, char level, const char* name,
-                         const char* file, int line) noexcept {
+[[gnu::flatten]] const char* classic_text(double t, char zone, Format format, char (&text)[kSize], char level,
+                         const char* name, const char* file, int line) noexcept {
   if (t == kFill) return kUndefinedText;
   if (zone != 'G' && zone != 'L') {
     fatal_stop(stderr, "-%c- %s line %d: Bad timezone argument passed to %s().\n", level, file,
                line, name);
   }
-  thread_local char text[kSize];
-  return format(t, zone, text, sizeof text) == SATTIME_OK ? text : kUndefinedText;
+  return format(t, zone, text, kSize) == SATTIME_OK ? text : kUndefinedText;
 }
 
 // The year-day core (ydhmsf.cpp): SATTIME_OK with the text in buf
@@ -216,12 +216,17 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
         // |whole| and |day_start| stay below 1e17: no overflow.
         uint64_t sod = static_cast<uint64_t>(whole - day_start);
         if (!have_day || sod >= static_cast<uint64_t>(kSecondsPerDay)) {
-          const ZoneFields f = utc_fields(whole);
-          have_day = f.year >= 1000 && f.year <= 9999;
+          // Four-digit years lie well inside the calendar core's fast range.
+          have_day = whole > -kFastSecondsLimit && whole < kFastSecondsLimit;
           if (have_day) {
-            date(head, f);
-            sod = static_cast<uint64_t>(f.hour * 3600 + f.minute * 60 + f.second);
-            day_start = whole - static_cast<int64_t>(sod);
+            const ShiftedDay s = shifted_day(whole);
+            const ZoneFields f = march_fields(s.day);
+            have_day = f.year >= 1000 && f.year <= 9999;
+            if (have_day) {
+              date(head, f);
+              sod = s.sod;
+              day_start = whole - static_cast<int64_t>(sod);
+            }
           }
         }
         if (have_day) {

@@ -193,8 +193,8 @@ int read_isodate(const char* text, double* out) noexcept {
 extern "C" {
 
 SATTIME_API const char* unix2isodate(double t, char zone) {
-  return classic_text<SATTIME_ISODATE_SIZE>(t, zone, format_isodate, 'W', "unix2isodate",
-                                            __FILE__, __LINE__);
+  thread_local char text[SATTIME_ISODATE_SIZE];
+  return classic_text(t, zone, format_isodate, text, 'W', "unix2isodate", __FILE__, __LINE__);
 }
 
 SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {

@@ -8,12 +8,13 @@ extern "C" {
 
 SATTIME_API const char* unix2ydhmsf(double t, char zone) {
   // The stop names ydhmsf, as the classic message does.
-  return classic_text<SATTIME_YDHMSF_SIZE>(
+  thread_local char text[SATTIME_YDHMSF_SIZE];
+  return classic_text(
       t, zone,
       [](double x, char z, char* buf, size_t size) {
         return format_ydhmsf(x, z, MsRule::kFloored, buf, size);
       },
-      'E', "ydhmsf", __FILE__, __LINE__);
+      text, 'E', "ydhmsf", __FILE__, __LINE__);
 }
 
 SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size) {

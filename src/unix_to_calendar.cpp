@@ -290,7 +290,7 @@ SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) 
   }
   // Other days roll into the neighbouring years; 16-bit fields keep both
   // steps inside their fast ranges.
-  const int32_t days = days_to_january1(year) + d0;
+  const int32_t days = days_from_yd16(year, doy);
   const MarchDate md = march_from_days(static_cast<uint32_t>(days) + kShiftDays);
   const int64_t y = static_cast<int64_t>(md.year) - kShiftYears;
   if (y < INT16_MIN || y > INT16_MAX) {

@@ -61,12 +61,13 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
 extern "C" {
 
 SATTIME_API const char* ydhmsf(double t, char zone) {
-  return classic_text<SATTIME_YDHMSF_SIZE>(
+  thread_local char text[SATTIME_YDHMSF_SIZE];
+  return classic_text(
       t, zone,
       [](double x, char z, char* buf, size_t size) {
         return format_ydhmsf(x, z, MsRule::kRounded, buf, size);
       },
-      'W', "ydhmsf", __FILE__, __LINE__);
+      text, 'W', "ydhmsf", __FILE__, __LINE__);
 }
 
 SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size) {
