@@ -291,13 +291,21 @@ constexpr ShiftedDay shifted_day(int64_t secs) noexcept {
 }
 
 // Hour, minute and second of a second of the day.
-constexpr void clock_fields(uint32_t sod, ZoneFields* out) noexcept {
+struct Clock {
+  int32_t hour, minute, second;
+};
+constexpr Clock clock_of(uint32_t sod) noexcept {
   const uint32_t hour = sod / 3600;
   const uint32_t rest = sod - hour * 3600;
   const uint32_t minute = rest / 60;
-  out->hour = static_cast<int32_t>(hour);
-  out->minute = static_cast<int32_t>(minute);
-  out->second = static_cast<int32_t>(rest - minute * 60);
+  return {static_cast<int32_t>(hour), static_cast<int32_t>(minute),
+          static_cast<int32_t>(rest - minute * 60)};
+}
+constexpr void clock_fields(uint32_t sod, ZoneFields* out) noexcept {
+  const Clock c = clock_of(sod);
+  out->hour = c.hour;
+  out->minute = c.minute;
+  out->second = c.second;
 }
 
 // Year, month, mday and yday of a shifted day of the fast range (1970-01-01

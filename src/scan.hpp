@@ -57,12 +57,20 @@ inline bool has_shape(const char* p, const char (&shape)[N]) noexcept {
   return has_shape(p, shape, std::make_index_sequence<N - 1>());
 }
 
-// The value of the N digits at p, which the caller has checked.
+// The value of the N digits at p, which the caller has checked, taken in
+// pairs.
 template <int N>
 inline int32_t read_digits(const char* p) noexcept {
-  int32_t v = 0;
-  for (int i = 0; i < N; ++i) v = v * 10 + (p[i] - '0');
-  return v;
+  static_assert(N >= 1 && N <= 9, "the value must fit int32");
+  if constexpr (N == 1) {
+    return p[0] - '0';
+  } else if constexpr (N == 2) {
+    return (p[0] - '0') * 10 + (p[1] - '0');
+  } else if constexpr (N % 2 == 0) {
+    return read_digits<N - 2>(p) * 100 + read_digits<2>(p + N - 2);
+  } else {
+    return read_digits<N - 1>(p) * 10 + (p[N - 1] - '0');
+  }
 }
 
 }  // namespace sattime::detail

@@ -135,13 +135,12 @@ inline char* put_int(char* p, int64_t v) noexcept {
 // The clock of a second of the day as "hh<sep>mm<sep>ss" (sep '\0' for none).
 template <char Sep>
 inline char* put_clock(char* p, uint32_t sod) noexcept {
-  ZoneFields f{};
-  clock_fields(sod, &f);
-  p = put2(p, f.hour);
+  const Clock c = clock_of(sod);
+  p = put2(p, c.hour);
   if constexpr (Sep != '\0') *p++ = Sep;
-  p = put2(p, f.minute);
+  p = put2(p, c.minute);
   if constexpr (Sep != '\0') *p++ = Sep;
-  return put2(p, f.second);
+  return put2(p, c.second);
 }
 
 // Copies text of length len plus a terminating zero into buf of size bytes:

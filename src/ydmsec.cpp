@@ -30,13 +30,10 @@ inline void write_fill(int32_t* year, int32_t* day, int32_t* msec) noexcept {
   *year = *day = *msec = kFill32;
 }
 
+// The two patterns read as scanf reads them, out of line so that the common
+// case below keeps its registers.
 // "%4d%2d%2d%2d%2d%2d%2d": true when all seven values were read.
-inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
-  if (has_shape(p, "9999999999999999")) {
-    f[0] = read_digits<4>(p);
-    for (int i = 1; i < 7; ++i) f[i] = read_digits<2>(p + 2 + 2 * i);
-    return true;
-  }
+[[gnu::noinline]] bool scan_compact_general(const char* p, int32_t f[7]) noexcept {
   return scan_int(p, 4, &f[0]) && scan_int(p, 2, &f[1]) && scan_int(p, 2, &f[2]) &&
          scan_int(p, 2, &f[3]) && scan_int(p, 2, &f[4]) && scan_int(p, 2, &f[5]) &&
          scan_int(p, 2, &f[6]);
@@ -44,16 +41,26 @@ inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
 
 // "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
 // 'Z' cannot change the count, so it is not looked at.
-inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
-  if (has_shape(p, "9999-99-99T99:99:99")) {
-    f[0] = read_digits<4>(p);
-    for (int i = 1; i < 6; ++i) f[i] = read_digits<2>(p + 2 + 3 * i);
-    return true;
-  }
+[[gnu::noinline]] bool scan_iso_general(const char* p, int32_t f[6]) noexcept {
   return scan_int(p, 4, &f[0]) && scan_char(p, '-') && scan_int(p, 2, &f[1]) &&
          scan_char(p, '-') && scan_int(p, 2, &f[2]) && scan_char(p, 'T') &&
          scan_int(p, 2, &f[3]) && scan_char(p, ':') && scan_int(p, 2, &f[4]) &&
          scan_char(p, ':') && scan_int(p, 2, &f[5]);
+}
+
+// Both patterns with their common case first: every field at its full width,
+// with no white space and no sign, so each value sits at a fixed column.
+inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
+  if (!has_shape(p, "9999999999999999")) return scan_compact_general(p, f);
+  f[0] = read_digits<4>(p);
+  for (int i = 1; i < 7; ++i) f[i] = read_digits<2>(p + 2 + 2 * i);
+  return true;
+}
+inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
+  if (!has_shape(p, "9999-99-99T99:99:99")) return scan_iso_general(p, f);
+  f[0] = read_digits<4>(p);
+  for (int i = 1; i < 6; ++i) f[i] = read_digits<2>(p + 2 + 3 * i);
+  return true;
 }
 
 }  // namespace
