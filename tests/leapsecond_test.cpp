@@ -25,6 +25,7 @@
 #include "leap.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "temp_tree.hpp"
 
 using sattime::detail::kLeapSlots;
 using sattime::detail::LeapTable;
@@ -33,6 +34,7 @@ using sattime::test::ChildResult;
 using sattime::test::expect_passes_in_child;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
+using sattime::test::TempTree;
 
 namespace {
 
@@ -385,34 +387,6 @@ TEST(BundledFile, StepsFrom1972MatchTzdata) {
 
 // ---- The loader, one process per scenario --------------------------------
 
-// A temporary run-time data tree, removed at the end of the test.
-class FixtureTree {
- public:
-  FixtureTree() {
-    char name[] = "/tmp/sattime-leap-XXXXXX";
-    if (mkdtemp(name) != nullptr) root_ = name;
-  }
-  ~FixtureTree() {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-  FixtureTree(const FixtureTree&) = delete;
-  FixtureTree& operator=(const FixtureTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  void write(const std::string& rel, const std::string& content) const {
-    const std::filesystem::path path = std::filesystem::path(root_) / rel;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  void mkdir(const std::string& rel) const {
-    std::filesystem::create_directories(std::filesystem::path(root_) / rel);
-  }
-
- private:
-  std::string root_;
-};
-
 // A fatal stop: one message on standard output, nothing on standard error,
 // exit status 1. "-E- <source>:<line> - " + text when located, else
 // "-E- " + text.
@@ -499,7 +473,7 @@ TEST(LeapFile, Scenarios) {
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
-    FixtureTree tree;
+    TempTree tree;
     ASSERT_FALSE(tree.root().empty());
     for (const auto& [path, content] : s.files) tree.write(path, content);
     for (const std::string& dir : s.dirs) tree.mkdir(dir);
@@ -577,13 +551,13 @@ void call_lookup(const char* call) {
 
 // A leap file that opens but whose reading fails (EIO at offset 0): the
 // process's own memory file, reached through a symbolic link.
-void link_unreadable(const FixtureTree& tree, const std::string& rel) {
+void link_unreadable(const TempTree& tree, const std::string& rel) {
   tree.mkdir(std::filesystem::path(rel).parent_path().string());
   std::filesystem::create_symlink("/proc/self/mem", std::filesystem::path(tree.root()) / rel);
 }
 
 TEST(LeapFile, FatalStops) {
-  FixtureTree empty, full, full_third, unreadable;
+  TempTree empty, full, full_third, unreadable;
   full.write("common/tai-utc.dat", kHeader + records_after_1992(32));
   full_third.write("pelta/leapsec.dat", kHeader + records_after_1992(40));
   link_unreadable(unreadable, "common/tai-utc.dat");
@@ -624,7 +598,7 @@ TEST(LeapFile, FatalStops) {
 }
 
 TEST(LeapFile, NonFatalLoadReportsAndRetries) {
-  FixtureTree tree;
+  TempTree tree;
   ScopedEnv env("QXVARROOT", nullptr);
   expect_passes_in_child([&] {
     EXPECT_EQ(SATTIME_ENOROOT, init_leapsecond_arrays_r());
@@ -667,7 +641,7 @@ TEST(LeapFile, ReadOncePerProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FixtureTree tree;
+    TempTree tree;
     tree.write("common/tai-utc.dat", c.first);
     ScopedEnv env("QXVARROOT", tree.root().c_str());
     expect_passes_in_child([&] {
