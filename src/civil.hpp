@@ -182,16 +182,18 @@ struct MarchDate {
   uint32_t day;
   uint32_t yday;
 };
-// From the shifted day count r0 (1970-01-01 is kShiftDays): the era, the year
-// of the century with the day of the March year, the month with the day, then
-// January and February moved to the next year. A year is leap when its year
+// From the shifted day count r0 (1970-01-01 is kShiftDays): the century (4 r0
+// + 3 over the days of four centuries), the year of the century with the day
+// of the March year, the month with the day, then January and February moved
+// to the next year. A year is leap when its year
 // of the century is a multiple of 4 or, for the century year itself, when the
 // century is (kShiftYears keeps both). Fields a caller leaves unread cost
 // nothing once inlined.
 constexpr MarchDate march_from_days(uint32_t r0) noexcept {
+  constexpr uint32_t kFourCenturies = kDaysPerEra;
   const uint32_t n1 = 4 * r0 + 3;
-  const uint32_t century = n1 / 146097;
-  const uint32_t n2 = (n1 % 146097) | 3;  // 4 * day of the century + 3
+  const uint32_t century = n1 / kFourCenturies;
+  const uint32_t n2 = (n1 % kFourCenturies) | 3;  // 4 * day of the century + 3
   const uint64_t p2 = uint64_t{kYearMul} * n2;
   const uint32_t year_of_century = static_cast<uint32_t>(p2 >> 32);
   const uint32_t march_day = static_cast<uint32_t>(p2) / kYearMul / 4;  // 0 = March 1

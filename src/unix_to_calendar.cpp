@@ -132,9 +132,9 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
                                         __builtin_convertvector(days[1], I2), 0, 1, 2, 3);
   const U4 z = __builtin_convertvector(di + static_cast<int32_t>(kShiftDays), U4);
   const U4 n1 = 4 * z + 3;
-  constexpr uint32_t kEra = kDaysPerEra;
-  const U4 century = n1 / kEra;
-  const U4 n2 = (n1 - century * kEra) | 3;
+  constexpr uint32_t kFourCenturies = kDaysPerEra;
+  const U4 century = n1 / kFourCenturies;
+  const U4 n2 = (n1 - century * kFourCenturies) | 3;
   const U4 year_of_century = n2 / 1461;
   const U4 mday0 = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
   const I4 jan_feb = -(mday0 >= 306);
