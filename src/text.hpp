@@ -103,7 +103,8 @@ inline char* put3(char* p, int32_t v) noexcept {
 }
 // y in 1000..9999, four digits.
 inline char* put_year4(char* p, int64_t y) noexcept {
-  return put2(put2(p, static_cast<int32_t>(y / 100)), static_cast<int32_t>(y % 100));
+  const uint32_t u = static_cast<uint32_t>(y);
+  return put2(put2(p, static_cast<int32_t>(u / 100)), static_cast<int32_t>(u % 100));
 }
 // Characters printf's %lld prints for v.
 inline size_t int_length(int64_t v) noexcept {
@@ -195,9 +196,24 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
 // second (after the millisecond split), the clock once per second, and both
 // are copied while later values stay in that day or second, as sorted scan
 // times do. Other values format in full.
+// Writes the date text of the UTC day of `whole` into head, as a Date
+// (a captureless callable) writes it, and returns the second of the day; -1
+// outside four-digit years, which lie well inside the calendar core's fast
+// range. Out of line: sorted times call it once a day, and the per-value path
+// keeps its registers.
+template <class Date>
+[[gnu::noinline]] int64_t start_day(int64_t whole, char* head) noexcept {
+  if (!(whole > -kFastSecondsLimit && whole < kFastSecondsLimit)) return -1;
+  const ShiftedDay s = shifted_day(whole);
+  const ZoneFields f = march_fields(s.day);
+  if (f.year < 1000 || f.year > 9999) return -1;
+  Date{}(head, f);
+  return s.sod;
+}
+
 template <size_t kDate, size_t kClock, class Format, class Date, class Clock, class Rest>
 int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, size_t width,
-                  size_t record_size, Format format, Date date, Clock clock, Rest rest) noexcept {
+                  size_t record_size, Format format, Date, Clock clock, Rest rest) noexcept {
   if (n == 0) return SATTIME_OK;
   if (width < record_size) return SATTIME_ESIZE;
   if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
@@ -215,17 +231,11 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
         // |whole| and |day_start| stay below 1e17: no overflow.
         uint64_t sod = static_cast<uint64_t>(whole - day_start);
         if (!have_day || sod >= static_cast<uint64_t>(kSecondsPerDay)) {
-          // Four-digit years lie well inside the calendar core's fast range.
-          have_day = whole > -kFastSecondsLimit && whole < kFastSecondsLimit;
+          const int64_t start = start_day<Date>(whole, head);
+          have_day = start >= 0;
           if (have_day) {
-            const ShiftedDay s = shifted_day(whole);
-            const ZoneFields f = march_fields(s.day);
-            have_day = f.year >= 1000 && f.year <= 9999;
-            if (have_day) {
-              date(head, f);
-              sod = s.sod;
-              day_start = whole - static_cast<int64_t>(sod);
-            }
+            sod = static_cast<uint64_t>(start);
+            day_start = whole - start;
           }
         }
         if (have_day) {
