@@ -117,7 +117,7 @@ inline constexpr int64_t kFastDayLimit = 500000000;
 static_assert((kShiftDays + kFastDayLimit) * 4 + 3 <= UINT32_MAX);
 static_assert(1461 * (kShiftYears + kFastYearLimit) <= UINT32_MAX);
 
-// Year of the century and day of the March year from n = 4 * day of the era
+// Year of the century and day of the March year from n = 4 * day of the century
 // + 3: n / 1461 is the high word of n * ceil(2^32 / 1461), and the low word
 // divided back by that multiplier is n % 1461 / 4.
 inline constexpr uint32_t kYearMul = 2939745;

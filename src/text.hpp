@@ -187,15 +187,6 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
 // ---- Bulk text (unix2isodate_n, ydhmsf_n, unix2ydhmsf_n): n fixed-width
 // records, the date text reused across runs of times in one UTC day.
 
-// The records of n times, each as format(t, rec) writes it into record_size
-// bytes, "Undefined time" where it fails. For zone 'G' and a four-digit
-// year the text is the date, kDate characters that date(p, fields) writes,
-// the clock, kClock characters that clock(p, sod) writes for the second of
-// the day, then what rest(p, ms) writes: the milliseconds, any suffix and
-// the terminating zero. The date is written once per UTC day of the whole
-// second (after the millisecond split), the clock once per second, and both
-// are copied while later values stay in that day or second, as sorted scan
-// times do. Other values format in full.
 // Writes the date text of the UTC day of `whole` into head, as a Date
 // (a captureless callable) writes it, and returns the second of the day; -1
 // outside four-digit years, which lie well inside the calendar core's fast
@@ -211,6 +202,15 @@ template <class Date>
   return s.sod;
 }
 
+// The records of n times, each as format(t, rec) writes it into record_size
+// bytes, "Undefined time" where it fails. For zone 'G' and a four-digit
+// year the text is the date, kDate characters that Date{}(p, fields) writes
+// (a captureless Date: only its type is used), the clock, kClock characters
+// that clock(p, sod) writes for the second of the day, then what rest(p, ms)
+// writes: the milliseconds, any suffix and the terminating zero. The date is written once per UTC day of the whole
+// second (after the millisecond split), the clock once per second, and both
+// are copied while later values stay in that day or second, as sorted scan
+// times do. Other values format in full.
 template <size_t kDate, size_t kClock, class Format, class Date, class Clock, class Rest>
 int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, size_t width,
                   size_t record_size, Format format, Date, Clock clock, Rest rest) noexcept {
