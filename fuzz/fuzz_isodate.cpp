@@ -14,6 +14,7 @@
 #include <string>
 
 #include "check.hpp"
+#include "sattime.h"
 #include "text_oracle.hpp"
 
 using namespace sattime::fuzz;
