@@ -42,6 +42,8 @@ TARGETS = [
     (CAL_IN, "host", "fewer", 50, [UTC], "ir"),
     (CAL_IN, "host", "fewer", 300, [NY], "ir"),
     (CAL_OUT, "chrono", "within", 1.3, None, "ir"),
+    (["unix2yds", "unix2ymds"], "plain", "within", 1.3, None, "ir"),
+    (["ccsds_to_yds", "jdate"], "chrono", "within", 1.5, None, "ir"),
     (CAL_OUT, "host", "fewer", 15, None, "ns"),
     (TEXT_OUT, "digits", "within", 2, None, "ir"),
     (TEXT_OUT, "fmt", "fewer", 5, None, "ir"),

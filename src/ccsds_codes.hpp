@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <cstring>
 
-#include "internal.hpp"
+#include "civil.hpp"
 #include "utc.hpp"
 
 namespace sattime::detail::ccsds {
