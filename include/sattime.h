@@ -33,8 +33,10 @@
 #define SATTIME_API
 #endif
 
+/* The version, defined here only: CMake, sattime_version() and the Python
+ * package read it from these three lines. */
 #define SATTIME_VERSION_MAJOR 1
-#define SATTIME_VERSION_MINOR 0
+#define SATTIME_VERSION_MINOR 1
 #define SATTIME_VERSION_PATCH 0
 
 /* Fill value: a time (or a date field) equal to this means "no time given". */

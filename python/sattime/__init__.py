@@ -34,6 +34,9 @@ from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
                    tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93)
 
 TIME_UNDEFINED = -32767
-__version__ = "1.0.0"
+try:  # written into the wheel from the header's version
+    from ._version import version as __version__
+except ImportError:  # a source tree: the library beside it is the same version
+    __version__ = library_version
 
 __all__ = [name for name in dir() if not name.startswith("_")]

@@ -2,6 +2,7 @@
 the process; each scenario in a child interpreter of its own."""
 
 import os
+import re
 import shutil
 import textwrap
 
@@ -120,6 +121,8 @@ def test_refusals_never_end_the_process():
 
 
 def test_library_facts():
-    assert sattime.library_version == "1.0.0"
+    with open(os.path.join(PACKAGE_ROOT, "..", "include", "sattime.h"), encoding="utf-8") as f:
+        parts = re.findall(r"#define SATTIME_VERSION_(?:MAJOR|MINOR|PATCH) (\d+)", f.read())
+    assert sattime.library_version == ".".join(parts) == sattime.__version__
     assert sattime.TIME_UNDEFINED == -32767
     assert issubclass(sattime.SattimeError, ValueError)
