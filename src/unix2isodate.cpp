@@ -1,6 +1,7 @@
 // ISO 8601 text: Unix seconds to "YYYY-MM-DDThh:mm:ss.sssZ" (or a local-time
 // "+hh" suffix) and back.
 #include "internal.hpp"
+#include "records.hpp"
 
 #include <charconv>
 #include <cstring>
@@ -265,6 +266,21 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
   if (!__builtin_isfinite(r)) return SATTIME_ERANGE;
   *out = r;
   return SATTIME_OK;
+}
+
+
+SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out) {
+  if (width == 0) return SATTIME_ESIZE;
+  RecordReader record;
+  int status = SATTIME_OK;
+  for (size_t i = 0; i < n; ++i) {
+    const int s = isodate2unix_r(record(text + i * width, width), &out[i]);
+    if (s != SATTIME_OK) {
+      out[i] = __builtin_nan("");
+      if (status == SATTIME_OK) status = s;
+    }
+  }
+  return status;
 }
 
 }  // extern "C"
