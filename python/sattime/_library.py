@@ -69,6 +69,22 @@ _PROTOTYPES = {
     "unix2isodate_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
     "ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
     "unix2ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
+    "ymds2unix_n": (None, [c_size_t] + [c_void_p] * 5),
+    "unix2ymds_n": (None, [c_size_t] + [c_void_p] * 5),
+    "unix2ymdhms_n": (None, [c_size_t] + [c_void_p] * 7),
+    "yd2md_n": (None, [c_size_t] + [c_void_p] * 4),
+    "isleap_n": (None, [c_size_t] + [c_void_p] * 2),
+    "jday_n": (None, [c_size_t] + [c_void_p] * 4),
+    "jdate_n": (None, [c_size_t] + [c_void_p] * 3),
+    "ymdhms2ydmsec_n": (None, [c_size_t] + [c_void_p] * 9),
+    "addmsec_n": (None, [c_size_t] + [c_void_p] * 4),
+    "leapseconds_since_1993_n": (c_int, [c_size_t, c_void_p, c_void_p]),
+    "leapseconds_since_1993_unix_n": (c_int, [c_size_t, c_void_p, c_void_p]),
+    "yds2tai93_n": (c_int, [c_size_t] + [c_void_p] * 4),
+    "isodate2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
+    "zulu2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
+    "date2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
+    "isodate2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
 }
 
 # Symbols present only in a sanitizer-instrumented build.
@@ -113,6 +129,9 @@ def _open(path):
         return None
 
 
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
 def _find():
     explicit = os.environ.get("SATTIME_LIBRARY")
     if explicit:
@@ -121,7 +140,9 @@ def _find():
             raise ImportError(f"SATTIME_LIBRARY={explicit} cannot be loaded")
         return lib, explicit
     tried = []
-    for path in list(_installed_candidates()) + _build_tree_candidates():
+    # A wheel carries its own copy beside this file.
+    bundled = os.path.join(_HERE, _SONAME)
+    for path in ([bundled] if os.path.isfile(bundled) else []) + list(_installed_candidates()) + _build_tree_candidates():
         tried.append(path)
         lib = _open(path)
         if lib is not None and hasattr(lib, "sattime_version"):
@@ -153,6 +174,9 @@ def _declare(lib, path):
         funcs[name] = f
     return funcs
 
+
+# The data tree an installed wheel carries (a valid QXVARROOT), or None.
+data_root = os.path.join(_HERE, "data") if os.path.isdir(os.path.join(_HERE, "data")) else None
 
 _lib, path = _find()
 C = types.SimpleNamespace(**_declare(_lib, path))
