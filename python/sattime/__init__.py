@@ -25,13 +25,14 @@ from ._errors import (SattimeError, OK, EBADTEXT, EBADZONE, ERANGE, ESIZE, ENORO
 from ._calendar import (YDS, YMDS, YMDHMS, MonthDay, YearDay, YDMsec, now, gmt_offset,
                         yds2unix, ymds2unix, unix2yds, unix2ymds, unix2ymdhms, yd2md,
                         isleap, jday, jdate, ymdhms2ydmsec, date2ydmsec, isodate2ydmsec,
-                        addmsec)
+                        addmsec, unix2datetime64)
 from ._text import (ISODATE_SIZE, YDHMSF_SIZE, CCSDS_SIZE, unix2isodate, ydhmsf,
                     unix2ydhmsf, get_time, isodate2unix, zulu2unix, ccsds_to_yds,
                     ccsds_to_unix)
 from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
                    leapseconds_since_1993, leapseconds_since_1993_unix, unix_to_tai93,
-                   tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93)
+                   tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93,
+                   tai93_to_datetime64, tai58_to_datetime64)
 
 TIME_UNDEFINED = -32767
 try:  # written into the wheel from the header's version

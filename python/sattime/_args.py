@@ -126,7 +126,7 @@ def time_array(value: Any, name: str) -> Tuple[Any, Mask]:
     if kind == "M":
         out = _datetime64_seconds(a)
     elif kind in "fiu":
-        out = np.ascontiguousarray(a, dtype=np.float64)
+        out = np.asarray(a, dtype=np.float64, order="C")
     elif kind == "O" and a.size and all(isinstance(v, _dt.datetime) for v in a.flat):
         out = np.array([_datetime_seconds(v) for v in a.flat], dtype=np.float64).reshape(a.shape)
     else:
@@ -224,7 +224,7 @@ def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
         raise TypeError(f"{name} must hold str or bytes, not {a.dtype}")
     if a.dtype.itemsize == 0:
         a = a.astype("S1")
-    return np.ascontiguousarray(a), a.shape, mask
+    return np.asarray(a, order="C"), a.shape, mask
 
 
 def zone(value: Any) -> bytes:
@@ -239,7 +239,7 @@ def zone(value: Any) -> bytes:
 def broadcast(*arrays: Any) -> Tuple[List[Any], Tuple[int, ...]]:
     """Broadcast arrays and give contiguous copies plus the common shape."""
     shaped = np.broadcast_arrays(*arrays)
-    return [np.ascontiguousarray(a) for a in shaped], shaped[0].shape
+    return [np.asarray(a, order="C") for a in shaped], shaped[0].shape
 
 
 def pointer(a: Any) -> int:

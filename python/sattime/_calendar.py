@@ -314,3 +314,36 @@ def addmsec(year: Any, day: Any, msec: Any, delta: Any) -> YDMsec:
     y, d, ms = y.copy(), d.copy(), ms.copy()  # updated in place
     C.addmsec_n(y.size, A.pointer(y), A.pointer(d), A.pointer(ms), A.pointer(dt))
     return A.masked(YDMsec(y, d, ms), mask)
+
+
+_UNITS = {"s": 1, "ms": 10**3, "us": 10**6, "ns": 10**9}
+
+
+def unix2datetime64(t: Any, unit: str = "ns") -> Any:
+    """Unix seconds to numpy datetime64 of unit "s", "ms", "us" or "ns",
+    rounded to the nearest unit; NaN, infinities, TIME_UNDEFINED and times
+    the unit cannot hold give NaT. A scalar gives a numpy.datetime64.
+
+    >>> import sattime
+    >>> sattime.unix2datetime64(1104537600.5)
+    numpy.datetime64('2005-01-01T00:00:00.500000000')
+    >>> sattime.unix2datetime64([0.25, float("nan")], "ms").tolist()
+    [datetime.datetime(1970, 1, 1, 0, 0, 0, 250000), None]
+    """
+    if unit not in _UNITS:
+        raise ValueError(f"unit must be one of {sorted(_UNITS)}, not {unit!r}")
+    scalar = not A.is_array(t)
+    ts, mask = (A.np.asarray(A.real(t, "t")), None) if scalar else A.time_array(t, "t")
+    per = _UNITS[unit]
+    # The whole seconds and the fraction apart, so the fraction keeps every
+    # bit the double has; int64 counts of the unit reach about 2^63.
+    limit = 9.2e18 / per
+    good = A.np.isfinite(ts) & (A.np.abs(ts) < limit) & (ts != -32767.0)
+    safe = A.np.where(good, ts, 0.0)
+    whole = A.np.floor(safe)
+    counts = whole.astype(A.np.int64) * per + A.np.rint((safe - whole) * per).astype(A.np.int64)
+    nat = A.np.iinfo(A.np.int64).min  # NaT's count
+    out = A.np.asarray(A.np.where(good, counts, nat)).view(f"datetime64[{unit}]")
+    if scalar:
+        return out[()]
+    return A.masked(out, mask)

@@ -14,6 +14,7 @@ from typing import Any, NamedTuple
 
 from . import _args as A
 from ._errors import check
+from ._calendar import unix2datetime64
 from ._library import C, data_root
 
 
@@ -155,3 +156,23 @@ def yds2tai93(year: Any, day: Any, secs: Any) -> Any:
                              A.integer_array(day, 16, "day"), A.real_array(secs, "secs"))
     out = A.call_bulk(C.yds2tai93_n, shape, ins, ["float64"])[0]
     return A.masked(out, A.masks(year, day, secs))
+
+
+def tai93_to_datetime64(tai93: Any, unit: str = "ns") -> Any:
+    """TAI93 to UTC as numpy datetime64 (unix2datetime64 of tai93_to_unix).
+
+    >>> import sattime
+    >>> sattime.tai93_to_datetime64(15638401.0, "s")
+    numpy.datetime64('1993-07-01T00:00:00')
+    """
+    return unix2datetime64(tai93_to_unix(tai93), unit)
+
+
+def tai58_to_datetime64(tai58: Any, unit: str = "ns") -> Any:
+    """TAI58 to UTC as numpy datetime64 (unix2datetime64 of tai58_to_unix).
+
+    >>> import sattime
+    >>> sattime.tai58_to_datetime64(1104537627.0, "s")
+    numpy.datetime64('1993-01-01T00:00:00')
+    """
+    return unix2datetime64(tai58_to_unix(tai58), unit)
