@@ -19,6 +19,8 @@ package. The TAI functions read the leap-second table under QXVARROOT.
 378691205.5
 """
 
+import importlib
+
 from ._library import path as library_path, version as library_version
 from ._errors import (SattimeError, OK, EBADTEXT, EBADZONE, ERANGE, ESIZE, ENOROOT,
                       ENOFILE, EFULL, EREAD)
@@ -36,7 +38,7 @@ from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
 
 TIME_UNDEFINED = -32767
 try:  # written into the wheel from the header's version
-    from ._version import version as __version__
+    __version__: str = importlib.import_module("._version", __name__).version
 except ImportError:  # a source tree: the library beside it is the same version
     __version__ = library_version
 

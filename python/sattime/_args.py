@@ -18,7 +18,7 @@ from __future__ import annotations
 import datetime as _dt
 import numbers
 import operator
-from typing import Any, List, Optional, Sequence, Tuple
+from typing import Any, List, Optional, Sequence, Tuple, TypeVar, cast
 
 from . import _errors
 
@@ -27,11 +27,15 @@ try:
 except ImportError:  # the package works on scalars without numpy
     np = None  # type: ignore[assignment]
 
+__all__ = ["np"]  # used by the wrappers as A.np
+_ma: Any = np.ma if np is not None else None  # numpy.ma has no type hints
+
 _LIMITS = {16: (-(1 << 15), (1 << 15) - 1), 32: (-(1 << 31), (1 << 31) - 1)}
 _EPOCH = _dt.datetime(1970, 1, 1, tzinfo=_dt.timezone.utc)
 # Units of datetime64 counts, in the unit's fractions of a second.
 _SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
 
+R = TypeVar("R")
 Mask = Optional[Any]  # a boolean array, or None for "nothing masked"
 
 
@@ -117,8 +121,8 @@ def _pandas_naive(value: Any) -> Any:
 def time_array(value: Any, name: str) -> Tuple[Any, Mask]:
     """A time argument as a contiguous float64 array, plus its mask."""
     mask = None
-    if isinstance(value, np.ma.MaskedArray):
-        mask = np.ma.getmaskarray(value)
+    if isinstance(value, _ma.MaskedArray):
+        mask = _ma.getmaskarray(value)
         value = value.data
     value = _pandas_naive(value)
     a = np.asarray(value)
@@ -151,7 +155,7 @@ def integer(value: Any, bits: int, name: str) -> int:
 
 def integer_array(value: Any, bits: int, name: str) -> Any:
     """A contiguous int16/int32 array of the values, range-checked."""
-    a = np.asarray(value.filled(0) if isinstance(value, np.ma.MaskedArray) else value)
+    a = np.asarray(value.filled(0) if isinstance(value, _ma.MaskedArray) else value)
     if a.dtype.kind not in "iub":
         raise TypeError(f"{name} must hold integers, not {a.dtype}")
     low, high = _LIMITS[bits]
@@ -172,8 +176,8 @@ def real_array(value: Any, name: str = "secs") -> Any:
 
 def masks(*values: Any) -> Mask:
     """The union of the masks of the masked arrays among values, or None."""
-    found = [np.ma.getmaskarray(v) for v in values
-             if np is not None and isinstance(v, np.ma.MaskedArray)]
+    found = [_ma.getmaskarray(v) for v in values
+             if np is not None and isinstance(v, _ma.MaskedArray)]
     if not found:
         return None
     combined = found[0]
@@ -182,13 +186,13 @@ def masks(*values: Any) -> Mask:
     return combined
 
 
-def masked(result: Any, mask: Mask) -> Any:
+def masked(result: R, mask: Mask) -> R:
     """result (an array or a named tuple of arrays) with mask applied."""
     if mask is None:
         return result
     if isinstance(result, tuple):
-        return type(result)(*(masked(r, mask) for r in result))
-    return np.ma.MaskedArray(result, mask=np.broadcast_to(mask, result.shape).copy())
+        return cast(R, type(result)(*(masked(r, mask) for r in result)))
+    return cast(R, _ma.MaskedArray(result, mask=np.broadcast_to(mask, np.shape(cast(Any, result))).copy()))
 
 
 def text(value: Any, name: str = "text") -> bytes:
@@ -209,8 +213,8 @@ def text(value: Any, name: str = "text") -> bytes:
 def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
     """Texts as a contiguous "S" array (fixed-width records), its shape and mask."""
     mask = None
-    if isinstance(value, np.ma.MaskedArray):
-        mask = np.ma.getmaskarray(value)
+    if isinstance(value, _ma.MaskedArray):
+        mask = _ma.getmaskarray(value)
         value = value.filled(b"" if value.dtype.kind == "S" else "")
     a = np.asarray(value)
     if a.dtype.kind == "U":

@@ -168,7 +168,8 @@ def unix2ymdhms(t: Any) -> YMDHMS:
         parts = [ctypes.c_int16() for _ in range(5)]
         s = ctypes.c_double()
         C.unix2ymdhms(A.real(t, "t"), *parts, s)
-        return YMDHMS(*(p.value for p in parts), s.value)
+        return YMDHMS(parts[0].value, parts[1].value, parts[2].value, parts[3].value,
+                      parts[4].value, s.value)
     ts, mask = A.time_array(t, "t")
     return A.masked(YMDHMS(*A.call_bulk(C.unix2ymdhms_n, ts.shape, [ts], [_I16] * 5 + [_F64])),
                     mask)
@@ -310,10 +311,10 @@ def addmsec(year: Any, day: Any, msec: Any, delta: Any) -> YDMsec:
         cy, cd, cms = ctypes.c_int32(y), ctypes.c_int32(d), ctypes.c_int32(ms)
         C.addmsec(cy, cd, cms, dt)
         return YDMsec(cy.value, cd.value, cms.value)
-    (y, d, ms, dt), shape, mask = _fields(fields, names, (32,) * 4)
-    y, d, ms = y.copy(), d.copy(), ms.copy()  # updated in place
-    C.addmsec_n(y.size, A.pointer(y), A.pointer(d), A.pointer(ms), A.pointer(dt))
-    return A.masked(YDMsec(y, d, ms), mask)
+    ins, shape, mask = _fields(fields, names, (32,) * 4)
+    ay, ad, ams = (a.copy() for a in ins[:3])  # updated in place
+    C.addmsec_n(ay.size, A.pointer(ay), A.pointer(ad), A.pointer(ams), A.pointer(ins[3]))
+    return A.masked(YDMsec(ay, ad, ams), mask)
 
 
 _UNITS = {"s": 1, "ms": 10**3, "us": 10**6, "ns": 10**9}

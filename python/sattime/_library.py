@@ -7,11 +7,14 @@ Builds instrumented with a sanitizer are skipped in the build tree: loading
 one into an uninstrumented interpreter aborts the process.
 """
 
+from __future__ import annotations
+
 import ctypes
 import glob
 import os
 import sys
 import types
+from typing import Any, Dict, Iterator, List, Optional, Tuple
 
 from ctypes import (POINTER, c_char, c_char_p, c_double, c_int, c_int16,
                     c_int32, c_int64, c_size_t, c_uint8, c_void_p)
@@ -91,7 +94,7 @@ _PROTOTYPES = {
 _SANITIZER_MARKERS = (b"__asan_init", b"__tsan_init", b"__msan_init")
 
 
-def _is_instrumented(path):
+def _is_instrumented(path: str) -> bool:
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -100,7 +103,7 @@ def _is_instrumented(path):
     return any(marker in data for marker in _SANITIZER_MARKERS)
 
 
-def _installed_candidates():
+def _installed_candidates() -> Iterator[str]:
     yield _SONAME  # LD_LIBRARY_PATH, the ld.so cache, /lib and /usr/lib
     multiarch = getattr(sys.implementation, "_multiarch", "")
     prefixes = [sys.prefix, sys.base_prefix, "/usr/local", "/usr"]
@@ -113,7 +116,7 @@ def _installed_candidates():
                 yield path
 
 
-def _build_tree_candidates():
+def _build_tree_candidates() -> List[str]:
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     found = glob.glob(os.path.join(root, "build", "*", "libsattime.so*"))
     found = [p for p in found if os.path.isfile(p) and not _is_instrumented(p)]
@@ -122,7 +125,7 @@ def _build_tree_candidates():
     return sorted(unique, key=os.path.getmtime, reverse=True)
 
 
-def _open(path):
+def _open(path: str) -> Optional[ctypes.CDLL]:
     try:
         return ctypes.CDLL(path)
     except OSError:
@@ -132,17 +135,18 @@ def _open(path):
 _HERE = os.path.dirname(os.path.abspath(__file__))
 
 
-def _find():
+def _find() -> Tuple[ctypes.CDLL, str]:
     explicit = os.environ.get("SATTIME_LIBRARY")
     if explicit:
         lib = _open(explicit)
         if lib is None:
             raise ImportError(f"SATTIME_LIBRARY={explicit} cannot be loaded")
         return lib, explicit
-    tried = []
+    tried: List[str] = []
     # A wheel carries its own copy beside this file.
     bundled = os.path.join(_HERE, _SONAME)
-    for path in ([bundled] if os.path.isfile(bundled) else []) + list(_installed_candidates()) + _build_tree_candidates():
+    candidates = [bundled] if os.path.isfile(bundled) else []
+    for path in candidates + list(_installed_candidates()) + _build_tree_candidates():
         tried.append(path)
         lib = _open(path)
         if lib is not None and hasattr(lib, "sattime_version"):
@@ -154,15 +158,15 @@ def _find():
 class _Missing:
     """Stands for a function the loaded library does not export."""
 
-    def __init__(self, name, path):
+    def __init__(self, name: str, path: str) -> None:
         self._name, self._path = name, path
 
-    def __call__(self, *args):
+    def __call__(self, *args: Any) -> Any:
         raise NotImplementedError(f"{self._path} does not export {self._name}()")
 
 
-def _declare(lib, path):
-    funcs = {}
+def _declare(lib: ctypes.CDLL, path: str) -> Dict[str, Any]:
+    funcs: Dict[str, Any] = {}
     for name, (restype, argtypes) in _PROTOTYPES.items():
         try:
             f = getattr(lib, name)
@@ -176,11 +180,11 @@ def _declare(lib, path):
 
 
 # The data tree an installed wheel carries (a valid QXVARROOT), or None.
-data_root = os.path.join(_HERE, "data") if os.path.isdir(os.path.join(_HERE, "data")) else None
+data_root: Optional[str] = os.path.join(_HERE, "data") if os.path.isdir(os.path.join(_HERE, "data")) else None
 
 _lib, path = _find()
-C = types.SimpleNamespace(**_declare(_lib, path))
-version = C.sattime_version().decode("ascii")
+C: Any = types.SimpleNamespace(**_declare(_lib, path))
+version: str = C.sattime_version().decode("ascii")
 if version.split(".")[0] != _EXPECTED_MAJOR:
     raise ImportError(f"{path} is sattime {version}; this package needs "
                       f"{_EXPECTED_MAJOR}.x")

@@ -20,7 +20,7 @@ from ._library import C, data_root
 
 class LeapSecondInfo(NamedTuple):
     path: str
-    count: int
+    count: int  # type: ignore[assignment]
     last_unix: float
 
 

@@ -187,11 +187,10 @@ def ccsds_to_yds(code: Any) -> YDS:
         C.ccsds_to_yds(_one_code(code), y, d, s)
         return YDS(y.value, d.value, s.value)
     block, shape = _code_array(code)
-    y, d = A.np.empty(shape, A.np.int32), A.np.empty(shape, A.np.int32)
-    s = A.np.empty(shape)
-    C.ccsds_to_yds_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(y),
-                     A.pointer(d), A.pointer(s))
-    return YDS(y, d, s)
+    ys, ds, ss = A.empty(shape, ["int32", "int32", "float64"])
+    C.ccsds_to_yds_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(ys),
+                     A.pointer(ds), A.pointer(ss))
+    return YDS(ys, ds, ss)
 
 
 def ccsds_to_unix(code: Any) -> Any:
@@ -203,9 +202,9 @@ def ccsds_to_unix(code: Any) -> Any:
     725889600.0005
     """
     if not A.is_array(code):
-        out = ctypes.c_double()
-        C.ccsds_to_unix_n(1, _one_code(code), CCSDS_SIZE, ctypes.addressof(out))
-        return out.value
+        one = ctypes.c_double()
+        C.ccsds_to_unix_n(1, _one_code(code), CCSDS_SIZE, ctypes.addressof(one))
+        return one.value
     block, shape = _code_array(code)
     out = A.np.empty(shape)
     C.ccsds_to_unix_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(out))
