@@ -19,27 +19,19 @@ package. The TAI functions read the leap-second table under QXVARROOT.
 378691205.5
 """
 
-import importlib
+import importlib as _importlib
 
-from ._library import path as library_path, version as library_version
-from ._errors import (SattimeError, OK, EBADTEXT, EBADZONE, ERANGE, ESIZE, ENOROOT,
-                      ENOFILE, EFULL, EREAD)
-from ._calendar import (YDS, YMDS, YMDHMS, MonthDay, YearDay, YDMsec, now, gmt_offset,
-                        yds2unix, ymds2unix, unix2yds, unix2ymds, unix2ymdhms, yd2md,
-                        isleap, jday, jdate, ymdhms2ydmsec, date2ydmsec, isodate2ydmsec,
-                        addmsec, unix2datetime64)
-from ._text import (ISODATE_SIZE, YDHMSF_SIZE, CCSDS_SIZE, unix2isodate, ydhmsf,
-                    unix2ydhmsf, get_time, isodate2unix, zulu2unix, ccsds_to_yds,
-                    ccsds_to_unix)
-from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
-                   leapseconds_since_1993, leapseconds_since_1993_unix, unix_to_tai93,
-                   tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93,
-                   tai93_to_datetime64, tai58_to_datetime64)
+# One line per module; each module's __all__ names what it adds.
+from . import _library
+from ._errors import *
+from ._calendar import *
+from ._text import *
+from ._tai import *
 
+library_path: str = _library.path
+library_version: str = _library.version
 TIME_UNDEFINED = -32767
 try:  # written into the wheel from the header's version
-    __version__: str = importlib.import_module("._version", __name__).version
+    __version__: str = _importlib.import_module("._version", __name__).version
 except ImportError:  # a source tree: the library beside it is the same version
     __version__ = library_version
-
-__all__ = [name for name in dir() if not name.startswith("_")]

@@ -10,6 +10,12 @@ from . import _args as A
 from ._library import C
 
 
+__all__ = [
+    "YDS", "YMDS", "YMDHMS", "MonthDay", "YearDay", "YDMsec", "now", "gmt_offset", "yds2unix",
+    "ymds2unix", "unix2yds", "unix2ymds", "unix2ymdhms", "yd2md", "isleap", "jday", "jdate",
+    "ymdhms2ydmsec", "date2ydmsec", "isodate2ydmsec", "addmsec", "unix2datetime64"
+]
+
 class YDS(NamedTuple):
     year: Any
     day: Any

@@ -6,6 +6,11 @@ from typing import Any
 
 from ._library import C
 
+__all__ = [
+    "OK", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
+    "SattimeError"
+]
+
 OK = 0
 EBADTEXT = -1
 EBADZONE = -2

@@ -18,6 +18,12 @@ from ._calendar import unix2datetime64
 from ._library import C, data_root
 
 
+__all__ = [
+    "LeapSecondInfo", "init_leapsecond_arrays", "leapsecond_info", "leapseconds_since_1993",
+    "leapseconds_since_1993_unix", "unix_to_tai93", "tai93_to_unix", "unix_to_tai58",
+    "tai58_to_unix", "yds2tai93", "tai93_to_datetime64", "tai58_to_datetime64"
+]
+
 class LeapSecondInfo(NamedTuple):
     path: str
     count: int  # type: ignore[assignment]

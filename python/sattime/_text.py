@@ -11,6 +11,11 @@ from ._calendar import YDS
 from ._errors import EBADZONE, ERANGE, SattimeError, check
 from ._library import C
 
+__all__ = [
+    "ISODATE_SIZE", "YDHMSF_SIZE", "CCSDS_SIZE", "unix2isodate", "ydhmsf", "unix2ydhmsf",
+    "get_time", "isodate2unix", "zulu2unix", "ccsds_to_yds", "ccsds_to_unix"
+]
+
 ISODATE_SIZE = 30
 YDHMSF_SIZE = 17
 CCSDS_SIZE = 8

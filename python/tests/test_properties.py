@@ -15,7 +15,7 @@ import sattime  # noqa: E402
 # 1900 to 2100, and whole milliseconds: the texts keep milliseconds.
 MILLIS = st.integers(min_value=-2208988800000, max_value=4102444799999)
 SECONDS = st.floats(min_value=-2208988800.0, max_value=4102444799.0, allow_nan=False)
-SETTINGS = settings(max_examples=300, deadline=None)
+SETTINGS = settings(max_examples=300, deadline=None, database=None)
 
 
 @SETTINGS
