@@ -121,6 +121,19 @@ if [ -f "$libdir/libsattime.a" ]; then
   run_in_zones "$work/consumer_pc_static"
 fi
 
+mods=$(cd "$prefix" && find . -name sattime.mod)
+if [ -n "$mods" ] && command -v gfortran >/dev/null; then
+  echo "== Fortran program through the installed module"
+  case $mods in ./include/sattime/fortran/*/sattime.mod) ;; *) fail "sattime.mod installed as $mods" ;; esac
+  printf '%s\n' 'program p' '  use sattime' '  implicit none' \
+    '  if (yds2unix(2005, 1, 43200.5d0) /= 1104580800.5d0) error stop 1' \
+    '  if (any(jday([2000, 2000], 1, 1) /= 2451545)) error stop 2' 'end program p' >"$work/p.f90"
+  gfortran -Wall -Werror -I"$(dirname "$prefix/${mods#./}")" -o "$work/fortran_consumer" "$work/p.f90" \
+    -L"$libdir" -Wl,-rpath,"$libdir" -lsattime_fortran -lsattime ||
+    fail "a Fortran program did not build against the installed module"
+  "$work/fortran_consumer" || fail "the Fortran program failed"
+fi
+
 if [ -x "$prefix/bin/sattime" ]; then
   echo "== man pages and completion"
   for section in 1 3; do
