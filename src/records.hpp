@@ -6,7 +6,7 @@
 
 #include <cstddef>
 #include <cstring>
-#include <string>
+#include <new>
 
 namespace sattime::detail {
 
@@ -24,14 +24,31 @@ class RecordReader {
       return inline_;
     }
     if (std::memchr(record, '\0', width) != nullptr) return record;
-    copy_.assign(record, width);
-    return copy_.c_str();
+    if (width > capacity_) {
+      delete[] copy_;
+      // No exception may cross the C interface: without memory the record
+      // reads as no text, which every reader refuses.
+      copy_ = new (std::nothrow) char[width + 1];
+      capacity_ = copy_ != nullptr ? width : 0;
+      if (copy_ == nullptr) return nullptr;
+    }
+    std::memcpy(copy_, record, width);
+    copy_[width] = '\0';
+    return copy_;
   }
 
+  RecordReader() = default;
+  RecordReader(const RecordReader&) = delete;
+  RecordReader& operator=(const RecordReader&) = delete;
+  ~RecordReader() { delete[] copy_; }
+
  private:
+  // A buffer of its own rather than std::string, whose template code the
+  // compiler may emit as exported weak symbols of the library.
   static constexpr size_t kInline = 64;
   char inline_[kInline + 1];
-  std::string copy_;
+  char* copy_ = nullptr;
+  size_t capacity_ = 0;
 };
 
 }  // namespace sattime::detail

@@ -176,6 +176,7 @@ TEST(BulkLoop, TextToUnix) {
       {"ISO, zero-terminated records", isodate2unix_n, isodate2unix_r, unix2isodate_r, 24, 30},
       {"zulu 16 digits filling the width", zulu2unix_n, zulu2unix_r, ydhmsf_r, 16, 16},
       {"zulu 13 digits in a wider block", zulu2unix_n, zulu2unix_r, ydhmsf_r, 13, 20},
+      {"ISO in records wider than any text", isodate2unix_n, isodate2unix_r, unix2isodate_r, 24, 100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -200,6 +201,19 @@ TEST(BulkLoop, TextToUnix) {
     EXPECT_EQ(SATTIME_ESIZE, c.bulk(1, b.data(), 0, out.data()));
     EXPECT_EQ(SATTIME_OK, c.bulk(0, nullptr, c.width, nullptr));
   }
+}
+
+// Records past the inline buffer that fill their width: copied, terminated.
+TEST(BulkLoop, WideRecordsFillingTheirWidth) {
+  std::string a = "2005-01-01T00:00:00.5";
+  a.resize(80, '0');
+  std::string b = "2005-01-01T00:00:01.25";
+  b.resize(80, '0');
+  const std::vector<char> blk = block({a, b}, 80);
+  double out[2];
+  ASSERT_EQ(SATTIME_OK, isodate2unix_n(2, blk.data(), 80, out));
+  EXPECT_EQ(1104537600.5, out[0]);
+  EXPECT_EQ(1104537601.25, out[1]);
 }
 
 TEST(BulkLoop, TextToTriples) {
