@@ -167,3 +167,36 @@ def test_datetime64_results():
     assert sattime.tai58_to_datetime64(np.array([sattime.unix_to_tai58(T)]))[0] == EXACT
     with pytest.raises(ValueError):
         sattime.unix2datetime64(T, "D")
+
+
+SCALAR_ENTRY_POINTS = ["yds2unix", "ymds2unix", "unix2yds", "unix2ymds", "unix2ymdhms", "yd2md",
+                       "isleap", "jday", "jdate", "ymdhms2ydmsec", "date2ydmsec",
+                       "isodate2ydmsec", "addmsec", "leapseconds_since_1993",
+                       "leapseconds_since_1993_unix", "yds2tai93", "unix2isodate_r", "ydhmsf_r",
+                       "unix2ydhmsf_r", "zulu2unix_r", "isodate2unix_r", "ccsds_to_yds"]
+
+
+def test_array_calls_never_loop_over_the_scalar_functions(monkeypatch):
+    from sattime._library import C
+
+    def refuse(*args):
+        raise AssertionError("an array call reached a scalar C function")
+
+    for name in SCALAR_ENTRY_POINTS:
+        monkeypatch.setattr(C, name, refuse)
+    t = np.array([T, 0.0])
+    y, d = np.array([2005, 2004]), np.array([1, 60])
+    sattime.yds2unix(y, d, 0.5)
+    sattime.ymds2unix(y, 1, d, 0.5)
+    sattime.unix2yds(t), sattime.unix2ymds(t), sattime.unix2ymdhms(t)
+    sattime.yd2md(y, d), sattime.isleap(y), sattime.jday(y, 1, d), sattime.jdate(y * 1000)
+    sattime.ymdhms2ydmsec(y, 1, d, 0, 0, 0), sattime.addmsec(y, d, 0, 1)
+    sattime.date2ydmsec(["2004022912000050"] * 2)
+    sattime.isodate2ydmsec(["2004-02-29T12:00:00"] * 2)
+    sattime.leapseconds_since_1993(t), sattime.leapseconds_since_1993_unix(t)
+    sattime.yds2tai93(y, d, 0.5)
+    sattime.unix2isodate(t), sattime.ydhmsf(t), sattime.unix2ydhmsf(t)
+    sattime.isodate2unix(["2005-01-01T00:00:00"] * 2), sattime.zulu2unix(["2005001"] * 2)
+    sattime.ccsds_to_yds([bytes(8)] * 2), sattime.ccsds_to_unix([bytes(8)] * 2)
+    sattime.unix_to_tai93(t), sattime.tai93_to_unix(t), sattime.unix_to_tai58(t)
+    sattime.tai58_to_unix(t), sattime.unix2datetime64(t)
