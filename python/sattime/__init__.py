@@ -4,12 +4,21 @@ Unix seconds (float, leap seconds not counted), UTC calendar parts, ISO 8601
 text, year-day and zulu digit strings, Julian days, the 8-byte CCSDS
 day-segmented code, and the TAI93 and TAI58 scales.
 
-Every function takes scalars or, with numpy installed, arrays (and lists),
-which broadcast together and give arrays. Nothing here ends the process:
-whatever the library refuses raises SattimeError, a ValueError carrying the
-library's message and status code. The library is found through
-SATTIME_LIBRARY, then the installed copy, then a build tree beside this
-package. The TAI functions read the leap-second table under QXVARROOT.
+Every function takes scalars or, with numpy installed, arrays (and lists,
+pandas Series, masked arrays), which broadcast together and give arrays of
+their shape, 0-d for 0-d, with their mask; each array call is one call of a
+bulk C function. Times may be floats, datetime.datetime (naive read as UTC),
+numpy.datetime64 of any unit or pandas timestamps; anything else is a
+TypeError naming the argument. One fill rule for scalars and arrays: a time
+with no representation (NaN, NaT, infinities, TIME_UNDEFINED, years beyond
+the field) gives "Undefined time", -32767 fields or NaT. Nothing here ends
+the process: whatever the library refuses (bad text, a bad zone, no
+leap-second table) raises SattimeError, a ValueError carrying the library's
+message and status code. The library is found through SATTIME_LIBRARY, then
+the copy inside an installed wheel, then the installed copy, then a build
+tree beside this package. The TAI functions read the leap-second table under
+QXVARROOT, else the data tree inside an installed wheel. sattime.dask
+applies the array conversions to Dask arrays and xarray variables.
 
 >>> import sattime
 >>> t = sattime.zulu2unix("2005001000000500")
