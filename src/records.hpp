@@ -10,14 +10,15 @@
 
 namespace sattime::detail {
 
-// Gives each record as a zero-terminated string. A record of up to
-// kInline bytes (every text form is shorter) is copied whole into a fixed
-// buffer, which is cheaper than looking for its end first; a wider one is
-// the record itself when a zero byte ends it, else a copy in a buffer that
-// the next records reuse.
+// Gives each record (width >= 1) as a zero-terminated string: the record
+// itself when its last byte is zero (shorter texts); else, up to kInline
+// bytes (every text form is shorter), a copy in a fixed buffer, cheaper than
+// looking for the end first; a wider record is itself when a zero byte ends
+// it, else a copy in a buffer that the next records reuse.
 class RecordReader {
  public:
   const char* operator()(const char* record, size_t width) {
+    if (record[width - 1] == '\0') return record;
     if (width <= kInline) {
       std::memcpy(inline_, record, width);
       inline_[width] = '\0';
