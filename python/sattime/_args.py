@@ -76,8 +76,7 @@ def time_value(value: Any, name: str) -> float:
         return _datetime_seconds(value)
     if np is not None and isinstance(value, np.datetime64):
         return float(_datetime64_seconds(np.asarray(value)))
-    if np is not None and isinstance(value, np.ndarray):  # 0-d, handed down by a loop
-        return float(time_array(value, name)[0])
+    # timedelta64 counts as a numpy integer, and bool as an int.
     if isinstance(value, (bool, str, bytes, bytearray, complex)) or \
             (np is not None and isinstance(value, (np.bool_, np.timedelta64, np.complexfloating))) or \
             not isinstance(value, numbers.Real):
