@@ -44,6 +44,11 @@ module sattime
             isodate2ydmsec, ydhmsf, unix2ydhmsf, get_time, zulu2unix, unix2isodate_r, &
             ydhmsf_r, unix2ydhmsf_r, zulu2unix_r, isodate2unix_r, sattime_leapsecond_info, &
             unix2isodate_n, ydhmsf_n, unix2ydhmsf_n
+  ! The bind(C) interfaces behind the generic names above, by their C kinds.
+  public :: c_yds2unix, c_ymds2unix, c_unix2yds, c_unix2ymds, c_unix2ymdhms, c_yd2md, &
+            c_isleap, c_jday, c_jdate, c_ymdhms2ydmsec, c_addmsec, c_leapseconds_since_1993, &
+            c_leapseconds_since_1993_unix, c_unix_to_tai93, c_tai93_to_unix, c_unix_to_tai58, &
+            c_tai58_to_unix, c_yds2tai93
   public :: c_sattime_strerror, c_sattime_version, c_unix2isodate, c_isodate2unix, &
             c_date2ydmsec, c_isodate2ydmsec, c_ydhmsf, c_unix2ydhmsf, c_get_time, &
             c_zulu2unix, c_unix2isodate_r, c_ydhmsf_r, c_unix2ydhmsf_r, c_zulu2unix_r, &
@@ -59,7 +64,7 @@ module sattime
       import :: c_int64_t
     end function
 
-    real(c_double) function yds2unix(year, day, secs) bind(C, name="yds2unix")
+    pure real(c_double) function c_yds2unix(year, day, secs) bind(C, name="yds2unix")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, day
       real(c_double), value :: secs
@@ -70,57 +75,57 @@ module sattime
       integer(c_int16_t), intent(in) :: year, day
       real(c_double), intent(in) :: secs
     end function
-    real(c_double) function ymds2unix(year, month, day, secs) bind(C, name="ymds2unix")
+    pure real(c_double) function c_ymds2unix(year, month, day, secs) bind(C, name="ymds2unix")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, month, day
       real(c_double), value :: secs
     end function
 
-    subroutine unix2yds(t, year, day, secs) bind(C, name="unix2yds")
+    pure subroutine c_unix2yds(t, year, day, secs) bind(C, name="unix2yds")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, day
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine unix2ymds(t, year, month, day, secs) bind(C, name="unix2ymds")
+    pure subroutine c_unix2ymds(t, year, month, day, secs) bind(C, name="unix2ymds")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, month, day
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine unix2ymdhms(t, year, month, day, hour, minute, secs) bind(C, name="unix2ymdhms")
+    pure subroutine c_unix2ymdhms(t, year, month, day, hour, minute, secs) bind(C, name="unix2ymdhms")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, month, day, hour, minute
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine yd2md(year, doy, month, day) bind(C, name="yd2md")
+    pure subroutine c_yd2md(year, doy, month, day) bind(C, name="yd2md")
       import :: c_int16_t
       integer(c_int16_t), value :: year, doy
       integer(c_int16_t), intent(out) :: month, day
     end subroutine
 
-    integer(c_int32_t) function isleap(year) bind(C, name="isleap")
+    pure integer(c_int32_t) function c_isleap(year) bind(C, name="isleap")
       import :: c_int32_t
       integer(c_int32_t), value :: year
     end function
-    integer(c_int32_t) function jday(year, month, day) bind(C, name="jday")
+    pure integer(c_int32_t) function c_jday(year, month, day) bind(C, name="jday")
       import :: c_int16_t, c_int32_t
       integer(c_int16_t), value :: year, month, day
     end function
-    integer(c_int32_t) function jdate(julian, year, day) bind(C, name="jdate")
+    integer(c_int32_t) function c_jdate(julian, year, day) bind(C, name="jdate")
       import :: c_int32_t
       integer(c_int32_t), value :: julian
       integer(c_int32_t), intent(out) :: year, day
     end function
 
-    subroutine ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec) &
+    pure subroutine c_ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec) &
         bind(C, name="ymdhms2ydmsec")
       import :: c_int32_t
       integer(c_int32_t), value :: year, month, day, hour, minute, second
       integer(c_int32_t), intent(out) :: year_out, day_out, msec
     end subroutine
-    subroutine addmsec(year, day, msec, delta) bind(C, name="addmsec")
+    pure subroutine c_addmsec(year, day, msec, delta) bind(C, name="addmsec")
       import :: c_int32_t
       integer(c_int32_t), intent(inout) :: year, day, msec
       integer(c_int32_t), value :: delta
@@ -136,32 +141,32 @@ module sattime
 
     subroutine init_leapsecond_arrays() bind(C, name="init_leapsecond_arrays")
     end subroutine
-    integer(c_int32_t) function leapseconds_since_1993(tai93) bind(C, name="leapseconds_since_1993")
+    pure integer(c_int32_t) function c_leapseconds_since_1993(tai93) bind(C, name="leapseconds_since_1993")
       import :: c_double, c_int32_t
       real(c_double), value :: tai93
     end function
-    integer(c_int32_t) function leapseconds_since_1993_unix(t) &
+    pure integer(c_int32_t) function c_leapseconds_since_1993_unix(t) &
         bind(C, name="leapseconds_since_1993_unix")
       import :: c_double, c_int32_t
       real(c_double), value :: t
     end function
-    real(c_double) function unix_to_tai93(t) bind(C, name="unix_to_tai93")
+    pure real(c_double) function c_unix_to_tai93(t) bind(C, name="unix_to_tai93")
       import :: c_double
       real(c_double), value :: t
     end function
-    real(c_double) function tai93_to_unix(tai93) bind(C, name="tai93_to_unix")
+    pure real(c_double) function c_tai93_to_unix(tai93) bind(C, name="tai93_to_unix")
       import :: c_double
       real(c_double), value :: tai93
     end function
-    real(c_double) function unix_to_tai58(t) bind(C, name="unix_to_tai58")
+    pure real(c_double) function c_unix_to_tai58(t) bind(C, name="unix_to_tai58")
       import :: c_double
       real(c_double), value :: t
     end function
-    real(c_double) function tai58_to_unix(tai58) bind(C, name="tai58_to_unix")
+    pure real(c_double) function c_tai58_to_unix(tai58) bind(C, name="tai58_to_unix")
       import :: c_double
       real(c_double), value :: tai58
     end function
-    real(c_double) function yds2tai93(year, day, secs) bind(C, name="yds2tai93")
+    pure real(c_double) function c_yds2tai93(year, day, secs) bind(C, name="yds2tai93")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, day
       real(c_double), value :: secs
@@ -223,6 +228,64 @@ module sattime
       integer(c_int8_t), intent(in) :: code(*)
       real(c_double), intent(out) :: out(*)
     end subroutine
+  end interface
+
+  ! ---- Generic names: every kind of integer and real argument, elemental ----
+  ! Scalars or conformable arrays of default or C kinds; each element is the
+  ! C function's result.
+  interface yds2unix
+    module procedure yds2unix_i16_r8, yds2unix_i16_r4, yds2unix_int_r8, yds2unix_int_r4
+  end interface
+  interface yds2tai93
+    module procedure yds2tai93_i16_r8, yds2tai93_i16_r4, yds2tai93_int_r8, yds2tai93_int_r4
+  end interface
+  interface ymds2unix
+    module procedure ymds2unix_i16_r8, ymds2unix_i16_r4, ymds2unix_int_r8, ymds2unix_int_r4
+  end interface
+  interface jday
+    module procedure jday_i16, jday_int
+  end interface
+  interface yd2md
+    module procedure yd2md_i16, yd2md_int
+  end interface
+  interface unix2yds
+    module procedure unix2yds_i16, unix2yds_int
+  end interface
+  interface unix2ymds
+    module procedure unix2ymds_i16, unix2ymds_int
+  end interface
+  interface unix2ymdhms
+    module procedure unix2ymdhms_i16, unix2ymdhms_int
+  end interface
+  interface jdate
+    procedure c_jdate
+  end interface
+  interface isleap
+    module procedure isleap_e
+  end interface
+  interface ymdhms2ydmsec
+    module procedure ymdhms2ydmsec_e
+  end interface
+  interface addmsec
+    module procedure addmsec_e
+  end interface
+  interface unix_to_tai93
+    module procedure unix_to_tai93_e
+  end interface
+  interface tai93_to_unix
+    module procedure tai93_to_unix_e
+  end interface
+  interface unix_to_tai58
+    module procedure unix_to_tai58_e
+  end interface
+  interface tai58_to_unix
+    module procedure tai58_to_unix_e
+  end interface
+  interface leapseconds_since_1993
+    module procedure leapseconds_since_1993_e
+  end interface
+  interface leapseconds_since_1993_unix
+    module procedure leapseconds_since_1993_unix_e
   end interface
 
   ! ---- Text functions: raw C forms (zero-terminated text) ------------------
@@ -384,6 +447,217 @@ module sattime
   integer, parameter :: text_buffer = 64
 
 contains
+
+  ! ---- Specific procedures of the generic names ----------------------------
+
+  elemental real(c_double) function yds2unix_i16_r8(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2unix_i16_r8 = c_yds2unix(year, day, secs)
+  end function
+
+  elemental real(c_double) function yds2unix_i16_r4(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2unix_i16_r4 = c_yds2unix(year, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2unix_int_r8(year, day, secs)
+    integer, intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2unix_int_r8 = c_yds2unix(narrow16(year), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function yds2unix_int_r4(year, day, secs)
+    integer, intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2unix_int_r4 = c_yds2unix(narrow16(year), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2tai93_i16_r8(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2tai93_i16_r8 = c_yds2tai93(year, day, secs)
+  end function
+
+  elemental real(c_double) function yds2tai93_i16_r4(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2tai93_i16_r4 = c_yds2tai93(year, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2tai93_int_r8(year, day, secs)
+    integer, intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2tai93_int_r8 = c_yds2tai93(narrow16(year), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function yds2tai93_int_r4(year, day, secs)
+    integer, intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2tai93_int_r4 = c_yds2tai93(narrow16(year), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental real(c_double) function ymds2unix_i16_r8(year, month, day, secs)
+    integer(c_int16_t), intent(in) :: year, month, day
+    real(c_double), intent(in) :: secs
+    ymds2unix_i16_r8 = c_ymds2unix(year, month, day, secs)
+  end function
+
+  elemental real(c_double) function ymds2unix_i16_r4(year, month, day, secs)
+    integer(c_int16_t), intent(in) :: year, month, day
+    real, intent(in) :: secs
+    ymds2unix_i16_r4 = c_ymds2unix(year, month, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function ymds2unix_int_r8(year, month, day, secs)
+    integer, intent(in) :: year, month, day
+    real(c_double), intent(in) :: secs
+    ymds2unix_int_r8 = c_ymds2unix(narrow16(year), narrow16(month), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function ymds2unix_int_r4(year, month, day, secs)
+    integer, intent(in) :: year, month, day
+    real, intent(in) :: secs
+    ymds2unix_int_r4 = c_ymds2unix(narrow16(year), narrow16(month), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental integer(c_int32_t) function jday_i16(year, month, day)
+    integer(c_int16_t), intent(in) :: year, month, day
+    jday_i16 = c_jday(year, month, day)
+  end function
+
+  elemental integer(c_int32_t) function jday_int(year, month, day)
+    integer, intent(in) :: year, month, day
+    jday_int = c_jday(narrow16(year), narrow16(month), narrow16(day))
+  end function
+
+  elemental subroutine yd2md_i16(year, doy, month, day)
+    integer(c_int16_t), intent(in) :: year, doy
+    integer(c_int16_t), intent(out) :: month, day
+    call c_yd2md(year, doy, month, day)
+  end subroutine
+
+  elemental subroutine yd2md_int(year, doy, month, day)
+    integer, intent(in) :: year, doy
+    integer, intent(out) :: month, day
+    integer(c_int16_t) :: m, d
+    call c_yd2md(narrow16(year), narrow16(doy), m, d)
+    month = m
+    day = d
+  end subroutine
+
+  elemental subroutine unix2yds_i16(t, year, day, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, day
+    real(c_double), intent(out) :: secs
+    call c_unix2yds(t, year, day, secs)
+  end subroutine
+
+  elemental subroutine unix2yds_int(t, year, day, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, day
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, day16
+    call c_unix2yds(t, year16, day16, secs)
+    year = year16
+    day = day16
+  end subroutine
+
+  elemental subroutine unix2ymds_i16(t, year, month, day, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, month, day
+    real(c_double), intent(out) :: secs
+    call c_unix2ymds(t, year, month, day, secs)
+  end subroutine
+
+  elemental subroutine unix2ymds_int(t, year, month, day, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, month, day
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, month16, day16
+    call c_unix2ymds(t, year16, month16, day16, secs)
+    year = year16
+    month = month16
+    day = day16
+  end subroutine
+
+  elemental subroutine unix2ymdhms_i16(t, year, month, day, hour, minute, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, month, day, hour, minute
+    real(c_double), intent(out) :: secs
+    call c_unix2ymdhms(t, year, month, day, hour, minute, secs)
+  end subroutine
+
+  elemental subroutine unix2ymdhms_int(t, year, month, day, hour, minute, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, month, day, hour, minute
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, month16, day16, hour16, minute16
+    call c_unix2ymdhms(t, year16, month16, day16, hour16, minute16, secs)
+    year = year16
+    month = month16
+    day = day16
+    hour = hour16
+    minute = minute16
+  end subroutine
+
+  elemental integer(c_int32_t) function isleap_e(year)
+    integer(c_int32_t), intent(in) :: year
+    isleap_e = c_isleap(year)
+  end function
+
+  elemental subroutine ymdhms2ydmsec_e(year, month, day, hour, minute, second, year_out, &
+                                       day_out, msec)
+    integer(c_int32_t), intent(in) :: year, month, day, hour, minute, second
+    integer(c_int32_t), intent(out) :: year_out, day_out, msec
+    call c_ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec)
+  end subroutine
+
+  elemental subroutine addmsec_e(year, day, msec, delta)
+    integer(c_int32_t), intent(inout) :: year, day, msec
+    integer(c_int32_t), intent(in) :: delta
+    call c_addmsec(year, day, msec, delta)
+  end subroutine
+
+  elemental real(c_double) function unix_to_tai93_e(t)
+    real(c_double), intent(in) :: t
+    unix_to_tai93_e = c_unix_to_tai93(t)
+  end function
+
+  elemental real(c_double) function tai93_to_unix_e(tai93)
+    real(c_double), intent(in) :: tai93
+    tai93_to_unix_e = c_tai93_to_unix(tai93)
+  end function
+
+  elemental real(c_double) function unix_to_tai58_e(t)
+    real(c_double), intent(in) :: t
+    unix_to_tai58_e = c_unix_to_tai58(t)
+  end function
+
+  elemental real(c_double) function tai58_to_unix_e(tai58)
+    real(c_double), intent(in) :: tai58
+    tai58_to_unix_e = c_tai58_to_unix(tai58)
+  end function
+
+  elemental integer(c_int32_t) function leapseconds_since_1993_e(tai93)
+    real(c_double), intent(in) :: tai93
+    leapseconds_since_1993_e = c_leapseconds_since_1993(tai93)
+  end function
+
+  elemental integer(c_int32_t) function leapseconds_since_1993_unix_e(t)
+    real(c_double), intent(in) :: t
+    leapseconds_since_1993_unix_e = c_leapseconds_since_1993_unix(t)
+  end function
+
+  ! A default integer narrowed to the 16 bits of the C date fields; a value
+  ! outside them stops, as a silent wrap would give another date.
+  elemental integer(c_int16_t) function narrow16(value)
+    integer, intent(in) :: value
+    if (value < -huge(0_c_int16_t) - 1 .or. value > huge(0_c_int16_t)) &
+      error stop 'sattime: a date field does not fit int16_t'
+    narrow16 = int(value, c_int16_t)
+  end function
 
   ! ---- Conversions between C text and Fortran strings ---------------------
 

@@ -38,8 +38,10 @@
 #define SATTIME_API
 #endif
 
+/* The version, defined here only: CMake, sattime_version() and the Python
+ * package read it from these three lines. */
 #define SATTIME_VERSION_MAJOR 1
-#define SATTIME_VERSION_MINOR 0
+#define SATTIME_VERSION_MINOR 1
 #define SATTIME_VERSION_PATCH 0
 
 /* Fill value: a time (or a date field) equal to this means "no time given". */
@@ -606,6 +608,56 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
+
+/* More calendar conversions, each element exactly its scalar's result.
+ * addmsec_n updates its three arrays in place, as addmsec does its fields. */
+SATTIME_API void ymds2unix_n(size_t n, const int16_t* year, const int16_t* month,
+                             const int16_t* day, const double* secs, double* out);
+SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                             int16_t* day, double* secs);
+SATTIME_API void unix2ymdhms_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                               int16_t* day, int16_t* hour, int16_t* minute, double* secs);
+SATTIME_API void yd2md_n(size_t n, const int16_t* year, const int16_t* doy, int16_t* month,
+                         int16_t* day);
+SATTIME_API void isleap_n(size_t n, const int32_t* year, int32_t* out);
+SATTIME_API void jday_n(size_t n, const int16_t* year, const int16_t* month, const int16_t* day,
+                        int32_t* out);
+SATTIME_API void jdate_n(size_t n, const int32_t* julian, int32_t* year, int32_t* day);
+SATTIME_API void ymdhms2ydmsec_n(size_t n, const int32_t* year, const int32_t* month,
+                                 const int32_t* day, const int32_t* hour, const int32_t* minute,
+                                 const int32_t* second, int32_t* year_out, int32_t* day_out,
+                                 int32_t* msec);
+SATTIME_API void addmsec_n(size_t n, int32_t* year, int32_t* day, int32_t* msec,
+                           const int32_t* delta);
+
+/* Leap-second counts and yds2tai93 over arrays; they load the table as
+ * init_leapsecond_arrays_r does and return its status instead of stopping.
+ * Example: t = 741484800.0 (1993-07-01) gives leapseconds_since_1993_unix_n
+ * out[0] == 1. */
+SATTIME_API int leapseconds_since_1993_n(size_t n, const double* tai93, int32_t* out);
+SATTIME_API int leapseconds_since_1993_unix_n(size_t n, const double* t, int32_t* out);
+SATTIME_API int yds2tai93_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
+                            double* out);
+
+/* Text in from a block of n fixed-width records: record i starts at
+ * text + i * width and ends at its first zero byte or after width bytes, so
+ * a numpy "S" array is passed as it is. width 0 gives SATTIME_ESIZE and
+ * writes nothing.
+ *   isodate2unix_n, zulu2unix_n  each element gets the _r form's value; a
+ *       record that does not read gets NaN, every record is still
+ *       converted, and the status is then that of the first failure
+ *       (SATTIME_EBADTEXT, or SATTIME_ERANGE for an infinite ISO fraction)
+ *       instead of SATTIME_OK. A successful value is never NaN.
+ *   date2ydmsec_n, isodate2ydmsec_n  the classic results, -32767 in all
+ *       three outputs of a record that does not scan.
+ * Example: the records "2005001" and "2005001120000" (width 13) give
+ * zulu2unix_n out == {1104537600.0, 1104580800.0}. */
+SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out);
+SATTIME_API int zulu2unix_n(size_t n, const char* text, size_t width, double* out);
+SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                              int32_t* day, int32_t* msec);
+SATTIME_API int isodate2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                                 int32_t* day, int32_t* msec);
 
 #ifdef __cplusplus
 }
