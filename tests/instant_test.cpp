@@ -261,8 +261,8 @@ TEST(Instant, ToCivilRanges) {
   const sattime_instant last = from_civil(civil(9999, 12, 31, 23, 59, 59, kAtto - 1), SATTIME_TAI);
   EXPECT_EQ(SATTIME_OK, sattime_to_civil(last, SATTIME_TAI, &c));
   EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({last.sec + 1, 0}, SATTIME_TAI, &c));
-  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({last.sec - 32, 0}, SATTIME_TT, &c));
-  EXPECT_EQ(SATTIME_OK, sattime_to_civil({last.sec - 33, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({last.sec - 31, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({last.sec - 32, 0}, SATTIME_TT, &c));
   EXPECT_EQ(SATTIME_OK, sattime_to_civil({last.sec - 1000, 0}, SATTIME_UTC, &c));
   const sattime_instant utc0 = from_civil(civil(1972, 1, 1, 0, 0, 0), SATTIME_UTC);
   EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({utc0.sec - 1, kAtto - 1}, SATTIME_UTC, &c));
