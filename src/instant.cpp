@@ -118,18 +118,20 @@ bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
   return true;
 }
 
+// Each range as one unsigned comparison; a year's length matters only for
+// February and for the day of year.
 bool fields_valid(const sattime_civil& c, int scale) noexcept {
-  if (c.year < kFirstYear || c.year > kLastYear) return false;
-  const int leap = is_leap_year(c.year) ? 1 : 0;
-  if (c.month == 0) {
-    if (c.yday < 1 || c.yday > 365 + leap) return false;
-  } else if (c.month < 1 || c.month > 12 || c.day < 1 ||
-             c.day > kDaysInMonth[leap][c.month - 1]) {
-    return false;
-  }
-  const int32_t last_second = scale == SATTIME_UTC ? 60 : 59;
-  return c.hour >= 0 && c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second >= 0 &&
-         c.second <= last_second && c.asec >= 0 && c.asec < kAttoPerSecond;
+  const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
+  const uint64_t seconds = scale == SATTIME_UTC ? 61 : 60;
+  const bool ok = static_cast<int>(u(int64_t{c.year} - kFirstYear) < u(kLastYear)) &
+                  (u(c.hour) < 24) &
+                  (u(c.minute) < 60) & (u(c.second) < seconds) &
+                  (u(c.asec) < u(kAttoPerSecond));
+  if (!ok) return false;
+  if (c.month == 0) return u(int64_t{c.yday} - 1) < u(365 + is_leap_year(c.year));
+  if (u(int64_t{c.month} - 1) >= 12) return false;
+  const int32_t days = kDaysInMonth[0][c.month - 1] + (c.month == 2 && is_leap_year(c.year));
+  return u(int64_t{c.day} - 1) < u(days);
 }
 
 // Days since 1970-01-01 of valid fields.
@@ -176,16 +178,21 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   // UTC: move the minute by the zone offset, then place the second in it;
   // only the last minute of a day that ends with an inserted second has a
   // second 60 (or more seconds, for a longer step).
-  const int64_t minute = day * 1440 + c.hour * 60 + c.minute - offset_min;
-  const int64_t utc_day = floor_div(minute, 1440);
-  const int64_t minute_of_day = minute - utc_day * 1440;
+  int64_t utc_day = day;
+  int64_t minute_of_day = c.hour * 60 + c.minute;
+  if (offset_min != 0) {
+    const int64_t minute = day * 1440 + minute_of_day - offset_min;
+    utc_day = floor_div(minute, 1440);
+    minute_of_day = minute - utc_day * 1440;
+  }
   if (c.second > 59 && minute_of_day != 1439) return SATTIME_EFIELD;
   const int64_t sod = minute_of_day * 60 + c.second;
   if (utc_day < kDay1972) return SATTIME_ERANGE;
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  if (sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
+  // Only a second 60 can run past the day's end; other days need no length.
+  if (c.second > 59 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
   int64_t tai58 = 0;
   if (!utc_to_tai58(*steps, utc_day, sod, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, c.asec};

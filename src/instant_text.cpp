@@ -12,11 +12,17 @@ namespace {
 constexpr int kMaxDigits = 18;
 
 // 10^k for k in 0..18.
-constexpr int64_t pow10(int k) noexcept {
+constexpr auto kPow10 = [] {
+  struct Table {
+    int64_t v[kMaxDigits + 1];
+  } t{};
   int64_t p = 1;
-  while (k-- > 0) p *= 10;
-  return p;
-}
+  for (int k = 0; k <= kMaxDigits; ++k) {
+    t.v[k] = p;
+    if (k < kMaxDigits) p *= 10;
+  }
+  return t;
+}();
 
 // A left-to-right reader over [p, end).
 struct Cursor {
@@ -50,6 +56,46 @@ struct Cursor {
   }
 };
 
+// An optional fraction of the second: '.' or ',' and 1..18 digits.
+bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
+  if (!in.take('.') && !in.take(',')) return true;
+  const size_t n = in.digit_run();
+  if (n < 1 || n > kMaxDigits) return false;
+  int64_t f = 0;
+  for (size_t i = 0; i < n; ++i) f = f * 10 + (*in.p++ - '0');
+  c->asec = f * kPow10.v[kMaxDigits - n];
+  return true;
+}
+
+// The most common shape, YYYY-MM-DDThh:mm:ss, read at fixed columns; false
+// (and nothing read) for any other.
+bool read_fixed_columns(Cursor& in, sattime_civil* c) noexcept {
+  const char* p = in.p;
+  if (in.end - p < 19 || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' ||
+      p[16] != ':') {
+    return false;
+  }
+  uint32_t bad = 0;
+  const auto two = [p, &bad](int i) {
+    const uint32_t a = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - '0';
+    const uint32_t b = static_cast<uint32_t>(static_cast<unsigned char>(p[i + 1])) - '0';
+    bad |= static_cast<uint32_t>(a > 9) | static_cast<uint32_t>(b > 9);
+    return static_cast<int32_t>(a * 10 + b);
+  };
+  c->year = two(0) * 100 + two(2);
+  c->month = two(5);
+  c->day = two(8);
+  c->hour = two(11);
+  c->minute = two(14);
+  c->second = two(17);
+  if (bad != 0) {
+    *c = sattime_civil{};
+    return false;
+  }
+  in.p = p + 19;
+  return true;
+}
+
 // The time of day after 'T': hh[:mm[:ss[.f]]] extended, hh[mm[ss[.f]]] basic,
 // the fraction (1..18 digits after '.' or ',') only after the seconds.
 bool read_clock(Cursor& in, bool extended, sattime_civil* c) noexcept {
@@ -71,14 +117,29 @@ bool read_clock(Cursor& in, bool extended, sattime_civil* c) noexcept {
     if (fields > 1) c->minute = in.number(2);
     if (fields > 2) c->second = in.number(2);
   }
-  if (fields == 3 && (in.take('.') || in.take(','))) {
-    const size_t n = in.digit_run();
-    if (n < 1 || n > kMaxDigits) return false;
-    int64_t f = 0;
-    for (size_t i = 0; i < n; ++i) f = f * 10 + (*in.p++ - '0');
-    c->asec = f * pow10(kMaxDigits - static_cast<int>(n));
+  return fields != 3 || read_fraction(in, c);
+}
+
+// Any accepted date, then 'T' and a time of day or nothing (midnight).
+bool read_date_and_clock(Cursor& in, sattime_civil* c, bool* has_time) noexcept {
+  if (!in.digits(4, &c->year)) return false;
+  const bool extended = in.take('-');
+  const size_t run = in.digit_run();
+  if (run == 3) {
+    c->yday = in.number(3);
+  } else if (extended && run == 2) {
+    c->month = in.number(2);
+    if (!in.take('-') || in.digit_run() != 2) return false;
+    c->day = in.number(2);
+  } else if (!extended && run == 4) {
+    c->month = in.number(2);
+    c->day = in.number(2);
+  } else {
+    return false;
   }
-  return true;
+  // Month 00 in the text leaves yday 0, which the field check refuses.
+  *has_time = in.take('T');
+  return !*has_time || read_clock(in, extended, c);
 }
 
 // Z, or +hh, +hh:mm, +hhmm (or '-') as minutes east of UTC. False for any
@@ -101,10 +162,15 @@ bool read_zone(Cursor& in, int32_t* offset_min, bool* field_bad) noexcept {
   return true;
 }
 
-// Writes form 'A' or 'B' of c with `digits` fraction digits and the UTC 'Z';
-// returns the length. buf holds at least 38 bytes.
-size_t write_text(const sattime_civil& c, char form, int digits, bool utc, char* buf) noexcept {
-  char* p = put2(put2(buf, c.year / 100), c.year % 100);
+// Length of form 'A' or 'B' with `digits` fraction digits and the UTC 'Z'.
+constexpr size_t text_length(char form, int digits, bool utc) noexcept {
+  return (form == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0) +
+         (utc ? 1 : 0);
+}
+
+// Writes form 'A' or 'B' of c, text_length(form, digits, utc) characters.
+void write_text(const sattime_civil& c, char form, int digits, bool utc, char* p) noexcept {
+  p = put2(put2(p, c.year / 100), c.year % 100);
   *p++ = '-';
   if (form == 'A') {
     p = put2(p, c.month);
@@ -122,18 +188,14 @@ size_t write_text(const sattime_civil& c, char form, int digits, bool utc, char*
   if (digits > 0) {
     *p++ = '.';
     // Truncated toward the earlier instant: the leading digits of asec.
-    int64_t f = c.asec / pow10(kMaxDigits - digits);
-    for (int i = digits - 1; i >= 0; --i) {
-      p[i] = static_cast<char>('0' + f % 10);
-      f /= 10;
-    }
+    int64_t f = c.asec / kPow10.v[kMaxDigits - digits];
+    int i = digits;
+    for (; i >= 2; i -= 2, f /= 100) put2(p + i - 2, static_cast<int32_t>(f % 100));
+    if (i == 1) *p = static_cast<char>('0' + f);
     p += digits;
   }
-  if (utc) *p++ = 'Z';
-  return static_cast<size_t>(p - buf);
+  if (utc) *p = 'Z';
 }
-
-constexpr size_t kTextMax = 4 + 1 + 5 + 1 + 8 + 1 + kMaxDigits + 1;  // form A, 18 digits, Z
 
 bool scale_known(int scale) noexcept {
   return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
@@ -144,12 +206,15 @@ int format_one(sattime_instant t, int scale, char form, int digits, char* buf, s
   if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
     return fail_text(SATTIME_EARG, buf, size);
   }
-  sattime_civil c{};
+  sattime_civil c;
   const int status = instant_to_fields(t, scale, &c);
   if (status != SATTIME_OK) return fail_text(status, buf, size);
-  char text[kTextMax];
-  const size_t len = write_text(c, form, digits, scale == SATTIME_UTC, text);
-  return put_result(text, len, buf, size);
+  const bool utc = scale == SATTIME_UTC;
+  const size_t len = text_length(form, digits, utc);
+  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+  write_text(c, form, digits, utc, buf);
+  buf[len] = '\0';
+  return SATTIME_OK;
 }
 
 // Length of a fixed-width record: up to its first zero byte, trailing blanks
@@ -169,38 +234,24 @@ int parse_instant(const char* text, size_t len, int scale, sattime_instant* out)
   if (!scale_known(scale)) return SATTIME_EARG;
   Cursor in{text, text + len};
   sattime_civil c{};
-  if (!in.digits(4, &c.year)) return SATTIME_EBADTEXT;
-  const bool extended = in.take('-');
-  const size_t run = in.digit_run();
-  if (run == 3) {
-    c.yday = in.number(3);
-  } else if (extended && run == 2) {
-    c.month = in.number(2);
-    if (!in.take('-') || in.digit_run() != 2) return SATTIME_EBADTEXT;
-    c.day = in.number(2);
-  } else if (!extended && run == 4) {
-    c.month = in.number(2);
-    c.day = in.number(2);
-  } else {
-    return SATTIME_EBADTEXT;
-  }
-  // Month 00 in the text leaves yday 0, which the field check refuses.
   int32_t offset_min = 0;
   bool field_bad = false;
-  if (in.take('T')) {
-    if (!read_clock(in, extended, &c)) return SATTIME_EBADTEXT;
-    if (!in.at_end()) {
-      if (scale != SATTIME_UTC) return SATTIME_EBADTEXT;
-      if (!read_zone(in, &offset_min, &field_bad)) return SATTIME_EBADTEXT;
-    }
+  bool has_time = true;
+  const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
+                                                 : read_date_and_clock(in, &c, &has_time);
+  if (!shaped) return SATTIME_EBADTEXT;
+  // A zone designator follows a time of day, in UTC only.
+  if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
+                       !read_zone(in, &offset_min, &field_bad) || !in.at_end())) {
+    return SATTIME_EBADTEXT;
   }
-  if (!in.at_end()) return SATTIME_EBADTEXT;
   if (field_bad) return SATTIME_EFIELD;
   if (out == nullptr) return SATTIME_ESIZE;
   return instant_from_fields(c, scale, offset_min, out);
 }
 
 }  // namespace sattime::detail
+
 
 SATTIME_API int sattime_parse(const char* text, int scale, sattime_instant* out) {
   if (text == nullptr) return scale_known(scale) ? SATTIME_EBADTEXT : SATTIME_EARG;
