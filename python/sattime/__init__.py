@@ -32,6 +32,9 @@ from ._text import (ISODATE_SIZE, YDHMSF_SIZE, CCSDS_SIZE, unix2isodate, ydhmsf,
 from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
                    leapseconds_since_1993, leapseconds_since_1993_unix, unix_to_tai93,
                    tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93)
+from ._instant import (Instant, Civil, GpsWeek, INSTANT_DTYPE, TAI, UTC, GPS, TT, EFIELD, EARG,
+                       parse_array, format_array, from_unix_array, to_unix_array,
+                       from_datetime64_array, to_datetime64_array)
 
 TIME_UNDEFINED = -32767
 __version__ = "1.0.0"
