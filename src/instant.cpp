@@ -145,17 +145,16 @@ int64_t fields_day(const sattime_civil& c) noexcept {
 int put_fields(int64_t day, int64_t sod, int64_t extra, int64_t asec, sattime_civil* out) noexcept {
   const CivilDate d = civil_from_days(day);
   if (d.year < kFirstYear || d.year > kLastYear) return SATTIME_ERANGE;
-  sattime_civil c{};
-  c.year = static_cast<int32_t>(d.year);
-  c.month = d.month;
-  c.day = d.day;
-  c.yday = kStartOfMonth[is_leap_year(d.year) ? 1 : 0][d.month - 1] + d.day;
+  const auto year = static_cast<int32_t>(d.year);
   const auto s = static_cast<int32_t>(sod);
-  c.hour = s / 3600;
-  c.minute = s / 60 % 60;
-  c.second = s % 60 + static_cast<int32_t>(extra);
-  c.asec = asec;
-  *out = c;
+  out->year = year;
+  out->month = d.month;
+  out->day = d.day;
+  out->yday = kStartOfMonth[is_leap_year(year) ? 1 : 0][d.month - 1] + d.day;
+  out->hour = s / 3600;
+  out->minute = s / 60 % 60;
+  out->second = s % 60 + static_cast<int32_t>(extra);
+  out->asec = asec;
   return SATTIME_OK;
 }
 
@@ -247,13 +246,17 @@ int from_unix(const UtcSteps& steps, double t, sattime_instant* out) noexcept {
 }
 
 // Unix seconds of an instant; an inserted second reads as the 23:59:59 before
-// it, with its fraction. NaN outside the instant range and before 1972.
-double to_unix(const UtcSteps& steps, sattime_instant t) noexcept {
-  if (!instant_in_range(t)) return NAN;
+// it, with its fraction. NaN and false outside the instant range and before
+// 1972.
+bool to_unix(const UtcSteps& steps, sattime_instant t, double* out) noexcept {
   int64_t day = 0, sod = 0;
-  if (!tai58_to_utc(steps, t.sec, &day, &sod)) return NAN;
+  if (!instant_in_range(t) || !tai58_to_utc(steps, t.sec, &day, &sod)) {
+    *out = NAN;
+    return false;
+  }
   const int64_t last = kSecondsPerDay - 1;
-  return nearest_double(day * kSecondsPerDay + (sod < last ? sod : last), t.asec);
+  *out = nearest_double(day * kSecondsPerDay + (sod < last ? sod : last), t.asec);
+  return true;
 }
 
 int from_double(double x, int64_t epoch, sattime_instant* out) noexcept {
@@ -281,8 +284,9 @@ SATTIME_API int sattime_from_unix(double t, sattime_instant* out) {
 
 SATTIME_API double sattime_to_unix(sattime_instant t) {
   const UtcSteps* steps = nullptr;
-  if (utc_steps(&steps) != SATTIME_OK) return NAN;
-  return to_unix(*steps, t);
+  double u = NAN;
+  if (utc_steps(&steps) == SATTIME_OK) to_unix(*steps, t, &u);
+  return u;
 }
 
 SATTIME_API int sattime_from_tai58(double s, sattime_instant* out) { return from_double(s, 0, out); }
@@ -313,8 +317,7 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
   if (load != SATTIME_OK) return load;
   int first = SATTIME_OK;
   for (size_t i = 0; i < n; ++i) {
-    out[i] = to_unix(*steps, t[i]);
-    const int s = std::isnan(out[i]) ? SATTIME_ERANGE : SATTIME_OK;
+    const int s = to_unix(*steps, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
     if (status != nullptr) status[i] = s;
     if (first == SATTIME_OK) first = s;
   }

@@ -56,13 +56,21 @@ struct Cursor {
   }
 };
 
-// An optional fraction of the second: '.' or ',' and 1..18 digits.
+// An optional fraction of the second: '.' or ',' and 1..18 digits, read in
+// one pass (at most 18 digits are summed, so the sum fits int64).
 bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
   if (!in.take('.') && !in.take(',')) return true;
-  const size_t n = in.digit_run();
-  if (n < 1 || n > kMaxDigits) return false;
+  const char* q = in.p;
+  const char* last = in.end - q > kMaxDigits ? q + kMaxDigits : in.end;
   int64_t f = 0;
-  for (size_t i = 0; i < n; ++i) f = f * 10 + (*in.p++ - '0');
+  for (; q != last; ++q) {
+    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*q)) - '0';
+    if (d > 9) break;
+    f = f * 10 + d;
+  }
+  const auto n = static_cast<size_t>(q - in.p);
+  in.p = q;
+  if (n == 0 || in.digit_run() != 0) return false;
   c->asec = f * kPow10.v[kMaxDigits - n];
   return true;
 }
