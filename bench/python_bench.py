@@ -1,7 +1,8 @@
 #!/usr/bin/python3
 """A million conversions through the Python package with numpy, side by side
-with astropy's Time doing the same job: Unix seconds to TAI93 seconds, and
-Unix seconds to ISO 8601 text with milliseconds.
+with astropy's Time doing the same job: Unix seconds to TAI93 seconds, Unix
+seconds to ISO 8601 text with milliseconds, and UTC ISO text to TAI ISO text
+through exact instants (sattime.parse_array and format_array).
 
     /usr/bin/python3 bench/python_bench.py [COUNT]
 
@@ -63,9 +64,19 @@ def main():
     def astropy_iso():
         return Time(t, format="unix", scale="utc", precision=3).isot
 
+    utc_texts = sattime.unix2isodate(t, "G")
+
+    def ours_utc_to_tai_text():
+        return sattime.format_array(sattime.parse_array(utc_texts), sattime.TAI, "A", 3)
+
+    def astropy_utc_to_tai_text():
+        return Time(np.char.rstrip(utc_texts, "Z"), scale="utc", precision=3).tai.isot
+
     jobs = [
         ("Unix -> TAI93 seconds", lambda: sattime.unix_to_tai93(t), astropy_tai93),
         ("Unix -> ISO 8601 text", lambda: sattime.unix2isodate(t, "G"), astropy_iso),
+        ("UTC ISO text -> TAI ISO text (instants)", ours_utc_to_tai_text,
+         astropy_utc_to_tai_text),
     ]
 
     # The two sides must do the same job before their times mean anything.
@@ -79,6 +90,8 @@ def main():
     assert tai_diff < 1e-6, f"TAI93 differs by {tai_diff} s"
     ours, theirs = sattime.unix2isodate(t, "G")[ordinary], astropy_iso()[ordinary]
     assert all(a == b + "Z" for a, b in zip(ours, theirs)), "ISO texts differ"
+    # Exact instants need no exception: every text, leap-second days included.
+    assert (ours_utc_to_tai_text() == astropy_utc_to_tai_text()).all(), "TAI texts differ"
 
     print(f"{count:,} conversions, best of 3; sattime {sattime.library_version} "
           f"({os.path.relpath(sattime.library_path, ROOT)}), numpy {np.__version__}, "

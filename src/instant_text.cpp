@@ -5,6 +5,8 @@
 // second 60 inside an inserted second.
 #include "instant.hpp"
 
+#include <cstring>
+
 using namespace sattime::detail;
 
 namespace {
@@ -228,8 +230,8 @@ int format_one(sattime_instant t, int scale, char form, int digits, char* buf, s
 // Length of a fixed-width record: up to its first zero byte, trailing blanks
 // dropped (the padding of fixed-width fields).
 size_t record_length(const char* rec, size_t width) noexcept {
-  size_t len = 0;
-  while (len < width && rec[len] != '\0') ++len;
+  const void* zero = std::memchr(rec, '\0', width);
+  size_t len = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - rec) : width;
   while (len > 0 && rec[len - 1] == ' ') --len;
   return len;
 }

@@ -388,6 +388,28 @@ def _status_check(first, status):
         check(first, f"element {bad[0]}" if bad.size else None)
 
 
+def _ascii_bytes(u):
+    """A str array as bytes of the same width, code points above 127 (which
+    no text can hold) as the byte 0x80; numpy's own cast is far slower."""
+    width = u.dtype.itemsize // 4
+    if width == 0:
+        return A.np.zeros(u.shape, dtype="S1")
+    points = A.np.ascontiguousarray(u).view(A.np.uint32).reshape(u.shape + (width,))
+    wide = points >= 128
+    if wide.any():
+        points = points.copy()
+        points[wide] = 128
+    b = points.astype(A.np.uint8)
+    return b.view(f"S{width}").reshape(u.shape)
+
+
+def _ascii_str(b):
+    """An ASCII bytes array as str of the same width."""
+    width = b.dtype.itemsize
+    points = A.np.ascontiguousarray(b).view(A.np.uint8).reshape(b.shape + (width,))
+    return points.astype(A.np.uint32).view(f"U{width}").reshape(b.shape)
+
+
 def parse_array(texts, scale=UTC):
     """Texts (str or bytes, any shape) to an array of INSTANT_DTYPE.
 
@@ -397,7 +419,7 @@ def parse_array(texts, scale=UTC):
     """
     b = A.np.asarray(texts)
     if b.dtype.kind == "U":
-        b = A.np.char.encode(b, "utf-8")
+        b = _ascii_bytes(b)
     elif b.dtype.kind != "S":
         b = A.np.asarray(b, dtype=bytes)
     # Fixed-width records, zero-padded: each ends at its first zero byte.
@@ -414,13 +436,15 @@ def parse_array(texts, scale=UTC):
 def format_array(instants, scale=UTC, form="A", digits=3):
     """An array of INSTANT_DTYPE to an array of str."""
     t = _instants(instants)
-    width = 40
+    # The text's length plus its zero: form A is 19 characters, B 17.
+    width = (19 if form == "A" else 17) + (int(digits) + 1 if int(digits) > 0 else 0) + 2
+    width = min(max(width, 1), 40)
     buf = A.np.zeros(t.shape, dtype=f"S{width}")
     status = A.np.zeros(t.shape, dtype=A.np.intc)
     first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), int(digits),
                         A.pointer(buf), width, A.pointer(status))
     _status_check(first, status)
-    return A.np.char.decode(buf, "ascii")
+    return _ascii_str(buf)
 
 
 def from_unix_array(t):

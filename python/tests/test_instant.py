@@ -222,3 +222,8 @@ def test_arrays_match_scalars():
         sattime.parse_array(["2005-001", "bad"])
     assert e.value.code == sattime.EBADTEXT and "element 1" in str(e.value)
     assert np.isnan(sattime.to_unix_array(np.zeros(2, dtype=sattime.INSTANT_DTYPE))).all()
+    # A character beyond ASCII can be no part of a time.
+    with pytest.raises(sattime.SattimeError) as e:
+        sattime.parse_array(["2005-001", "2005-00\u0661"])
+    assert e.value.code == sattime.EBADTEXT and "element 1" in str(e.value)
+    assert sattime.parse_array(np.array([], dtype=str)).shape == (0,)
