@@ -6,6 +6,7 @@
 // (forms A and B, 18 digits) to a text that parses to the same instant.
 #include <fuzzer/FuzzedDataProvider.h>
 
+#include <array>
 #include <cstdint>
 #include <cstdlib>
 #include <cstring>
@@ -60,15 +61,24 @@ int64_t day_number(int64_t y, int m, int64_t d) {
 const int64_t kDay1958 = day_number(1958, 1, 1);
 const int64_t kDay1972 = day_number(1972, 1, 1);
 
+constexpr size_t kLeaps = sizeof kAfterLeap / sizeof kAfterLeap[0];
+const std::array<int64_t, kLeaps> kAfterLeapDay = [] {
+  std::array<int64_t, kLeaps> days{};
+  for (size_t i = 0; i < kLeaps; ++i) {
+    days[i] = day_number(kAfterLeap[i].y, kAfterLeap[i].m, kAfterLeap[i].d);
+  }
+  return days;
+}();
+
 int64_t tai_minus_utc(int64_t day) {
   int64_t n = 10;
-  for (const Ymd& l : kAfterLeap) n += day >= day_number(l.y, l.m, l.d);
+  for (int64_t l : kAfterLeapDay) n += day >= l;
   return n;
 }
 
 bool inserted_after(int64_t day) {
-  for (const Ymd& l : kAfterLeap) {
-    if (day + 1 == day_number(l.y, l.m, l.d)) return true;
+  for (int64_t l : kAfterLeapDay) {
+    if (day + 1 == l) return true;
   }
   return false;
 }
@@ -124,8 +134,9 @@ Result reference(const std::string& text, int scale) {
               if (!match(text, pos, dates[basic][ord], dg)) continue;
               if (!match(text, pos, times[basic][tf], dg)) continue;
               if (fd > 0) {
-                const std::string frac = std::string(1, sep) + std::string(fd, '#');
-                if (!match(text, pos, frac.c_str(), dg)) continue;
+                char frac[20] = {sep};
+                std::memset(frac + 1, '#', static_cast<size_t>(fd));
+                if (!match(text, pos, frac, dg)) continue;
               }
               if (!match(text, pos, zones[z], dg)) continue;
               if (pos != text.size()) continue;

@@ -390,7 +390,8 @@ typedef struct sattime_civil {
  * that read UTC load the leap table on first need as init_leapsecond_arrays_r
  * does and return its status when that fails; TAI, GPS and TT need no table.
  * An input instant whose asec lies outside 0..10^18-1 is SATTIME_EARG; a NULL
- * output pointer is SATTIME_ESIZE. Outputs are written only on SATTIME_OK. */
+ * output pointer is SATTIME_ESIZE. Outputs are written only on SATTIME_OK
+ * (sattime_format clears its buffer on an error). */
 
 /* Calendar fields in `scale` to an instant. Every field must be in range for
  * its month and year (year 1..9999; month 1..12 with day 1..28/29/30/31, or
