@@ -5,6 +5,7 @@
 // second 60 inside an inserted second.
 #include "instant.hpp"
 
+#include <bit>
 #include <cstring>
 
 using namespace sattime::detail;
@@ -77,32 +78,57 @@ bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
   return true;
 }
 
-// The most common shape, YYYY-MM-DDThh:mm:ss, read at fixed columns; false
-// (and nothing read) for any other.
+// Eight text bytes as a word, the first byte lowest.
+uint64_t load8(const char* p) noexcept {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// One eight-byte word of a fixed-column text: `digits` has 0xFF at the bytes
+// that must be ASCII digits, `fixed` the exact bytes everywhere else. The
+// digits are read in parallel: x = byte ^ '0' is 0..9 for a digit, and
+// (x & 0x7F) + 0x76 sets bit 7 exactly when x & 0x7F is 10 or more (no carry
+// leaves a byte). Gives x * 10 + the next byte's x, so byte i holds the
+// two-digit number that starts there; false when the word does not fit.
+bool digit_pairs(uint64_t w, uint64_t digits, uint64_t fixed, uint64_t* pairs) noexcept {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t x = (w ^ (kOnes * '0')) & digits;
+  const uint64_t over = (((x & (kOnes * 0x7F)) + kOnes * 0x76) | x) & (kOnes * 0x80);
+  *pairs = x * 10 + (x >> 8);
+  return (w & ~digits) == fixed && over == 0;
+}
+
+constexpr uint64_t byte_at(int i, uint64_t v) noexcept { return v << (8 * i); }
+
+// The most common shape, YYYY-MM-DDThh:mm:ss, read at fixed columns in three
+// overlapping words: "YYYY-MM-", "DDThh:mm" and "hh:mm:ss". False (and
+// nothing written) for any other text.
 bool read_fixed_columns(Cursor& in, sattime_civil* c) noexcept {
-  const char* p = in.p;
-  if (in.end - p < 19 || p[4] != '-' || p[7] != '-' || p[10] != 'T' || p[13] != ':' ||
-      p[16] != ':') {
-    return false;
-  }
-  uint32_t bad = 0;
-  const auto two = [p, &bad](int i) {
-    const uint32_t a = static_cast<uint32_t>(static_cast<unsigned char>(p[i])) - '0';
-    const uint32_t b = static_cast<uint32_t>(static_cast<unsigned char>(p[i + 1])) - '0';
-    bad |= static_cast<uint32_t>(a > 9) | static_cast<uint32_t>(b > 9);
-    return static_cast<int32_t>(a * 10 + b);
-  };
-  c->year = two(0) * 100 + two(2);
-  c->month = two(5);
-  c->day = two(8);
-  c->hour = two(11);
-  c->minute = two(14);
-  c->second = two(17);
-  if (bad != 0) {
-    *c = sattime_civil{};
-    return false;
-  }
-  in.p = p + 19;
+  if (in.end - in.p < 19) return false;
+  constexpr uint64_t kPair = 0xFFFF;
+  // "YYYY-MM-": digits at 0-3 and 5-6.
+  constexpr uint64_t kDateDigits = byte_at(0, 0xFFFFFFFF) | byte_at(5, kPair);
+  constexpr uint64_t kDateFixed = byte_at(4, '-') | byte_at(7, '-');
+  // "DDThh:mm": digits at 0-1, 3-4 and 6-7.
+  constexpr uint64_t kMidDigits = byte_at(0, kPair) | byte_at(3, kPair) | byte_at(6, kPair);
+  constexpr uint64_t kMidFixed = byte_at(2, 'T') | byte_at(5, ':');
+  // "hh:mm:ss": digits at 0-1, 3-4 and 6-7.
+  constexpr uint64_t kClockFixed = byte_at(2, ':') | byte_at(5, ':');
+  uint64_t date = 0, mid = 0, clock = 0;
+  const bool ok = static_cast<int>(digit_pairs(load8(in.p), kDateDigits, kDateFixed, &date)) &
+                  static_cast<int>(digit_pairs(load8(in.p + 8), kMidDigits, kMidFixed, &mid)) &
+                  static_cast<int>(digit_pairs(load8(in.p + 11), kMidDigits, kClockFixed, &clock));
+  if (!ok) return false;
+  const auto pair = [](uint64_t v, int i) { return static_cast<int32_t>((v >> (8 * i)) & 0xFF); };
+  c->year = pair(date, 0) * 100 + pair(date, 2);
+  c->month = pair(date, 5);
+  c->day = pair(mid, 0);
+  c->hour = pair(mid, 3);
+  c->minute = pair(mid, 6);
+  c->second = pair(clock, 6);
+  in.p += 19;
   return true;
 }
 
