@@ -146,14 +146,14 @@ int put_fields(int64_t day, int64_t sod, int64_t extra, int64_t asec, sattime_ci
   const CivilDate d = civil_from_days(day);
   if (d.year < kFirstYear || d.year > kLastYear) return SATTIME_ERANGE;
   const auto year = static_cast<int32_t>(d.year);
-  const auto s = static_cast<int32_t>(sod);
+  const auto s = static_cast<uint32_t>(sod);  // 0..86399: unsigned steps are shorter
   out->year = year;
   out->month = d.month;
   out->day = d.day;
   out->yday = kStartOfMonth[is_leap_year(year) ? 1 : 0][d.month - 1] + d.day;
-  out->hour = s / 3600;
-  out->minute = s / 60 % 60;
-  out->second = s % 60 + static_cast<int32_t>(extra);
+  out->hour = static_cast<int32_t>(s / 3600);
+  out->minute = static_cast<int32_t>(s / 60 % 60);
+  out->second = static_cast<int32_t>(s % 60) + static_cast<int32_t>(extra);
   out->asec = asec;
   return SATTIME_OK;
 }
