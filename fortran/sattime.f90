@@ -919,6 +919,244 @@ contains
 
 end module sattime
 
+! Exact instants and time scales: whole TAI seconds since 1958-01-01T00:00:00
+! TAI plus attoseconds (type sattime_instant), read as calendar fields
+! (type sattime_civil) in TAI, UTC (second 60 inside an inserted second), GPS
+! and TT. The numeric functions are the C functions themselves; parse and
+! format take and give Fortran strings (trailing blanks dropped on the way in,
+! blank padding on the way out), their raw C forms public as c_<name>. Every
+! function returns a status and never ends the program.
+!
+! Example:
+!   use sattime_instants
+!   type(sattime_instant) :: t
+!   character(len=40) :: text
+!   if (sattime_parse('2016-12-31T23:59:60.5Z', SATTIME_UTC, t) == SATTIME_OK) &
+!     status = sattime_format(t, SATTIME_TAI, 'A', 3, text)  ! 2017-01-01T00:00:36.500
+module sattime_instants
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int32_t, c_int64_t, &
+                                         c_null_char, c_size_t
+  implicit none
+  private
+
+  integer(c_int), parameter, public :: SATTIME_TAI = 0, SATTIME_UTC = 1, SATTIME_GPS = 2, &
+                                       SATTIME_TT = 3
+  integer(c_int), parameter, public :: SATTIME_EFIELD = -10, SATTIME_EARG = -11
+  ! Longest text of sattime_format: form A, 18 digits and 'Z'.
+  integer, parameter, public :: SATTIME_INSTANT_TEXT_LEN = 38
+
+  type, bind(C), public :: sattime_instant
+    integer(c_int64_t) :: sec = 0   ! whole TAI seconds since 1958-01-01T00:00:00 TAI
+    integer(c_int64_t) :: asec = 0  ! attoseconds after sec, 0..10**18-1
+  end type
+
+  type, bind(C), public :: sattime_civil
+    integer(c_int32_t) :: year = 0, month = 0, day = 0, yday = 0  ! month 0: use yday
+    integer(c_int32_t) :: hour = 0, minute = 0, second = 0
+    integer(c_int64_t) :: asec = 0
+  end type
+
+  public :: sattime_from_civil, sattime_to_civil, sattime_from_unix, sattime_to_unix, &
+            sattime_from_tai58, sattime_to_tai58, sattime_from_tai93, sattime_to_tai93, &
+            sattime_to_gps_week, sattime_from_gps_week, sattime_add, sattime_diff, &
+            sattime_from_unix_n, sattime_to_unix_n
+  public :: sattime_parse, sattime_format, sattime_parse_n, sattime_format_n
+  public :: c_sattime_parse, c_sattime_format, c_sattime_parse_n, c_sattime_format_n
+
+  interface
+    integer(c_int) function sattime_from_civil(c, scale, out) bind(C, name="sattime_from_civil")
+      import :: c_int, sattime_civil, sattime_instant
+      type(sattime_civil), intent(in) :: c
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_to_civil(t, scale, out) bind(C, name="sattime_to_civil")
+      import :: c_int, sattime_civil, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int), value :: scale
+      type(sattime_civil), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_unix(t, out) bind(C, name="sattime_from_unix")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: t
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_unix(t) bind(C, name="sattime_to_unix")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_from_tai58(s, out) bind(C, name="sattime_from_tai58")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: s
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_tai58(t) bind(C, name="sattime_to_tai58")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_from_tai93(s, out) bind(C, name="sattime_from_tai93")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: s
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_tai93(t) bind(C, name="sattime_to_tai93")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_to_gps_week(t, week, second, asec) &
+        bind(C, name="sattime_to_gps_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int32_t), intent(out) :: week, second
+      integer(c_int64_t), intent(out) :: asec
+    end function
+    integer(c_int) function sattime_from_gps_week(week, second, asec, out) &
+        bind(C, name="sattime_from_gps_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      integer(c_int32_t), value :: week, second
+      integer(c_int64_t), value :: asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_add(t, sec, asec, out) bind(C, name="sattime_add")
+      import :: c_int, c_int64_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int64_t), value :: sec, asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_diff(a, b, sec, asec) bind(C, name="sattime_diff")
+      import :: c_int, c_int64_t, sattime_instant
+      type(sattime_instant), value :: a, b
+      integer(c_int64_t), intent(out) :: sec, asec
+    end function
+    integer(c_int) function sattime_from_unix_n(n, t, out, status) &
+        bind(C, name="sattime_from_unix_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: t(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_unix_n(n, t, out, status) bind(C, name="sattime_to_unix_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function c_sattime_parse(text, scale, out) bind(C, name="sattime_parse")
+      import :: c_char, c_int, sattime_instant
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function c_sattime_format(t, scale, form, digits, buf, size) &
+        bind(C, name="sattime_format")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int), value :: scale, digits
+      character(kind=c_char), value :: form
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function c_sattime_parse_n(n, text, width, scale, out, status) &
+        bind(C, name="sattime_parse_n")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function c_sattime_format_n(n, t, scale, form, digits, out, width, status) &
+        bind(C, name="sattime_format_n")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n, width
+      type(sattime_instant), intent(in) :: t(*)
+      integer(c_int), value :: scale, digits
+      character(kind=c_char), value :: form
+      character(kind=c_char), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+  end interface
+
+contains
+
+  ! Strict ISO 8601 / CCSDS ASCII text to an instant; trailing blanks of
+  ! text are dropped first.
+  integer(c_int) function sattime_parse(text, scale, out) result(status)
+    character(len=*), intent(in) :: text
+    integer(c_int), intent(in) :: scale
+    type(sattime_instant), intent(out) :: out
+    status = c_sattime_parse(trim(text) // c_null_char, scale, out)
+  end function
+
+  ! Form 'A' or 'B' with digits (0..18) truncated fraction digits into text,
+  ! blank-padded; SATTIME_ESIZE (text blank) when it is too short.
+  integer(c_int) function sattime_format(t, scale, form, digits, text) result(status)
+    type(sattime_instant), intent(in) :: t
+    integer(c_int), intent(in) :: scale, digits
+    character(len=1), intent(in) :: form
+    character(len=*), intent(out) :: text
+    character(kind=c_char) :: buf(SATTIME_INSTANT_TEXT_LEN + 1)
+    character(kind=c_char) :: f
+    integer :: i
+    f = form  ! through a local: gfortran 12 garbles a dummy character passed by value
+    text = ''
+    status = c_sattime_format(t, scale, f, digits, buf, &
+                              int(min(len(text), SATTIME_INSTANT_TEXT_LEN) + 1, c_size_t))
+    if (status /= 0) return
+    do i = 1, min(len(text), SATTIME_INSTANT_TEXT_LEN)
+      if (buf(i) == c_null_char) exit
+      text(i:i) = buf(i)
+    end do
+  end function
+
+  ! Each element of text (blank-padded, as Fortran keeps it) to out(i), its
+  ! status in status(i); returns the first failing element's status.
+  integer(c_int) function sattime_parse_n(text, scale, out, status) result(first)
+    character(len=*), intent(in) :: text(:)
+    integer(c_int), intent(in) :: scale
+    type(sattime_instant), intent(inout) :: out(:)
+    integer(c_int), intent(out) :: status(:)
+    character(kind=c_char, len=len(text)) :: records(size(text))
+    records = text
+    if (size(out) < size(text) .or. size(status) < size(text)) then
+      first = -4  ! SATTIME_ESIZE
+      return
+    end if
+    first = c_sattime_parse_n(int(size(text), c_size_t), records, int(len(text), c_size_t), &
+                              scale, out, status)
+  end function
+
+  ! Each t(i) as text(i), blank-padded ("" where an element fails).
+  integer(c_int) function sattime_format_n(t, scale, form, digits, text, status) result(first)
+    type(sattime_instant), intent(in) :: t(:)
+    integer(c_int), intent(in) :: scale, digits
+    character(len=1), intent(in) :: form
+    character(len=*), intent(out) :: text(:)
+    integer(c_int), intent(out) :: status(:)
+    integer, parameter :: width = SATTIME_INSTANT_TEXT_LEN + 1
+    character(kind=c_char) :: buf(width * max(size(t), 1))
+    character(kind=c_char) :: f
+    integer :: i, j
+    f = form
+    text = ''
+    if (size(text) < size(t) .or. size(status) < size(t)) then
+      first = -4  ! SATTIME_ESIZE
+      return
+    end if
+    first = c_sattime_format_n(int(size(t), c_size_t), t, scale, f, digits, buf, &
+                               int(width, c_size_t), status)
+    if (first == SATTIME_EARG) return
+    do i = 1, size(t)
+      do j = 1, min(len(text), width - 1)
+        if (buf((i - 1) * width + j) == c_null_char) exit
+        text(i)(j:j) = buf((i - 1) * width + j)
+      end do
+    end do
+  end function
+
+end module sattime_instants
 ! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
 ! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
 ! integer(c_int8_t) arrays of the octets as read from the packet; instants
@@ -935,18 +1173,15 @@ end module sattime
 module sattime_ccsds
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int32_t, c_int64_t, &
                                          c_size_t
+  use sattime_instants, only: sattime_instant, SATTIME_EARG
   implicit none
   private
 
-  integer(c_int), parameter, public :: SATTIME_EARG = -11
+  public :: sattime_instant, SATTIME_EARG
   ! P-field time code IDs.
   integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
                                        SATTIME_PFIELD_CDS = 4
 
-  type, bind(C), public :: sattime_instant
-    integer(c_int64_t) :: sec   ! TAI58 whole seconds
-    integer(c_int64_t) :: asec  ! attoseconds, 0 .. 10**18 - 1
-  end type
   type, bind(C), public :: sattime_cuc_format
     integer(c_int) :: coarse    ! 1..7 octets
     integer(c_int) :: fine      ! 0..6 octets

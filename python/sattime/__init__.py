@@ -38,6 +38,7 @@ from ._text import *
 from ._tai import *
 from ._leap import *
 from ._ccsds import *
+from ._instant import *
 
 library_path: str = _library.path
 library_version: str = _library.version
