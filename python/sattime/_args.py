@@ -28,9 +28,10 @@ except ImportError:  # the package works on scalars without numpy
     np = None  # type: ignore[assignment]
 
 __all__ = ["np"]  # used by the wrappers as A.np
-_ma: Any = np.ma if np is not None else None  # numpy.ma has no type hints
+ma: Any = np.ma if np is not None else None  # numpy.ma has no type hints
+_ma = ma
 
-_LIMITS = {16: (-(1 << 15), (1 << 15) - 1), 32: (-(1 << 31), (1 << 31) - 1)}
+_LIMITS = {bits: (-(1 << (bits - 1)), (1 << (bits - 1)) - 1) for bits in (16, 32, 64)}
 _EPOCH = _dt.datetime(1970, 1, 1, tzinfo=_dt.timezone.utc)
 # Units of datetime64 counts, in the unit's fractions of a second.
 _SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}

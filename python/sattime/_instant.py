@@ -18,14 +18,26 @@ floats are taken at their exact binary value.
 Fraction(2, 1)
 """
 
+from __future__ import annotations
+
 import ctypes
 import datetime as _dt
+import decimal
 import fractions
-from collections import namedtuple
+import functools
+import math
+import numbers
+import operator
+import types
+from typing import Any, NamedTuple, Optional, Tuple, Union, overload
 
 from . import _args as A
 from . import _library
 from ._errors import ERANGE, SattimeError, check
+
+__all__ = ["TAI", "UTC", "GPS", "TT", "EFIELD", "EARG", "ATTO", "Instant", "Civil", "GpsWeek",
+           "INSTANT_DTYPE", "parse_array", "format_array", "from_unix_array", "to_unix_array",
+           "from_datetime64_array", "to_datetime64_array"]
 
 TAI, UTC, GPS, TT = 0, 1, 2, 3
 EFIELD = -10
@@ -33,9 +45,13 @@ EARG = -11
 ATTO = 10**18
 
 _SCALES = {"tai": TAI, "utc": UTC, "gps": GPS, "tt": TT}
+# An exact number of seconds: what Instant arithmetic and from_tai58/93 take.
+Seconds = Union[int, float, fractions.Fraction, decimal.Decimal, _dt.timedelta]
 
 
-class _CInstant(ctypes.Structure):
+class CInstant(ctypes.Structure):
+    """sattime_instant, shared by every module that passes instants to C."""
+
     _fields_ = [("sec", ctypes.c_int64), ("asec", ctypes.c_int64)]
 
 
@@ -46,26 +62,26 @@ class _CCivil(ctypes.Structure):
                 ("asec", ctypes.c_int64)]
 
 
-def _bind():
+def _bind() -> Any:
     # The package's one handle; these names are declared nowhere else.
     lib = _library._lib
     i, d, p, v, n = ctypes.c_int, ctypes.c_double, ctypes.POINTER, ctypes.c_void_p, ctypes.c_size_t
     I64, I32 = ctypes.c_int64, ctypes.c_int32
     protos = {
-        "sattime_from_civil": (i, [p(_CCivil), i, p(_CInstant)]),
-        "sattime_to_civil": (i, [_CInstant, i, p(_CCivil)]),
-        "sattime_parse": (i, [ctypes.c_char_p, i, p(_CInstant)]),
-        "sattime_format": (i, [_CInstant, i, ctypes.c_char, i, v, n]),
-        "sattime_from_unix": (i, [d, p(_CInstant)]),
-        "sattime_to_unix": (d, [_CInstant]),
-        "sattime_from_tai58": (i, [d, p(_CInstant)]),
-        "sattime_to_tai58": (d, [_CInstant]),
-        "sattime_from_tai93": (i, [d, p(_CInstant)]),
-        "sattime_to_tai93": (d, [_CInstant]),
-        "sattime_to_gps_week": (i, [_CInstant, p(I32), p(I32), p(I64)]),
-        "sattime_from_gps_week": (i, [I32, I32, I64, p(_CInstant)]),
-        "sattime_add": (i, [_CInstant, I64, I64, p(_CInstant)]),
-        "sattime_diff": (i, [_CInstant, _CInstant, p(I64), p(I64)]),
+        "sattime_from_civil": (i, [p(_CCivil), i, p(CInstant)]),
+        "sattime_to_civil": (i, [CInstant, i, p(_CCivil)]),
+        "sattime_parse": (i, [ctypes.c_char_p, i, p(CInstant)]),
+        "sattime_format": (i, [CInstant, i, ctypes.c_char, i, v, n]),
+        "sattime_from_unix": (i, [d, p(CInstant)]),
+        "sattime_to_unix": (d, [CInstant]),
+        "sattime_from_tai58": (i, [d, p(CInstant)]),
+        "sattime_to_tai58": (d, [CInstant]),
+        "sattime_from_tai93": (i, [d, p(CInstant)]),
+        "sattime_to_tai93": (d, [CInstant]),
+        "sattime_to_gps_week": (i, [CInstant, p(I32), p(I32), p(I64)]),
+        "sattime_from_gps_week": (i, [I32, I32, I64, p(CInstant)]),
+        "sattime_add": (i, [CInstant, I64, I64, p(CInstant)]),
+        "sattime_diff": (i, [CInstant, CInstant, p(I64), p(I64)]),
         "sattime_from_unix_n": (i, [n, v, v, v]),
         "sattime_to_unix_n": (i, [n, v, v, v]),
         "sattime_parse_n": (i, [n, v, n, i, v, v]),
@@ -76,39 +92,63 @@ def _bind():
         f = getattr(lib, name)
         f.restype, f.argtypes = restype, argtypes
         funcs[name[len("sattime_"):]] = f
-    return type("Instants", (), funcs)
+    return types.SimpleNamespace(**funcs)
 
 
-_C = _bind()
-
-Civil = namedtuple("Civil", "year month day yday hour minute second asec")
-GpsWeek = namedtuple("GpsWeek", "week second asec")
-
-INSTANT_DTYPE = A.np.dtype([("sec", "<i8"), ("asec", "<i8")]) if A.np is not None else None
+_C: Any = _bind()
 
 
-def _scale(scale):
+class Civil(NamedTuple):
+    year: int
+    month: int
+    day: int
+    yday: int
+    hour: int
+    minute: int
+    second: int
+    asec: int
+
+
+class GpsWeek(NamedTuple):
+    week: int
+    second: int
+    asec: int
+
+
+INSTANT_DTYPE: Any = A.np.dtype([("sec", "<i8"), ("asec", "<i8")]) if A.np is not None else None
+
+
+def _scale(scale: Any) -> int:
     if isinstance(scale, str):
         try:
             return _SCALES[scale.lower()]
         except KeyError:
             raise SattimeError(EARG, f"scale {scale!r}") from None
-    return int(scale)
+    return A.integer(scale, 32, "scale")
 
 
-def _form(form):
+def _form(form: Any) -> bytes:
     if isinstance(form, str) and len(form) == 1 and form.isascii():
         return form.encode("ascii")
     raise SattimeError(EARG, f"form {form!r}")
 
 
-def _split_seconds(x):
+def _split_seconds(x: Any, name: str = "seconds") -> Tuple[int, int]:
     """An exact number of seconds (int, Fraction, Decimal, float, timedelta)
     as whole seconds (floor) and attoseconds rounded to nearest."""
     if isinstance(x, _dt.timedelta):
-        x = fractions.Fraction(x.days * 86400 + x.seconds) + fractions.Fraction(x.microseconds,
+        q = fractions.Fraction(x.days * 86400 + x.seconds) + fractions.Fraction(x.microseconds,
                                                                                  10**6)
-    q = fractions.Fraction(x)
+    elif isinstance(x, (numbers.Rational, float, decimal.Decimal)) and not isinstance(x, bool):
+        if isinstance(x, decimal.Decimal) and not x.is_finite() or \
+                isinstance(x, float) and not math.isfinite(x):
+            raise SattimeError(ERANGE, f"{name} {x!r}")
+        q = fractions.Fraction(x)
+    elif isinstance(x, numbers.Real) and not isinstance(x, bool):  # numpy floats of any width
+        return _split_seconds(float(x), name)
+    else:
+        raise TypeError(f"{name} must be a number of seconds or a timedelta, "
+                        f"not {type(x).__name__}")
     whole = q.numerator // q.denominator
     asec = round((q - whole) * ATTO)
     if asec == ATTO:
@@ -136,38 +176,38 @@ class Instant:
     """
 
     __slots__ = ("_sec", "_asec")
+    _sec: int
+    _asec: int
 
-    def __init__(self, sec, asec=0):
-        sec, asec = int(sec), int(asec)
+    def __init__(self, sec: int, asec: int = 0) -> None:
+        sec, asec = A.integer(sec, 64, "sec"), A.integer(asec, 64, "asec")
         if not 0 <= asec < ATTO:
             raise SattimeError(EARG, f"asec {asec}")
-        if not -(1 << 63) <= sec < (1 << 63):
-            raise SattimeError(ERANGE, f"sec {sec}")
         object.__setattr__(self, "_sec", sec)
         object.__setattr__(self, "_asec", asec)
 
-    def __setattr__(self, name, value):
+    def __setattr__(self, name: str, value: Any) -> None:
         raise AttributeError("Instant is immutable")
 
     @property
-    def sec(self):
+    def sec(self) -> int:
         return self._sec
 
     @property
-    def asec(self):
+    def asec(self) -> int:
         return self._asec
 
-    def _c(self):
-        return _CInstant(self._sec, self._asec)
+    def _c(self) -> CInstant:
+        return CInstant(self._sec, self._asec)
 
     @classmethod
-    def _of(cls, c):
+    def _of(cls, c: CInstant) -> Instant:
         return cls(c.sec, c.asec)
 
     # ---- construction
 
     @classmethod
-    def parse(cls, text, scale=UTC):
+    def parse(cls, text: Union[str, bytes], scale: Union[int, str] = UTC) -> Instant:
         """Strict ISO 8601 / CCSDS ASCII text (calendar or ordinal, extended or
         basic, 1..18 fraction digits; in UTC an optional Z or +hh[:mm] offset).
 
@@ -175,13 +215,14 @@ class Instant:
         >>> sattime.Instant.parse("2016-12-31T18:59:60-05:00").format(digits=0)
         '2016-12-31T23:59:60Z'
         """
-        out = _CInstant()
+        out = CInstant()
         check(_C.parse(A.text(text), _scale(scale), ctypes.byref(out)), repr(text))
         return cls._of(out)
 
     @classmethod
-    def from_civil(cls, year, month=1, day=1, hour=0, minute=0, second=0, asec=0, scale=UTC,
-                   yday=None):
+    def from_civil(cls, year: int, month: int = 1, day: int = 1, hour: int = 0, minute: int = 0,
+                   second: int = 0, asec: int = 0, scale: Union[int, str] = UTC,
+                   yday: Optional[int] = None) -> Instant:
         """Calendar fields in a scale; ``yday`` instead of month and day names
         the day of the year. Second 60 only in UTC, in an inserted second.
 
@@ -189,59 +230,61 @@ class Instant:
         >>> sattime.Instant.from_civil(2016, 12, 31, 23, 59, 60)
         Instant(1861920036, 0)
         """
+        atto = A.integer(asec, 64, "asec")
+        if not 0 <= atto < ATTO:
+            raise SattimeError(EFIELD, f"asec {asec}")
         c = _CCivil(A.integer(year, 32, "year"), 0 if yday is not None else
                     A.integer(month, 32, "month"), A.integer(day, 32, "day"),
                     A.integer(yday if yday is not None else 0, 32, "yday"),
                     A.integer(hour, 32, "hour"), A.integer(minute, 32, "minute"),
-                    A.integer(second, 32, "second"), int(asec))
-        if not 0 <= int(asec) < ATTO:
-            raise SattimeError(EFIELD, f"asec {asec}")
-        out = _CInstant()
+                    A.integer(second, 32, "second"), atto)
+        out = CInstant()
         check(_C.from_civil(ctypes.byref(c), _scale(scale), ctypes.byref(out)))
         return cls._of(out)
 
     @classmethod
-    def from_unix(cls, t):
-        """Unix seconds (UTC) at the float's exact value, 1972 on.
+    def from_unix(cls, t: Any) -> Instant:
+        """Unix seconds (UTC) at the float's exact value, 1972 on; a datetime
+        or datetime64 is read as the other functions read it.
 
         >>> import sattime
         >>> sattime.Instant.from_unix(1483228800.0)
         Instant(1861920037, 0)
         """
-        out = _CInstant()
-        check(_C.from_unix(float(t), ctypes.byref(out)), repr(t))
+        out = CInstant()
+        check(_C.from_unix(A.real(t, "t"), ctypes.byref(out)), repr(t))
         return cls._of(out)
 
     @classmethod
-    def from_tai58(cls, s):
+    def from_tai58(cls, s: Seconds) -> Instant:
         """Elapsed TAI seconds since 1958-01-01T00:00:00 TAI, exactly."""
         if not isinstance(s, float):
-            whole, asec = _split_seconds(s)
+            whole, asec = _split_seconds(s, "s")
             return cls(whole, asec)
-        out = _CInstant()
+        out = CInstant()
         check(_C.from_tai58(s, ctypes.byref(out)), repr(s))
         return cls._of(out)
 
     @classmethod
-    def from_tai93(cls, s):
+    def from_tai93(cls, s: Seconds) -> Instant:
         """TAI58 - 1104537627 (0 is 1993-01-01T00:00:00 UTC), exactly."""
         if not isinstance(s, float):
-            whole, asec = _split_seconds(s)
+            whole, asec = _split_seconds(s, "s")
             return cls(whole + 1104537627, asec)
-        out = _CInstant()
+        out = CInstant()
         check(_C.from_tai93(s, ctypes.byref(out)), repr(s))
         return cls._of(out)
 
     @classmethod
-    def from_gps_week(cls, week, second, asec=0):
+    def from_gps_week(cls, week: int, second: int, asec: int = 0) -> Instant:
         """GPS week (no roll-over), second of week 0..604799, attoseconds."""
-        out = _CInstant()
+        out = CInstant()
         check(_C.from_gps_week(A.integer(week, 32, "week"), A.integer(second, 32, "second"),
-                               int(asec), ctypes.byref(out)))
+                               A.integer(asec, 64, "asec"), ctypes.byref(out)))
         return cls._of(out)
 
     @classmethod
-    def from_datetime(cls, dt):
+    def from_datetime(cls, dt: _dt.datetime) -> Instant:
         """A datetime in UTC (naive ones are taken as UTC), to the microsecond.
 
         >>> import datetime, sattime
@@ -249,53 +292,58 @@ class Instant:
         ...     tzinfo=datetime.timezone(datetime.timedelta(hours=5, minutes=30))))
         Instant(1861920037, 0)
         """
-        if dt.tzinfo is not None and dt.utcoffset() is not None:
-            dt = (dt - dt.utcoffset()).replace(tzinfo=None)
+        if not isinstance(dt, _dt.datetime):
+            raise TypeError(f"dt must be a datetime, not {type(dt).__name__}")
+        offset = dt.utcoffset() if dt.tzinfo is not None else None
+        if offset is not None:
+            dt = (dt - offset).replace(tzinfo=None)
         return cls.from_civil(dt.year, dt.month, dt.day, dt.hour, dt.minute, dt.second,
                               dt.microsecond * 10**12)
 
     @classmethod
-    def from_datetime64(cls, t):
+    def from_datetime64(cls, t: Any) -> Instant:
         """A numpy datetime64 (UTC, any unit down to the nanosecond)."""
-        a = from_datetime64_array(A.np.asarray(t)).reshape(-1)[0]
+        if A.np is None or not isinstance(t, A.np.datetime64):
+            raise TypeError(f"t must be a numpy.datetime64, not {type(t).__name__}")
+        a = from_datetime64_array(A.np.asarray(t))[()]
         return cls(int(a["sec"]), int(a["asec"]))
 
     # ---- readings
 
-    def civil(self, scale=UTC):
+    def civil(self, scale: Union[int, str] = UTC) -> Civil:
         """Calendar fields in a scale (second 60 inside an inserted second)."""
         c = _CCivil()
         check(_C.to_civil(self._c(), _scale(scale), ctypes.byref(c)), repr(self))
         return Civil(c.year, c.month, c.day, c.yday, c.hour, c.minute, c.second, c.asec)
 
-    def format(self, scale=UTC, form="A", digits=3):
+    def format(self, scale: Union[int, str] = UTC, form: str = "A", digits: int = 3) -> str:
         """Text form 'A' (YYYY-MM-DDThh:mm:ss) or 'B' (YYYY-DDDThh:mm:ss) with
         0..18 fraction digits, truncated; 'Z' in UTC only."""
         buf = ctypes.create_string_buffer(40)
-        check(_C.format(self._c(), _scale(scale), _form(form), int(digits), buf, 40),
-              repr(self))
+        check(_C.format(self._c(), _scale(scale), _form(form), A.integer(digits, 32, "digits"),
+                        buf, 40), repr(self))
         return buf.value.decode("ascii")
 
-    def to_unix(self):
+    def to_unix(self) -> float:
         """Unix seconds, the nearest float; an inserted second reads as the
         23:59:59 before it with its fraction. NaN before 1972."""
-        return _C.to_unix(self._c())
+        return float(_C.to_unix(self._c()))
 
-    def to_tai58(self):
+    def to_tai58(self) -> float:
         """TAI58 seconds, the nearest float."""
-        return _C.to_tai58(self._c())
+        return float(_C.to_tai58(self._c()))
 
-    def to_tai93(self):
+    def to_tai93(self) -> float:
         """TAI93 seconds, the nearest float."""
-        return _C.to_tai93(self._c())
+        return float(_C.to_tai93(self._c()))
 
-    def gps_week(self):
+    def gps_week(self) -> GpsWeek:
         """(week, second of week, attoseconds) since 1980-01-06T00:00:00 GPS."""
         w, s, a = ctypes.c_int32(), ctypes.c_int32(), ctypes.c_int64()
         check(_C.to_gps_week(self._c(), ctypes.byref(w), ctypes.byref(s), ctypes.byref(a)))
         return GpsWeek(w.value, s.value, a.value)
 
-    def to_datetime(self):
+    def to_datetime(self) -> _dt.datetime:
         """A naive datetime in UTC, truncated to the microsecond; an inserted
         second reads as 23:59:59 and its fraction, as Unix time does."""
         c = self.civil(UTC)
@@ -303,29 +351,32 @@ class Instant:
         return _dt.datetime(c.year, c.month, c.day, c.hour, c.minute, second,
                             c.asec // 10**12)
 
-    def to_datetime64(self, unit="ns"):
+    def to_datetime64(self, unit: str = "ns") -> Any:
         """A numpy datetime64 in UTC in the unit given, truncated."""
-        return to_datetime64_array(self.as_array(), unit).reshape(-1)[0]
+        return to_datetime64_array(self.as_array(), unit)[()]
 
-    def as_array(self):
+    def as_array(self) -> Any:
         """The instant as a 0-d array of INSTANT_DTYPE."""
         return A.np.array((self._sec, self._asec), dtype=INSTANT_DTYPE)
 
     # ---- arithmetic and value semantics
 
-    def add(self, sec=0, asec=0):
+    def add(self, sec: int = 0, asec: int = 0) -> Instant:
         """The instant plus sec seconds and asec attoseconds (|asec| < 10**18)."""
-        out = _CInstant()
-        check(_C.add(self._c(), int(sec), int(asec), ctypes.byref(out)))
+        out = CInstant()
+        check(_C.add(self._c(), A.integer(sec, 64, "sec"), A.integer(asec, 64, "asec"),
+                     ctypes.byref(out)))
         return Instant._of(out)
 
-    def diff(self, other):
+    def diff(self, other: Instant) -> Tuple[int, int]:
         """self - other as (whole seconds, attoseconds 0..10**18-1)."""
+        if not isinstance(other, Instant):
+            raise TypeError(f"other must be an Instant, not {type(other).__name__}")
         s, a = ctypes.c_int64(), ctypes.c_int64()
         check(_C.diff(self._c(), other._c(), ctypes.byref(s), ctypes.byref(a)))
         return s.value, a.value
 
-    def __add__(self, x):
+    def __add__(self, x: Seconds) -> Instant:
         if isinstance(x, Instant):
             return NotImplemented
         whole, asec = _split_seconds(x)
@@ -333,38 +384,52 @@ class Instant:
 
     __radd__ = __add__
 
-    def __sub__(self, x):
+    @overload
+    def __sub__(self, x: Instant) -> fractions.Fraction: ...
+
+    @overload
+    def __sub__(self, x: Seconds) -> Instant: ...
+
+    def __sub__(self, x: Union[Instant, Seconds]) -> Union[fractions.Fraction, Instant]:
         if isinstance(x, Instant):
             s, a = self.diff(x)
             return fractions.Fraction(s) + fractions.Fraction(a, ATTO)
         whole, asec = _split_seconds(x)
         return self.add(-whole, -asec)
 
-    def _key(self):
+    def _key(self) -> Tuple[int, int]:
         return (self._sec, self._asec)
 
-    def __eq__(self, other):
+    def __eq__(self, other: object) -> bool:
         return isinstance(other, Instant) and self._key() == other._key()
 
-    def __lt__(self, other):
+    def __lt__(self, other: Instant) -> bool:
+        if not isinstance(other, Instant):
+            return NotImplemented
         return self._key() < other._key()
 
-    def __le__(self, other):
+    def __le__(self, other: Instant) -> bool:
+        if not isinstance(other, Instant):
+            return NotImplemented
         return self._key() <= other._key()
 
-    def __gt__(self, other):
+    def __gt__(self, other: Instant) -> bool:
+        if not isinstance(other, Instant):
+            return NotImplemented
         return self._key() > other._key()
 
-    def __ge__(self, other):
+    def __ge__(self, other: Instant) -> bool:
+        if not isinstance(other, Instant):
+            return NotImplemented
         return self._key() >= other._key()
 
-    def __hash__(self):
+    def __hash__(self) -> int:
         return hash(self._key())
 
-    def __repr__(self):
+    def __repr__(self) -> str:
         return f"Instant({self._sec}, {self._asec})"
 
-    def __str__(self):
+    def __str__(self) -> str:
         try:
             return self.format(UTC, "A", 9)
         except SattimeError:
@@ -374,21 +439,64 @@ class Instant:
 # ---- arrays of INSTANT_DTYPE, through the bulk forms
 
 
-def _instants(a):
+def one_instant(value: Any, name: str) -> Optional[Instant]:
+    """value as one Instant when it is one (an Instant or an INSTANT_DTYPE
+    record), None when it is an array; anything else is a TypeError."""
+    if isinstance(value, Instant):
+        return value
+    if A.np is not None and isinstance(value, A.np.void) and value.dtype == INSTANT_DTYPE:
+        return Instant(int(value["sec"]), int(value["asec"]))
+    if A.is_array(value):
+        return None
+    raise TypeError(f"{name} must be an Instant or an array of INSTANT_DTYPE, "
+                    f"not {type(value).__name__}")
+
+
+def _record_mask(mask: Any) -> Any:
+    """A masked structured array's mask as one boolean per record."""
+    if mask.dtype.names:
+        return functools.reduce(operator.or_, (mask[n] for n in mask.dtype.names))
+    return mask
+
+
+def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
+    """Instants as a C-contiguous INSTANT_DTYPE array, plus its mask.
+
+    Takes INSTANT_DTYPE arrays (masked ones too) and sequences of Instants;
+    masked elements become the CCSDS epoch, which every conversion accepts
+    or reports for that element alone.
+    """
+    mask = None
+    if isinstance(value, A.ma.MaskedArray):
+        mask = _record_mask(A.ma.getmaskarray(value))
+        value = value.data
+    a = A.np.asarray(value)
+    if a.dtype.kind == "O" and all(isinstance(v, Instant) for v in a.flat):
+        a = A.np.array([v._key() for v in a.flat], dtype=INSTANT_DTYPE).reshape(a.shape)
+    elif a.dtype != INSTANT_DTYPE:
+        raise TypeError(f"{name} must be Instants or an array of INSTANT_DTYPE, not {a.dtype}")
     a = A.np.ascontiguousarray(a)
-    if a.dtype != INSTANT_DTYPE:
-        raise TypeError(f"instants must have INSTANT_DTYPE, not {a.dtype}")
-    return a
+    if mask is not None and mask.any():
+        a = a.copy()
+        a[mask] = (0, 0)
+    return a, mask
 
 
-def _status_check(first, status):
-    """Raises for the first element that failed (or a table that did not load)."""
-    if first != 0:
-        bad = A.np.flatnonzero(status.reshape(-1) != 0)
-        check(first, f"element {bad[0]}" if bad.size else None)
+def _status_check(first: int, status: Any, mask: A.Mask) -> None:
+    """Raises for the first unmasked element that failed, or for a failure
+    of the whole call (a table that did not load, a bad argument)."""
+    if first == 0:
+        return
+    failed = status != 0
+    bad = failed & ~mask if mask is not None else failed
+    if bad.any():
+        index = int(A.np.flatnonzero(bad.reshape(-1))[0])
+        check(int(status.reshape(-1)[index]), f"element {index}")
+    elif not failed.any():
+        check(first)
 
 
-def _ascii_bytes(u):
+def _ascii_bytes(u: Any) -> Any:
     """A str array as bytes of the same width, code points above 127 (which
     no text can hold) as the byte 0x80; numpy's own cast is far slower."""
     width = u.dtype.itemsize // 4
@@ -403,89 +511,128 @@ def _ascii_bytes(u):
     return b.view(f"S{width}").reshape(u.shape)
 
 
-def _ascii_str(b):
+def _ascii_str(b: Any) -> Any:
     """An ASCII bytes array as str of the same width."""
     width = b.dtype.itemsize
     points = A.np.ascontiguousarray(b).view(A.np.uint8).reshape(b.shape + (width,))
     return points.astype(A.np.uint32).view(f"U{width}").reshape(b.shape)
 
 
-def parse_array(texts, scale=UTC):
-    """Texts (str or bytes, any shape) to an array of INSTANT_DTYPE.
+def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
+    """Texts as a C-contiguous "S" array of fixed-width records, and the mask."""
+    mask = None
+    if isinstance(texts, A.ma.MaskedArray):
+        mask = A.ma.getmaskarray(texts)
+        texts = texts.filled(b"" if texts.dtype.kind == "S" else "")
+    b = A.np.asarray(texts)
+    if b.dtype.kind == "U":
+        b = _ascii_bytes(b)
+    elif b.dtype.kind != "S":
+        b = A.text_block(b, "texts")[0]  # str and bytes objects, else a TypeError
+    # Fixed-width records, zero-padded: each ends at its first zero byte.
+    return A.np.ascontiguousarray(b if b.dtype.itemsize > 0 else b.astype("S1")), mask
+
+
+def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
+    """Texts (str or bytes, any shape, 0-d and masked arrays included) to an
+    array of INSTANT_DTYPE; the first text that does not read raises
+    SattimeError naming its element.
 
     >>> import sattime
     >>> sattime.parse_array(["2016-12-31T23:59:60Z", "2017-001"])["sec"].tolist()
     [1861920036, 1861920037]
     """
-    b = A.np.asarray(texts)
-    if b.dtype.kind == "U":
-        b = _ascii_bytes(b)
-    elif b.dtype.kind != "S":
-        b = A.np.asarray(b, dtype=bytes)
-    # Fixed-width records, zero-padded: each ends at its first zero byte.
-    b = A.np.ascontiguousarray(b if b.dtype.itemsize > 0 else b.astype("S1"))
-    width = b.dtype.itemsize
+    b, mask = _text_records(texts)
     out = A.np.zeros(b.shape, dtype=INSTANT_DTYPE)
     status = A.np.zeros(b.shape, dtype=A.np.intc)
-    first = _C.parse_n(b.size, A.pointer(b), width, _scale(scale), A.pointer(out),
+    first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, _scale(scale), A.pointer(out),
                        A.pointer(status))
-    _status_check(first, status)
-    return out
+    _status_check(first, status, mask)
+    return A.masked(out, mask)
 
 
-def format_array(instants, scale=UTC, form="A", digits=3):
-    """An array of INSTANT_DTYPE to an array of str."""
-    t = _instants(instants)
-    # The text's length plus its zero: form A is 19 characters, B 17.
-    width = (19 if form == "A" else 17) + (int(digits) + 1 if int(digits) > 0 else 0) + 2
-    width = min(max(width, 1), 40)
+def format_width(form: str, digits: int) -> int:
+    """Bytes of a formatted instant plus its zero: form A is 19 characters,
+    B 17, then the point and digits, and a "Z"."""
+    return min((19 if form == "A" else 17) + (digits + 1 if digits > 0 else 0) + 2, 40)
+
+
+def format_array(instants: Any, scale: Union[int, str] = UTC, form: str = "A",
+                 digits: int = 3, dtype: Any = None) -> Any:
+    """An array of INSTANT_DTYPE (or a sequence of Instants) to text, as a
+    fixed-width bytes array of its shape, or of the given dtype (str for a
+    unicode array); the texts are those of Instant.format.
+
+    >>> import sattime
+    >>> t = sattime.parse_array(["2016-12-31T23:59:60.5Z"])
+    >>> sattime.format_array(t, sattime.TAI, "B", 1).tolist()
+    [b'2017-001T00:00:36.5']
+    """
+    t, mask = instant_array(instants)
+    digits = A.integer(digits, 32, "digits")
+    width = format_width(form, digits)
     buf = A.np.zeros(t.shape, dtype=f"S{width}")
     status = A.np.zeros(t.shape, dtype=A.np.intc)
-    first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), int(digits),
+    first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), digits,
                         A.pointer(buf), width, A.pointer(status))
-    _status_check(first, status)
-    return _ascii_str(buf)
+    _status_check(first, status, mask)
+    if dtype is not None:
+        buf = _ascii_str(buf) if A.np.dtype(dtype).kind == "U" else buf.astype(dtype)
+    return A.masked(buf, mask)
 
 
-def from_unix_array(t):
-    """Unix seconds (float array, UTC, 1972 on) to instants, exactly."""
-    ts = A.np.ascontiguousarray(A.real_array(t))
+def from_unix_array(t: Any) -> Any:
+    """Unix seconds (a float array or any time array, UTC, 1972 on) to
+    instants, exactly."""
+    ts, mask = A.time_array(t, "t")
+    ts = A.np.ascontiguousarray(ts)
     out = A.np.zeros(ts.shape, dtype=INSTANT_DTYPE)
     status = A.np.zeros(ts.shape, dtype=A.np.intc)
     _status_check(_C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status)),
-                  status)
-    return out
+                  status, mask)
+    return A.masked(out, mask)
 
 
-def to_unix_array(instants):
+def to_unix_array(instants: Any) -> Any:
     """Instants to Unix seconds (nearest floats; NaN before 1972)."""
-    t = _instants(instants)
+    t, mask = instant_array(instants)
     out = A.np.empty(t.shape)
     status = A.np.zeros(t.shape, dtype=A.np.intc)
     first = _C.to_unix_n(t.size, A.pointer(t), A.pointer(out), A.pointer(status))
     if first not in (0, ERANGE):
         check(first)
-    return out
+    return A.masked(out, mask)
 
 
-def from_datetime64_array(t):
+def from_datetime64_array(t: Any) -> Any:
     """datetime64 values (UTC, any unit down to ns) to instants, exactly:
     the whole Unix seconds go through the bulk form, the rest is added."""
-    ns = A.np.asarray(t, dtype="datetime64[ns]").astype(A.np.int64)
+    mask = A.masks(t)
+    raw = A.np.asarray(A.ma.getdata(t))
+    if raw.dtype.kind != "M":
+        raise TypeError(f"t must hold datetime64 values, not {raw.dtype}")
+    # Flat, since arithmetic on 0-d arrays gives scalars.
+    ns = raw.astype("datetime64[ns]").astype(A.np.int64).reshape(-1)
     whole = ns // 10**9
-    out = from_unix_array(whole.astype(A.np.float64))
-    out["asec"] = (ns - whole * 10**9) * 10**9
-    return out
+    secs = whole.astype(A.np.float64)
+    secs[A.np.isnat(raw.reshape(-1))] = A.np.nan
+    out = A.ma.getdata(from_unix_array(A.masked(secs.reshape(raw.shape), mask)))
+    out["asec"] = ((ns - whole * 10**9) * 10**9).reshape(raw.shape)
+    return A.masked(out, mask)
 
 
-def to_datetime64_array(instants, unit="ns"):
+def to_datetime64_array(instants: Any, unit: str = "ns") -> Any:
     """Instants to datetime64 in UTC, truncated to the unit; an inserted
     second reads as 23:59:59 and its fraction."""
-    t = _instants(instants)
+    t, mask = instant_array(instants)
     whole = t.copy()
     whole["asec"] = 0
-    secs = to_unix_array(whole)
-    if A.np.isnan(secs).any():
+    secs = A.ma.getdata(to_unix_array(whole))
+    undefined = A.np.isnan(secs)
+    if mask is not None:
+        undefined &= ~mask
+        secs = A.np.where(mask, 0.0, secs)
+    if undefined.any():
         raise SattimeError(ERANGE, "an instant before 1972 has no UTC reading")
-    ns = secs.astype(A.np.int64) * 10**9 + t["asec"] // 10**9
-    return ns.astype("datetime64[ns]").astype(f"datetime64[{unit}]")
+    ns = A.np.asarray(secs.astype(A.np.int64) * 10**9 + t["asec"] // 10**9)
+    return A.masked(ns.astype("datetime64[ns]").astype(f"datetime64[{unit}]"), mask)

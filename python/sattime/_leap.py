@@ -7,14 +7,18 @@ yet. A table past its expiry gives one SattimeWarning: at the first TAI
 conversion, and from leap_status() and leap_load().
 """
 
+from __future__ import annotations
+
 import ctypes
 import datetime
 import math
 import os
 import sys
 import warnings
+from types import FrameType
 from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32
 from dataclasses import dataclass
+from typing import Any, List, Optional, Tuple, Union
 
 from . import _library
 from ._errors import check, ENOROOT
@@ -42,7 +46,7 @@ class _Status(Structure):
                 ("stopped_line", c_int32), ("irregular_step", c_int32)]
 
 
-def _bind(name, restype, argtypes):
+def _bind(name: str, restype: Any, argtypes: List[Any]) -> Any:
     f = getattr(_library._lib, name, None)
     if f is None:
         return _library._Missing(name, _library.path)
@@ -74,13 +78,13 @@ class LeapStatus:
     steps: int
     tai_utc: int
     last_step_unix: float
-    expiry_unix: object
+    expiry_unix: Optional[float]
     expired: bool
     stopped_line: int
     irregular_step: int
 
 
-def _read_status():
+def _read_status() -> Tuple[int, Optional[LeapStatus]]:
     s = _Status()
     code = _status(ctypes.byref(s))
     if code != 0:
@@ -91,40 +95,49 @@ def _read_status():
                          s.stopped_line, s.irregular_step)
 
 
+def _current() -> LeapStatus:
+    """The status of the table in use; SattimeError when none loads."""
+    code, status = _read_status()
+    check(code)
+    assert status is not None
+    return status
+
+
 _checked_age = False
 
 
 _PACKAGE_DIR = os.path.dirname(os.path.abspath(__file__))
 
 
-def _outside_level():
+def _outside_level() -> int:
     """The warnings stack level of the nearest caller outside this package,
     seen from the function that calls warnings.warn."""
-    frame, level = sys._getframe(2), 2
+    frame: Optional[FrameType] = sys._getframe(2)
+    level = 2
     while frame is not None and os.path.dirname(os.path.abspath(frame.f_code.co_filename)) \
             == _PACKAGE_DIR:
         frame, level = frame.f_back, level + 1
     return level
 
 
-def _warn_if_expired(status):
+def _warn_if_expired(status: Optional[LeapStatus]) -> None:
     global _checked_age
     _checked_age = True
-    if status is not None and status.expired:
+    if status is not None and status.expired and status.expiry_unix is not None:
         day = datetime.datetime.fromtimestamp(status.expiry_unix, datetime.timezone.utc)
         warnings.warn(f"the leap-second table {status.path} expired on {day:%Y-%m-%d}; a leap "
                       "second announced since then is missing from it", SattimeWarning,
                       stacklevel=_outside_level())
 
 
-def check_age():
+def check_age() -> None:
     """Warns once when the table in use has expired; for the TAI functions,
     after their load succeeded."""
     if not _checked_age:
         _warn_if_expired(_read_status()[1])
 
 
-def leap_status():
+def leap_status() -> LeapStatus:
     """The leap-second table in use, loading it if needed.
 
     Raises SattimeError when no table can be loaded; warns (SattimeWarning)
@@ -136,14 +149,13 @@ def leap_status():
     ...     sattime.leap_status().tai_utc
     37
     """
-    code, status = _read_status()
-    check(code)
+    status = _current()
     if status.expired:
         _warn_if_expired(status)
     return status
 
 
-def leap_load(path):
+def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"]) -> LeapStatus:
     """Reads the leap-second file at path (tai-utc.dat, leap-seconds.list or
     IERS Leap_Second.dat, told from its content) and uses it from now on, in
     every thread. Returns its LeapStatus.
@@ -151,14 +163,15 @@ def leap_load(path):
     Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL) and keeps the table in
     use when the file cannot be used; warns when it has expired.
     """
+    if not isinstance(path, (str, bytes, os.PathLike)):
+        raise TypeError(f"path must be str, bytes or a path, not {type(path).__name__}")
     check(_load(os.fsencode(path)), path)
-    code, status = _read_status()
-    check(code)
+    status = _current()
     _warn_if_expired(status)
     return status
 
 
-def _bundled_tree():
+def _bundled_tree() -> Optional[str]:
     here = os.path.dirname(os.path.abspath(__file__))
     for root in (os.path.join(here, "data"), os.path.join(here, os.pardir, os.pardir, "data")):
         dat = os.path.join(root, "common", "tai-utc.dat")
@@ -167,7 +180,7 @@ def _bundled_tree():
     return None
 
 
-def _use_bundled_tree():
+def _use_bundled_tree() -> None:
     if ("QXVARROOT" in os.environ or os.environ.get("SATTIME_LEAP_FILE")
             or isinstance(_status, _library._Missing)):
         return

@@ -46,7 +46,7 @@ def cuc_instant(code, fmt):
     ticks = int.from_bytes(code[fmt.coarse:fmt.coarse + fmt.fine], "big")
     k = 8 * fmt.fine
     atto = -((-ticks * ATTO) >> k)  # rounded up
-    sec, asec = fmt.epoch[0] + count, fmt.epoch[1] + atto
+    sec, asec = fmt.epoch.sec + count, fmt.epoch.asec + atto
     return sattime.Instant(sec + asec // ATTO, asec % ATTO)
 
 
@@ -76,7 +76,7 @@ def test_cuc_every_format_both_ways(coarse, fine):
         block = np.frombuffer(b"".join(codes), dtype=np.uint8).reshape(len(codes), -1)
         ts = sattime.cuc_decode(block, fmt)
         assert ts.dtype == sattime.INSTANT_DTYPE
-        assert [tuple(x) for x in ts.tolist()] == [cuc_instant(c, fmt) for c in codes]
+        assert [sattime.Instant(*x) for x in ts.tolist()] == [cuc_instant(c, fmt) for c in codes]
         assert np.array_equal(sattime.cuc_encode(ts, fmt), block)
 
 
@@ -143,7 +143,7 @@ def test_cds_inserted_seconds():
             continue
         eve = start - 1 + DAYS_1958_TO_1970
         inserted = sattime.cds_decode(cds_code(eve, 86_400_500, 250, fmt), fmt)
-        assert inserted == (eve * 86400 + 86400 + before, 500_250_000_000_000_000)
+        assert inserted == sattime.Instant(eve * 86400 + 86400 + before, 500_250_000_000_000_000)
         assert sattime.cds_encode(inserted, fmt) == cds_code(eve, 86_400_500, 250, fmt)
         unix = sattime.cds_to_unix(cds_code(eve, 86_400_500, 0, fmt), fmt)
         assert unix == calendar.timegm((1970, 1, 1, 0, 0, 0)) + (start - 1) * 86400 + 86399.5
@@ -154,7 +154,7 @@ def test_cds_inserted_seconds():
 def test_errors_raise():
     fmt = sattime.CucFormat(4, 2, (100, 0))
     with pytest.raises(sattime.SattimeError):
-        sattime.cuc_encode((99, 0), fmt)  # before the epoch
+        sattime.cuc_encode(sattime.Instant(99, 0), fmt)  # before the epoch
     with pytest.raises(sattime.SattimeError):
         sattime.cuc_decode(b"\x00" * 5, fmt)  # short
     with pytest.raises(sattime.SattimeError):

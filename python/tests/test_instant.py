@@ -107,7 +107,7 @@ def test_random_instants_against_astropy(digits):
     ours = sattime.parse_array([x + "Z" for x in texts])
     ref = Time(texts, scale="utc", precision=digits)
     for scale, ref_text in ((TAI, ref.tai.isot), (TT, ref.tt.isot)):
-        got = sattime.format_array(ours, scale, "A", digits)
+        got = sattime.format_array(ours, scale, "A", digits, dtype=str)
         if digits == 3:
             assert list(got) == list(ref_text)  # exact on millisecond instants
         else:
@@ -117,7 +117,8 @@ def test_random_instants_against_astropy(digits):
                 d = Instant(*a.tolist()) - Instant(*b.tolist())
                 assert abs(d) <= fractions.Fraction(1, 10**9)
     # And back: astropy's TAI text to UTC.
-    back = sattime.format_array(sattime.parse_array(list(ref.tai.isot), TAI), UTC, "A", digits)
+    back = sattime.format_array(sattime.parse_array(list(ref.tai.isot), TAI), UTC, "A", digits,
+                                dtype=str)
     if digits == 3:
         assert list(back) == [x + "Z" for x in texts]
     gps = astropy_gps(texts)
@@ -210,7 +211,7 @@ def test_arrays_match_scalars():
     assert arr.shape == (10, 20) and arr.dtype == sattime.INSTANT_DTYPE
     for text, a in zip(texts, arr.reshape(-1)):
         assert Instant(*a.tolist()) == Instant.parse(text)
-    assert list(sattime.format_array(arr, UTC, "B", 6).reshape(-1)) == \
+    assert list(sattime.format_array(arr, UTC, "B", 6, dtype=str).reshape(-1)) == \
         [Instant.parse(x).format(UTC, "B", 6) for x in texts]
     unix = sattime.to_unix_array(arr)
     assert list(unix.reshape(-1)) == [Instant.parse(x).to_unix() for x in texts]
