@@ -147,6 +147,11 @@ def _cds(fmt: Any) -> Tuple[_CCds, int]:
     return c, max(c.day_octets + 4 + c.submilli_octets, 0)
 
 
+def tfield_length(fmt: _Format) -> int:
+    """The T-field's length in bytes of a CucFormat or CdsFormat."""
+    return _cds(fmt)[1] if isinstance(fmt, CdsFormat) else _cuc(fmt)[1]
+
+
 def _fill_masked(block: Any, mask: A.Mask) -> bool:
     """Gives the masked rows of block the first unmasked row's value, so one
     library call over every row fails only for what is not masked; False

@@ -11,7 +11,9 @@ library's bulk functions in one call, so a conversion scales with the
 workers of whatever scheduler computes it (threads, processes or a
 dask.distributed cluster). The conversions giving several fields
 (unix2yds, unix2ymds, unix2ymdhms) give a named tuple of lazy arrays, one
-map_blocks per field.
+map_blocks per field. The CCSDS decoders take uint8 records chunked by rows
+(the record axis is joined into one chunk if it is split) and give one value
+per row; the encoders add the record axis ("octet" in xarray).
 
 >>> import numpy as np, dask.array as da, sattime.dask as sd
 >>> tai = da.from_array(np.array([15638401.0, 15638402.5]), chunks=1)
@@ -28,6 +30,8 @@ from typing import Any, Callable, Optional, Tuple
 import numpy as np
 
 import sattime as _s
+from sattime._ccsds import tfield_length
+from sattime._instant import format_width
 
 _da: Any = importlib.import_module("dask.array")
 _xr: Optional[Any]
@@ -40,7 +44,11 @@ __all__ = ["map_conversion", "unix_to_tai93", "tai93_to_unix", "unix_to_tai58", 
            "yds2tai93", "leapseconds_since_1993", "leapseconds_since_1993_unix", "yds2unix",
            "ymds2unix", "isodate2unix", "zulu2unix", "jday", "isleap", "unix2isodate", "ydhmsf",
            "unix2ydhmsf", "unix2datetime64", "tai93_to_datetime64", "tai58_to_datetime64",
-           "unix2yds", "unix2ymds", "unix2ymdhms", "date2ydmsec", "isodate2ydmsec"]
+           "unix2yds", "unix2ymds", "unix2ymdhms", "date2ydmsec", "isodate2ydmsec",
+           "parse_array", "format_array", "from_unix_array", "to_unix_array",
+           "from_datetime64_array", "to_datetime64_array", "cuc_decode", "cds_decode",
+           "cuc_to_unix", "cuc_to_tai58", "cds_to_unix", "cds_to_tai58", "cuc_encode",
+           "cds_encode"]
 
 
 def _is_dask(value: Any) -> bool:
@@ -51,19 +59,22 @@ def _is_xarray(value: Any) -> bool:
     return _xr is not None and isinstance(value, _xr.DataArray)
 
 
-def map_conversion(function: Callable[..., Any], dtype: Any, *args: Any, **kwargs: Any) -> Any:
+def map_conversion(function: Callable[..., Any], dtype: Any, /, *args: Any,
+                   **kwargs: Any) -> Any:
     """Applies an elementwise sattime conversion to Dask or xarray arguments.
 
     dtype is the result's dtype (for the lazy graph); keyword arguments
     (zone, unit, dtype of text) go to function unchanged.
     """
+    if kwargs:  # bound here, so none of them can clash with map_blocks' own
+        function = functools.partial(function, **kwargs)
     if any(_is_xarray(a) for a in args):
         assert _xr is not None
-        return _xr.apply_ufunc(function, *args, kwargs=kwargs, dask="parallelized",
+        return _xr.apply_ufunc(function, *args, dask="parallelized",
                                output_dtypes=[np.dtype(dtype)], keep_attrs=False)
     if any(_is_dask(a) for a in args):
-        return _da.map_blocks(function, *args, dtype=np.dtype(dtype), **kwargs)
-    return function(*args, **kwargs)
+        return _da.map_blocks(function, *args, dtype=np.dtype(dtype))
+    return function(*args)
 
 
 def _lift(function: Callable[..., Any], dtype: Any) -> Callable[..., Any]:
@@ -121,3 +132,73 @@ unix2ymds = _lift_fields(_s.unix2ymds, _s.YMDS, (_I2, _I2, _I2, _F8))
 unix2ymdhms = _lift_fields(_s.unix2ymdhms, _s.YMDHMS, (_I2,) * 5 + (_F8,))
 date2ydmsec = _lift_fields(_s.date2ydmsec, _s.YDMsec, (_I4,) * 3)
 isodate2ydmsec = _lift_fields(_s.isodate2ydmsec, _s.YDMsec, (_I4,) * 3)
+
+_INSTANT = _s.INSTANT_DTYPE
+parse_array = _lift(_s.parse_array, _INSTANT)
+from_unix_array = _lift(_s.from_unix_array, _INSTANT)
+to_unix_array = _lift(_s.to_unix_array, _F8)
+from_datetime64_array = _lift(_s.from_datetime64_array, _INSTANT)
+to_datetime64_array = _datetime64(_s.to_datetime64_array)
+
+
+@functools.wraps(_s.format_array)
+def format_array(instants: Any, scale: Any = _s.UTC, form: str = "A", digits: int = 3,
+                 dtype: Any = None) -> Any:
+    width = format_width(form, digits)
+    out = np.dtype(dtype) if dtype is not None else np.dtype(f"S{width}")
+    if out.kind in "SU" and out.itemsize == 0:
+        out = np.dtype(f"{out.kind}{width}")
+    return map_conversion(_s.format_array, out, instants, scale=scale, form=form, digits=digits,
+                          dtype=dtype)
+
+
+def _decode_records(function: Callable[..., Any], dtype: Any) -> Callable[..., Any]:
+    """function over uint8 records, one result per row of the last axis."""
+    @functools.wraps(function)
+    def lifted(code: Any, fmt: Any) -> Any:
+        convert = functools.partial(_rows, function, fmt)
+        if _is_xarray(code) and code.dtype == np.uint8:
+            assert _xr is not None
+            return _xr.apply_ufunc(convert, code, input_core_dims=[[code.dims[-1]]],
+                                   dask="parallelized", output_dtypes=[np.dtype(dtype)],
+                                   dask_gufunc_kwargs={"allow_rechunk": True})
+        if _is_dask(code) and code.dtype == np.uint8:
+            if code.ndim == 1:
+                code = code.reshape(-1, tfield_length(fmt))
+            code = code.rechunk({code.ndim - 1: -1})
+            return _da.map_blocks(convert, code, dtype=np.dtype(dtype), drop_axis=code.ndim - 1)
+        return map_conversion(convert, dtype, code)
+    return lifted
+
+
+def _rows(function: Callable[..., Any], fmt: Any, block: Any) -> Any:
+    return function(block, fmt)
+
+
+def _encode_records(function: Callable[..., Any]) -> Callable[..., Any]:
+    """function from instants to uint8 records along a new last axis."""
+    @functools.wraps(function)
+    def lifted(t: Any, fmt: Any) -> Any:
+        convert = functools.partial(_rows, function, fmt)
+        length = tfield_length(fmt)
+        if _is_xarray(t):
+            assert _xr is not None
+            # An explicit meta: Dask would cast the instants' own to uint8, which fails.
+            return _xr.apply_ufunc(convert, t, output_core_dims=[["octet"]], dask="parallelized",
+                                   dask_gufunc_kwargs={"output_sizes": {"octet": length},
+                                                       "meta": np.empty((0, 0), np.uint8)})
+        if _is_dask(t):
+            return _da.map_blocks(convert, t, dtype=np.uint8, new_axis=t.ndim,
+                                  chunks=t.chunks + ((length,),))
+        return function(t, fmt)
+    return lifted
+
+
+cuc_decode = _decode_records(_s.cuc_decode, _INSTANT)
+cds_decode = _decode_records(_s.cds_decode, _INSTANT)
+cuc_to_unix = _decode_records(_s.cuc_to_unix, _F8)
+cuc_to_tai58 = _decode_records(_s.cuc_to_tai58, _F8)
+cds_to_unix = _decode_records(_s.cds_to_unix, _F8)
+cds_to_tai58 = _decode_records(_s.cds_to_tai58, _F8)
+cuc_encode = _encode_records(_s.cuc_encode)
+cds_encode = _encode_records(_s.cds_encode)

@@ -109,3 +109,65 @@ def test_netcdf_example(tmp_path):
     tai93 = xr.open_dataset(path, decode_times=False)["tai93"].values
     same(data["utc_text"].values, sattime.unix2isodate(sattime.tai93_to_unix(tai93)))
     same(data["utc"].values, sattime.tai93_to_datetime64(tai93))
+
+
+TEXTS = np.array(["2016-12-31T23:59:60.5Z", "2017-001", "2005-01-01T00:00:00.25Z",
+                  "1999-12-31T23:59:59.999999999Z"] * 50)
+INSTANTS = sattime.parse_array(TEXTS)
+INSTANT_CALLS = [
+    ("parse_array", TEXTS, {}), ("parse_array", sattime.format_array(INSTANTS, "tai"),
+                                 {"scale": "tai"}),
+    ("format_array", INSTANTS, {}), ("format_array", INSTANTS, {"form": "B", "digits": 9}),
+    ("format_array", INSTANTS, {"dtype": str}), ("to_unix_array", INSTANTS, {}),
+    ("from_unix_array", sattime.to_unix_array(INSTANTS), {}),
+    ("to_datetime64_array", INSTANTS, {"unit": "us"}),
+    ("from_datetime64_array", sattime.to_datetime64_array(INSTANTS), {}),
+]
+
+
+@pytest.mark.parametrize("name,values,kwargs", INSTANT_CALLS)
+def test_instant_arrays_block_by_block(name, values, kwargs):
+    lazy = getattr(sd, name)(da.from_array(values, chunks=64), **kwargs)
+    assert isinstance(lazy, da.Array) and lazy.chunks == ((64, 64, 64, 8),)
+    want = getattr(sattime, name)(values, **kwargs)
+    assert lazy.dtype.kind == want.dtype.kind
+    same(lazy.compute(), want)
+    if want.dtype.kind != "M":  # xarray keeps datetime64 values in ns whatever the unit
+        var = xr.DataArray(values, dims="scan")
+        same(getattr(sd, name)(var, **kwargs).values, want)
+
+
+def test_text_dtype_reaches_the_conversion():
+    lazy = da.from_array(UNIX[:10], chunks=5)
+    same(sd.unix2isodate(lazy, dtype=str).compute(), sattime.unix2isodate(UNIX[:10], dtype=str))
+
+
+@pytest.mark.parametrize("fmt", [sattime.CucFormat(4, 2), sattime.CdsFormat(2, 2)],
+                         ids=["cuc", "cds"])
+def test_ccsds_records_chunked_by_rows(fmt):
+    cuc = isinstance(fmt, sattime.CucFormat)
+    decode, encode = ("cuc_decode", "cuc_encode") if cuc else ("cds_decode", "cds_encode")
+    records = getattr(sattime, encode)(INSTANTS, fmt)
+    want = getattr(sattime, decode)(records, fmt)
+    # Rows in chunks of 64; the record axis split too, which the decoder joins.
+    for chunks in ((64, -1), (64, 3)):
+        lazy = getattr(sd, decode)(da.from_array(records, chunks=chunks), fmt)
+        assert lazy.chunks == ((64, 64, 64, 8),)
+        same(lazy.compute(), want)
+    flat = da.from_array(records.reshape(-1), chunks=records.shape[1] * 50)
+    same(getattr(sd, decode)(flat, fmt).compute(), want)
+    for to in ("to_unix", "to_tai58"):
+        name = ("cuc_" if cuc else "cds_") + to
+        same(getattr(sd, name)(da.from_array(records, chunks=(50, -1)), fmt).compute(),
+             getattr(sattime, name)(records, fmt))
+    var = xr.DataArray(records, dims=("scan", "byte"))
+    for data in (var, var.chunk({"scan": 64})):
+        got = getattr(sd, decode)(data, fmt)
+        assert got.dims == ("scan",)
+        same(got.values, want)
+    lazy = getattr(sd, encode)(da.from_array(INSTANTS, chunks=64), fmt)
+    assert lazy.chunks == ((64, 64, 64, 8), (records.shape[1],))
+    same(lazy.compute(), records)
+    got = getattr(sd, encode)(xr.DataArray(INSTANTS, dims="scan").chunk({"scan": 64}), fmt)
+    assert got.dims == ("scan", "octet")
+    same(got.values, records)
