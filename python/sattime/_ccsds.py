@@ -12,11 +12,11 @@ array of fixed-width bytes ("S", 0-d included) or a list of ``bytes``. The
 result has the shape of the records, and a masked array's mask (a row is
 masked when any of its bytes is); encoding an array gives its records along
 a new last axis. Every array goes to the library in one call, which one bad
-unmasked record fails. Decoding is exact but for CUC fractions finer than an attosecond, which round up; encoding truncates to the
-code's tick, so ``encode(decode(c)) == c`` for every valid code. CDS counts
-UTC days, so CDS codes and Unix seconds need the leap-second table under
-QXVARROOT and refuse times before 1972. What the library refuses raises
-SattimeError.
+unmasked record fails. Decoding is exact but for CUC fractions finer than an
+attosecond, which round up; encoding truncates to the code's tick, so
+``encode(decode(c)) == c`` for every valid code. CDS counts UTC days, so CDS
+codes and Unix seconds need the leap-second table under QXVARROOT and refuse
+times before 1972. What the library refuses raises SattimeError.
 
 >>> import sattime
 >>> f = sattime.CucFormat(4, 2)
@@ -180,7 +180,7 @@ def _records(code: Any, length: int) -> Tuple[Any, Tuple[int, ...], A.Mask]:
     a = A.np.asarray(code)
     if a.dtype.kind in "SV":
         shape, stride = a.shape, a.dtype.itemsize
-        block = A.np.ascontiguousarray(a).reshape(-1).view(A.np.uint8)
+        block = A.np.asarray(a, order="C").reshape(-1).view(A.np.uint8)
     elif a.dtype == A.np.uint8 and a.ndim == 1:
         if length == 0 or a.size % length:
             raise ValueError(f"{a.size} bytes are not whole records of {length}")
@@ -194,7 +194,7 @@ def _records(code: Any, length: int) -> Tuple[Any, Tuple[int, ...], A.Mask]:
     else:
         raise TypeError(f"code must be bytes or uint8 records, not {a.dtype} of shape {a.shape}")
     block = A.np.array(block, dtype=A.np.uint8, order="C").reshape(-1, stride) \
-        if mask is not None else A.np.ascontiguousarray(block).reshape(-1, stride)
+        if mask is not None else A.np.asarray(block, order="C").reshape(-1, stride)
     return block, shape, mask
 
 

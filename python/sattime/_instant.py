@@ -475,7 +475,7 @@ def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
         a = A.np.array([v._key() for v in a.flat], dtype=INSTANT_DTYPE).reshape(a.shape)
     elif a.dtype != INSTANT_DTYPE:
         raise TypeError(f"{name} must be Instants or an array of INSTANT_DTYPE, not {a.dtype}")
-    a = A.np.ascontiguousarray(a)
+    a = A.np.asarray(a, order="C")
     if mask is not None and mask.any():
         a = a.copy()
         a[mask] = (0, 0)
@@ -502,7 +502,8 @@ def _ascii_bytes(u: Any) -> Any:
     width = u.dtype.itemsize // 4
     if width == 0:
         return A.np.zeros(u.shape, dtype="S1")
-    points = A.np.ascontiguousarray(u).view(A.np.uint32).reshape(u.shape + (width,))
+    flat = A.np.asarray(u, order="C").reshape(-1)
+    points = flat.view(A.np.uint32).reshape(u.shape + (width,))
     wide = points >= 128
     if wide.any():
         points = points.copy()
@@ -514,7 +515,8 @@ def _ascii_bytes(u: Any) -> Any:
 def _ascii_str(b: Any) -> Any:
     """An ASCII bytes array as str of the same width."""
     width = b.dtype.itemsize
-    points = A.np.ascontiguousarray(b).view(A.np.uint8).reshape(b.shape + (width,))
+    flat = A.np.asarray(b, order="C").reshape(-1)
+    points = flat.view(A.np.uint8).reshape(b.shape + (width,))
     return points.astype(A.np.uint32).view(f"U{width}").reshape(b.shape)
 
 
@@ -530,7 +532,7 @@ def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
     elif b.dtype.kind != "S":
         b = A.text_block(b, "texts")[0]  # str and bytes objects, else a TypeError
     # Fixed-width records, zero-padded: each ends at its first zero byte.
-    return A.np.ascontiguousarray(b if b.dtype.itemsize > 0 else b.astype("S1")), mask
+    return A.np.asarray(b if b.dtype.itemsize > 0 else b.astype("S1"), order="C"), mask
 
 
 def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
@@ -585,7 +587,7 @@ def from_unix_array(t: Any) -> Any:
     """Unix seconds (a float array or any time array, UTC, 1972 on) to
     instants, exactly."""
     ts, mask = A.time_array(t, "t")
-    ts = A.np.ascontiguousarray(ts)
+    ts = A.np.asarray(ts, order="C")
     out = A.np.zeros(ts.shape, dtype=INSTANT_DTYPE)
     status = A.np.zeros(ts.shape, dtype=A.np.intc)
     _status_check(_C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status)),

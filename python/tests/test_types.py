@@ -200,3 +200,138 @@ def test_array_calls_never_loop_over_the_scalar_functions(monkeypatch):
     sattime.ccsds_to_yds([bytes(8)] * 2), sattime.ccsds_to_unix([bytes(8)] * 2)
     sattime.unix_to_tai93(t), sattime.tai93_to_unix(t), sattime.unix_to_tai58(t)
     sattime.tai58_to_unix(t), sattime.unix2datetime64(t)
+
+
+# The instants and CCSDS codes follow the same rules.
+ONE = sattime.Instant.parse("2005-01-01T00:00:00.5Z")
+CUC = sattime.CucFormat(4, 2)
+CDS = sattime.CdsFormat(2, 2)
+
+
+@pytest.mark.parametrize("call,message", [
+    (lambda: sattime.Instant("12"), "^sec must be an integer"),
+    (lambda: sattime.Instant(1.5), "^sec must be an integer"),
+    (lambda: sattime.Instant(0, 0.5), "^asec must be an integer"),
+    (lambda: ONE + "1", "^seconds must be a number of seconds"),
+    (lambda: ONE.diff((0, 0)), "^other must be an Instant"),
+    (lambda: ONE.format(digits=3.0), "^digits must be an integer"),
+    (lambda: sattime.Instant.from_tai58("1"), "^s must be a number of seconds"),
+    (lambda: sattime.Instant.from_unix("1"), "^t must be a real number"),
+    (lambda: sattime.Instant.from_datetime64(1.0), "^t must be a numpy.datetime64"),
+    (lambda: sattime.Instant.from_datetime("2005-001"), "^dt must be a datetime"),
+    (lambda: sattime.parse_array(np.array([1.0])), "^texts must hold str or bytes"),
+    (lambda: sattime.format_array(np.array([1.0])), "^instants must be Instants"),
+    (lambda: sattime.to_unix_array(np.zeros((2, 2), dtype=np.int64)), "^instants must be"),
+    (lambda: sattime.from_unix_array(np.array(["x"])), "^t must be a real number"),
+    (lambda: sattime.from_datetime64_array(np.array([1.0])), "^t must hold datetime64"),
+    (lambda: sattime.cuc_encode(10, CUC), "^t must be an Instant"),
+    (lambda: sattime.cuc_encode((10, 0), CUC), "^t must be Instants"),
+    (lambda: sattime.cuc_decode(np.zeros((2, 6)), CUC), "^code must be bytes or uint8"),
+    (lambda: sattime.cuc_decode([bytes(6), 7], CUC), "^code must hold bytes"),
+    (lambda: sattime.CucFormat(4, 2, 5), "^epoch must be an Instant"),
+    (lambda: sattime.CucFormat(4.0, 2), "^coarse must be an integer"),
+    (lambda: sattime.cds_decode(bytes(6), (2, 0, 1.5)), "^epoch_days must be an integer"),
+    (lambda: sattime.pfield_read("2e"), "^data must be bytes"),
+    (lambda: sattime.leap_load(3), "^path must be"),
+], ids=lambda v: v if isinstance(v, str) else "")
+def test_instant_and_ccsds_arguments_are_checked(call, message):
+    with pytest.raises(TypeError, match=message):
+        call()
+
+
+def test_instants_come_as_instant_values_or_instant_dtype():
+    assert sattime.CucFormat(4, 2, (5, 6)) == sattime.CucFormat(4, 2, sattime.Instant(5, 6))
+    assert sattime.pfield_read(b"\x2e")[1].epoch == sattime.Instant(0)
+    code = sattime.cuc_encode(ONE, CUC)
+    assert sattime.cuc_decode(code, CUC) == ONE
+    # A list of Instants is an array of them, as a numpy record of one is one.
+    block = sattime.cuc_encode([ONE, ONE + 1], CUC)
+    assert block.tolist() == [list(code), list(sattime.cuc_encode(ONE + 1, CUC))]
+    assert sattime.cuc_encode(ONE.as_array()[()], CUC) == code
+    assert sattime.format_array([ONE]).tolist() == [ONE.format().encode()]
+    # Records as "S" items, a list of bytes, and rows of any leading shape.
+    for records in (np.array([code, code]), [code, code],
+                    np.stack([np.frombuffer(code, np.uint8)] * 2)):
+        assert sattime.cuc_decode(records, CUC).tolist() == [ONE._key()] * 2
+    assert sattime.cuc_decode(np.zeros((2, 3, 6), np.uint8), CUC).shape == (2, 3)
+
+
+ZERO_D_INSTANTS = [
+    ("parse_array", lambda: sattime.parse_array(np.array("2005-001"))),
+    ("format_array", lambda: sattime.format_array(ONE.as_array())),
+    ("to_unix_array", lambda: sattime.to_unix_array(ONE.as_array())),
+    ("from_unix_array", lambda: sattime.from_unix_array(np.array(T))),
+    ("to_datetime64_array", lambda: sattime.to_datetime64_array(ONE.as_array())),
+    ("from_datetime64_array", lambda: sattime.from_datetime64_array(np.array(EXACT))),
+    ("cuc_decode", lambda: sattime.cuc_decode(np.array(sattime.cuc_encode(ONE, CUC)), CUC)),
+    ("cds_to_unix", lambda: sattime.cds_to_unix(np.array(sattime.cds_encode(ONE, CDS)), CDS)),
+]
+
+
+@pytest.mark.parametrize("what,call", ZERO_D_INSTANTS)
+def test_instants_zero_d_in_gives_zero_d_out(what, call):
+    got = call()
+    assert isinstance(got, np.ndarray) and got.shape == (), what
+    assert sattime.cuc_encode(ONE.as_array(), CUC).shape == (6,)
+
+
+def record_mask(a):
+    m = np.ma.getmaskarray(a)
+    return (m["sec"] if m.dtype.names else m).tolist()
+
+
+def test_instants_and_codes_keep_their_mask():
+    t = sattime.parse_array(np.ma.array(["2005-01-01T00:00:00.5Z", "junk"], mask=[0, 1]))
+    assert record_mask(t) == [False, True] and sattime.Instant(*t.data[0].tolist()) == ONE
+    assert record_mask(sattime.format_array(t)) == [False, True]
+    assert record_mask(sattime.to_unix_array(t)) == [False, True]
+    assert record_mask(sattime.to_datetime64_array(t)) == [False, True]
+    got = sattime.from_unix_array(np.ma.array([T, np.nan], mask=[0, 1]))
+    assert record_mask(got) == [False, True] and got.data[0].tolist() == ONE._key()
+    got = sattime.from_datetime64_array(np.ma.array(np.array([EXACT, "NaT"], "M8[ns]"),
+                                                    mask=[0, 1]))
+    assert record_mask(got) == [False, True] and got.data[0].tolist() == ONE._key()
+    # A masked record that the library would refuse (1958 in CDS) is never read.
+    good = np.frombuffer(sattime.cds_encode(ONE, CDS), np.uint8)
+    rows = np.ma.array(np.stack([good, np.zeros_like(good)]), mask=False)
+    rows[1, 0] = np.ma.masked
+    got = sattime.cds_decode(rows, CDS)
+    assert record_mask(got) == [False, True] and got.data[0].tolist() == ONE._key()
+    got = sattime.cds_to_unix(rows, CDS)
+    assert record_mask(got) == [False, True] and got.data[0] == T
+    assert record_mask(sattime.cds_decode(np.ma.array(rows.data, mask=True), CDS)) == [True] * 2
+    instants = np.ma.array(np.array([ONE._key(), (0, 0)], dtype=sattime.INSTANT_DTYPE),
+                           mask=[False, True])
+    got = sattime.cds_encode(instants, CDS)
+    assert got.shape == (2, 8) and got.mask.tolist() == [[False] * 8, [True] * 8]
+    assert bytes(got.data[0]) == bytes(good)
+
+
+INSTANT_SCALAR_ENTRY_POINTS = ["parse", "format", "from_unix", "to_unix", "from_civil",
+                               "to_civil"]
+CCSDS_SCALAR_ENTRY_POINTS = ["cuc_decode", "cuc_encode", "cds_decode", "cds_encode",
+                             "cuc_to_unix", "cuc_to_tai58", "cds_to_unix", "cds_to_tai58"]
+
+
+def test_instant_and_ccsds_arrays_never_loop_over_the_scalar_functions(monkeypatch):
+    from sattime import _ccsds, _instant
+
+    texts = np.array(["2005-01-01T00:00:00.5Z", "2017-001"])
+    t = sattime.parse_array(texts)
+    cuc, cds = sattime.cuc_encode(t, CUC), sattime.cds_encode(t, CDS)
+
+    def refuse(*args):
+        raise AssertionError("an array call reached a scalar C function")
+
+    for name in INSTANT_SCALAR_ENTRY_POINTS:
+        monkeypatch.setattr(_instant._C, name, refuse)
+    for name in CCSDS_SCALAR_ENTRY_POINTS:
+        monkeypatch.setattr(_ccsds._C, name, refuse)
+    sattime.parse_array(texts), sattime.format_array(t), sattime.to_unix_array(t)
+    sattime.from_unix_array(np.array([T])), sattime.to_datetime64_array(t)
+    sattime.from_datetime64_array(np.array([EXACT]))
+    sattime.cuc_encode(t, CUC), sattime.cds_encode(t, CDS)
+    for fmt, codes in ((CUC, cuc), (CDS, cds)):
+        prefix = "cuc" if fmt is CUC else "cds"
+        for to in ("decode", "to_unix", "to_tai58"):
+            getattr(sattime, f"{prefix}_{to}")(codes, fmt)
