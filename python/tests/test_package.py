@@ -88,6 +88,8 @@ def test_scalars_work_without_numpy():
         import sattime
         print(sattime.unix2isodate(sattime.yds2unix(2005, 1, 0.5)))
         print(sattime.ccsds_to_yds(bytes.fromhex("31f002932e0001f4")))
+        t = sattime.cuc_decode(bytes.fromhex("0000000a8000"), sattime.CucFormat(4, 2))
+        print(repr(t), sattime.cds_encode(sattime.Instant.parse("2005-001"), (2, 0)).hex())
         try:
             sattime.yds2unix([2005], 1, 0.0)
         except TypeError as e:
@@ -96,6 +98,7 @@ def test_scalars_work_without_numpy():
     done = run_python(code)
     assert done.stdout == ("2005-01-01T00:00:00.500Z\n"
                            "YDS(year=1993, day=1, secs=43200.0005)\n"
+                           "Instant(10, 500000000000000000) 430f00000000\n"
                            "array arguments need numpy\n")
     assert (done.stderr, done.returncode) == ("", 0)
 
