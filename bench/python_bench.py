@@ -6,7 +6,9 @@ job, in nanoseconds per value.
     /usr/bin/python3 bench/python_bench.py [COUNT]
 
 Prints a markdown table: the median of 5 runs over COUNT values (default a
-million), per value, and the ratio of each other way to the package. Uses
+million), per value, and the ratio of each other way to the package; the
+exact-instant text row, whose astropy side takes seconds per million, runs
+over the first tenth of them (at most 100,000) to keep the run short. Uses
 SATTIME_LIBRARY if set, else an optimised build (build/release or
 build/bench) if there is one, else the package's own search; QXVARROOT
 defaults to the bundled data tree. Each pair is checked to give the same
@@ -75,7 +77,8 @@ def main():
     ms = np.rint(t * 1000).astype(np.int64).view("datetime64[ms]")
     ymdhms = sattime.unix2ymdhms(t)
 
-    jobs = []  # (conversion, other way, ours, theirs, check(ours result, theirs result))
+    # (conversion, other way, ours, theirs, check(ours result, theirs result), values)
+    jobs = []
 
     def close(atol):
         return lambda a, b: np.max(np.abs(np.asarray(a, float) - np.asarray(b, float))[ordinary]) < atol
@@ -84,45 +87,53 @@ def main():
         ("unix2isodate", "numpy datetime_as_string",
          lambda: sattime.unix2isodate(t), lambda: np.datetime_as_string(
              np.rint(t * 1000).astype(np.int64).view("datetime64[ms]"), unit="ms"),
-         lambda a, b: (a.astype("S23") == b.astype("S23")).all()),
+         lambda a, b: (a.astype("S23") == b.astype("S23")).all(), count),
         ("isodate2unix", "numpy datetime64 parsing",
          lambda: sattime.isodate2unix(iso),
          lambda: iso.astype("datetime64[ms]").astype(np.int64) / 1000.0,
-         lambda a, b: (np.asarray(a) == b).all()),
+         lambda a, b: (np.asarray(a) == b).all(), count),
         ("unix2datetime64", "numpy (t * 1e6) as datetime64[us]",
          lambda: sattime.unix2datetime64(t, "us"),
          lambda: np.rint(t * 1e6).astype(np.int64).view("datetime64[us]"),
-         lambda a, b: (a == b).all()),
+         lambda a, b: (a == b).all(), count),
     ]
     if Time is not None:
         epoch93 = Time(UNIX_1993, format="unix", scale="utc").tai
         epoch58 = Time("1958-01-01T00:00:00", format="isot", scale="tai")
         jobs += [
             ("unix_to_tai93", "astropy Time", lambda: sattime.unix_to_tai93(t),
-             lambda: (Time(t, format="unix", scale="utc").tai - epoch93).sec, close(1e-6)),
+             lambda: (Time(t, format="unix", scale="utc").tai - epoch93).sec, close(1e-6), count),
             ("tai93_to_unix", "astropy Time", lambda: sattime.tai93_to_unix(tai93),
-             lambda: (epoch93 + TimeDelta(tai93, format="sec")).utc.unix, close(1e-6)),
+             lambda: (epoch93 + TimeDelta(tai93, format="sec")).utc.unix, close(1e-6), count),
             ("unix_to_tai58", "astropy Time", lambda: sattime.unix_to_tai58(t),
-             lambda: (Time(t, format="unix", scale="utc").tai - epoch58).sec, close(1e-5)),
+             lambda: (Time(t, format="unix", scale="utc").tai - epoch58).sec, close(1e-5), count),
             ("tai58_to_unix", "astropy Time", lambda: sattime.tai58_to_unix(tai58),
-             lambda: (epoch58 + TimeDelta(tai58, format="sec")).utc.unix, close(1e-5)),
+             lambda: (epoch58 + TimeDelta(tai58, format="sec")).utc.unix, close(1e-5), count),
             ("unix2isodate", "astropy Time", lambda: sattime.unix2isodate(t),
              lambda: Time(t, format="unix", scale="utc", precision=3).isot,
-             lambda a, b: (a.astype("S23")[ordinary] == b.astype("S23")[ordinary]).all()),
+             lambda a, b: (a.astype("S23")[ordinary] == b.astype("S23")[ordinary]).all(), count),
             ("isodate2unix", "astropy Time", lambda: sattime.isodate2unix(iso_z),
-             lambda: Time(iso.astype(str), format="isot", scale="utc").unix, close(1e-6)),
+             lambda: Time(iso.astype(str), format="isot", scale="utc").unix, close(1e-6), count),
             ("unix2ymdhms", "astropy Time", lambda: sattime.unix2ymdhms(t),
              lambda: Time(t, format="unix", scale="utc").ymdhms,
              lambda a, b: (a.year == b["year"])[ordinary].all() and
-             (a.minute == b["minute"])[ordinary].all()),
+             (a.minute == b["minute"])[ordinary].all(), count),
             ("ymds2unix", "astropy Time",
              lambda: sattime.ymds2unix(ymdhms.year, ymdhms.month, ymdhms.day,
                                        ymdhms.hour * 3600.0 + ymdhms.minute * 60 + ymdhms.secs),
              lambda: Time({"year": ymdhms.year, "month": ymdhms.month, "day": ymdhms.day,
                            "hour": ymdhms.hour, "minute": ymdhms.minute,
                            "second": ymdhms.secs}, format="ymdhms", scale="utc").unix,
-             close(1e-6)),
+             close(1e-6), count),
         ]
+        # UTC text to TAI text through exact instants: identical texts on every
+        # value, the days that end in a leap second included.
+        few = max(1, min(count // 10, 100_000))
+        utc_z, utc = iso_z[:few], iso[:few].astype(str)
+        jobs.append((f"UTC text -> TAI text (instants, {few:,} values)", "astropy Time",
+                     lambda: sattime.format_array(sattime.parse_array(utc_z), sattime.TAI),
+                     lambda: Time(utc, format="isot", scale="utc", precision=3).tai.isot,
+                     lambda a, b: (a == b.astype("S")).all(), few))
     # The package's conversions that nothing here shares, for their own cost.
     alone = [
         ("unix2yds", lambda: sattime.unix2yds(t)),
@@ -133,7 +144,7 @@ def main():
         ("unix_to_tai93 of datetime64[ms]", lambda: sattime.unix_to_tai93(ms)),
     ]
 
-    for name, other, ours, theirs, check in jobs:
+    for name, other, ours, theirs, check, _ in jobs:
         assert check(ours(), theirs()), f"{name} and {other} disagree"
 
     extra = f", astropy {__import__('astropy').__version__}" if Time is not None else ""
@@ -143,9 +154,9 @@ def main():
     print()
     print("| conversion | sattime ns/value | other way | its ns/value | ratio |")
     print("|---|---|---|---|---|")
-    for name, other, ours, theirs, _ in jobs:
-        ours_ns = median_time(ours) / count * 1e9
-        theirs_ns = median_time(theirs) / count * 1e9
+    for name, other, ours, theirs, _, values in jobs:
+        ours_ns = median_time(ours) / values * 1e9
+        theirs_ns = median_time(theirs) / values * 1e9
         print(f"| {name} | {ours_ns:.1f} | {other} | {theirs_ns:.1f} | "
               f"{theirs_ns / ours_ns:.1f}x |")
     for name, ours in alone:
