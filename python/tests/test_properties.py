@@ -2,6 +2,7 @@
 Unix seconds through every representation that keeps them, and the TAI
 scales through their inverses."""
 
+import fractions
 import math
 
 import numpy as np
@@ -74,3 +75,41 @@ def test_datetime64_in_and_out(ns):
     back = sattime.unix2datetime64(a, "us")[0]
     assert abs(int(back.astype("datetime64[ns]").astype(np.int64)) - ns) <= \
         max(1000, abs(ns) * 2**-52 * 2)
+
+
+# Instants from 1972 (where UTC text starts) to 2100, to the attosecond.
+INSTANTS = st.builds(sattime.Instant, st.integers(min_value=441763210, max_value=4733510400),
+                     st.integers(min_value=0, max_value=10**18 - 1))
+
+
+@SETTINGS
+@given(INSTANTS, st.sampled_from([sattime.TAI, sattime.UTC, sattime.GPS, sattime.TT]),
+       st.sampled_from("AB"))
+def test_instant_text_round_trip(t, scale, form):
+    assert sattime.Instant.parse(t.format(scale, form, 18), scale) == t
+    a = t.as_array()
+    assert sattime.parse_array(sattime.format_array(a, scale, form, 18), scale) == a
+
+
+@SETTINGS
+@given(st.integers(min_value=1, max_value=7), st.integers(min_value=0, max_value=6),
+       st.binary(min_size=13, max_size=13), INSTANTS)
+def test_cuc_codes_round_trip(coarse, fine, data, epoch):
+    fmt = sattime.CucFormat(coarse, fine, epoch if coarse < 7 else sattime.Instant(0))
+    code = data[:coarse + fine]
+    t = sattime.cuc_decode(code, fmt)
+    assert sattime.cuc_encode(t, fmt) == code
+    records = np.frombuffer(code * 3, np.uint8).reshape(3, -1)
+    assert sattime.cuc_encode(sattime.cuc_decode(records, fmt), fmt).tolist() == records.tolist()
+
+
+@SETTINGS
+@given(INSTANTS, st.sampled_from([0, 2, 4]))
+def test_cds_codes_round_trip(t, submilli):
+    fmt = sattime.CdsFormat(2, submilli)
+    code = sattime.cds_encode(t, fmt)
+    back = sattime.cds_decode(code, fmt)
+    assert sattime.cds_encode(back, fmt) == code
+    tick = {0: fractions.Fraction(1, 1000), 2: fractions.Fraction(1, 10**6),
+            4: fractions.Fraction(1, 10**12)}[submilli]
+    assert back <= t and t - back < tick
