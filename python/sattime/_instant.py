@@ -471,6 +471,8 @@ def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
         mask = _record_mask(A.ma.getmaskarray(value))
         value = value.data
     a = A.np.asarray(value)
+    if a.size == 0 and isinstance(value, (list, tuple)):  # numpy reads [] as float64
+        a = A.np.zeros(a.shape, dtype=INSTANT_DTYPE)
     if a.dtype.kind == "O" and all(isinstance(v, Instant) for v in a.flat):
         a = A.np.array([v._key() for v in a.flat], dtype=INSTANT_DTYPE).reshape(a.shape)
     elif a.dtype != INSTANT_DTYPE:
@@ -527,6 +529,8 @@ def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
         mask = A.ma.getmaskarray(texts)
         texts = texts.filled(b"" if texts.dtype.kind == "S" else "")
     b = A.np.asarray(texts)
+    if b.size == 0 and isinstance(texts, (list, tuple)):
+        b = A.np.zeros(b.shape, dtype="S1")
     if b.dtype.kind == "U":
         b = _ascii_bytes(b)
     elif b.dtype.kind != "S":
