@@ -176,6 +176,8 @@ def _records(code: Any, length: int) -> Tuple[Any, Tuple[int, ...], A.Mask]:
         rows = [bytes(c) if isinstance(c, (bytes, bytearray, memoryview)) else None for c in code]
         if any(r is None for r in rows):
             raise TypeError("code must hold bytes records")
+        if len({len(r) for r in rows if r is not None}) > 1:  # numpy would pad the short ones
+            raise ValueError("code's records differ in length")
         code = A.np.array(rows, dtype="S") if rows else A.np.zeros(0, dtype=f"S{length}")
     a = A.np.asarray(code)
     if a.dtype.kind in "SV":

@@ -254,6 +254,8 @@ def test_instants_come_as_instant_values_or_instant_dtype():
                     np.stack([np.frombuffer(code, np.uint8)] * 2)):
         assert sattime.cuc_decode(records, CUC).tolist() == [ONE._key()] * 2
     assert sattime.cuc_decode(np.zeros((2, 3, 6), np.uint8), CUC).shape == (2, 3)
+    with pytest.raises(ValueError, match="differ in length"):
+        sattime.cuc_decode([code, code[:5]], CUC)
     for empty in (sattime.parse_array([]), sattime.cuc_decode([], CUC),
                   sattime.format_array([]), sattime.cuc_encode([], CUC)):
         assert empty.shape[0] == 0
