@@ -292,12 +292,12 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
     return SATTIME_OK;
   }
   const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr) return from_fields_general(c, scale, offset_min, out);
-  const int32_t last = steps->count - 1;
+  if (steps == nullptr || steps->indexed == 0) return from_fields_general(c, scale, offset_min, out);
+  const int32_t last = steps->count - 1;  // an indexed table has a step
   int32_t i = last;
   if (day < steps->day[last]) {
     const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-    if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
+    if (bucket >= kUtcDayBuckets) {
       return from_fields_general(c, scale, offset_min, out);
     }
     i = steps->day_bucket[bucket];
