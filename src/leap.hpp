@@ -106,9 +106,6 @@ struct UtcSteps {
 };
 static_assert(kUtcSlots <= 256, "a bucket holds a step index in one byte");
 
-// Fills the day index of steps whose day[0] is 1972-01-01.
-void index_utc_steps(UtcSteps* steps) noexcept;
-
 // The steps of the published table, or null before the first load. Every
 // published table stays valid for the life of the process.
 extern const UtcSteps* g_published_steps;

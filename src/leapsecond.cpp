@@ -380,33 +380,6 @@ const LeapKeys& leap_keys_or_stop() noexcept {
 
 const UtcSteps* g_published_steps = nullptr;
 
-void index_utc_steps(UtcSteps* steps) noexcept {
-  const int32_t n = steps->count;
-  steps->indexed = n > 0 && steps->day[0] == kDay1972;
-  if (steps->indexed == 0) return;
-  for (int32_t i = 0; i < n; ++i) {
-    steps->start[i] = kTai58DayZero + steps->day[i] * kSecondsPerDay + steps->tai_utc[i];
-    // The TAI buckets need the starts to ascend, as they do unless a step
-    // falls back by a day or more.
-    if (i > 0 && steps->start[i] <= steps->start[i - 1]) steps->indexed = 0;
-  }
-  if (steps->indexed == 0) return;
-  for (int32_t i = 0; i < n; ++i) {
-    const int64_t inserted = i > 0 ? steps->tai_utc[i] - steps->tai_utc[i - 1] : 0;
-    steps->inserted_from[i] = steps->start[i] - (inserted > 0 ? inserted : 0);
-  }
-  for (int32_t b = 0, i = 0; b < kUtcDayBuckets; ++b) {
-    const int64_t first = kDay1972 + (int64_t{b} << kUtcDayShift);
-    while (i + 1 < n && steps->day[i + 1] <= first) ++i;
-    steps->day_bucket[b] = static_cast<uint8_t>(i);
-  }
-  for (int32_t b = 0, i = 0; b < kUtcTaiBuckets; ++b) {
-    const int64_t first = steps->start[0] + (int64_t{b} << kUtcTaiShift);
-    while (i + 1 < n && steps->start[i + 1] <= first) ++i;
-    steps->tai_bucket[b] = static_cast<uint8_t>(i);
-  }
-}
-
 int load_utc_steps(const UtcSteps** out) noexcept {
   const Snapshot* snapshot = nullptr;
   LoadFailure failure;
