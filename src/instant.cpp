@@ -110,13 +110,10 @@ bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
   return true;
 }
 
-// Days since 1970-01-01 of 0001-01-01 and of 10000-01-01, and the same as
-// Unix-style seconds: the calendar's range.
+// Days since 1970-01-01 of 0001-01-01 and of 10000-01-01: the calendar's range.
 constexpr int64_t kFirstDay = days_from_civil(kFirstYear, 1, 1);
 constexpr int64_t kEndDay = days_from_civil(kLastYear + 1, 1, 1);
-constexpr int64_t kFirstSecond = kFirstDay * kSecondsPerDay;
-constexpr int64_t kEndSecond = kEndDay * kSecondsPerDay;
-static_assert(-kFirstSecond < kFastSecondsLimit && kEndSecond < kFastSecondsLimit);
+static_assert(-kFirstDay < kFastDayLimit && kEndDay < kFastDayLimit);
 
 constexpr uint64_t u64(int64_t v) noexcept { return static_cast<uint64_t>(v); }
 constexpr uint32_t u32(int32_t v) noexcept { return static_cast<uint32_t>(v); }
@@ -158,18 +155,22 @@ inline bool clock_valid(const sattime_civil& c, uint32_t seconds) noexcept {
 // second of day); `extra` seconds past 23:59:59 name an inserted second (UTC
 // only). SATTIME_ERANGE outside years 1..9999.
 int put_fields(int64_t u, int64_t extra, int64_t asec, sattime_civil* out) noexcept {
-  if (u64(u) - u64(kFirstSecond) >= u64(kEndSecond - kFirstSecond)) return SATTIME_ERANGE;
-  const ShiftedDay s = shifted_day(u);
-  const MarchDate d = march_from_days(s.day);
-  const Clock clock = clock_of(s.sod);
-  out->year = static_cast<int32_t>(static_cast<int64_t>(d.year) - kShiftYears);
-  out->month = static_cast<int32_t>(d.month);
-  out->day = static_cast<int32_t>(d.day);
-  out->yday = static_cast<int32_t>(d.yday);
+  // The day on the shifted count in 64 bits, so that any u (wrapped or not)
+  // lands outside the calendar's days unless it lies within them.
+  const uint64_t shifted = u64(u) + u64(int64_t{kShiftDays} * kSecondsPerDay);
+  const uint64_t day = shifted / kSecondsPerDay;
+  constexpr uint64_t kShiftedFirstDay = u64(kShiftDays + kFirstDay);
+  if (day - kShiftedFirstDay >= u64(kEndDay - kFirstDay)) return SATTIME_ERANGE;
+  const Clock clock = clock_of(static_cast<uint32_t>(shifted - day * kSecondsPerDay));
   out->hour = clock.hour;
   out->minute = clock.minute;
   out->second = clock.second + static_cast<int32_t>(extra);
   out->asec = asec;
+  const MarchDate d = march_from_days(static_cast<uint32_t>(day));
+  out->year = static_cast<int32_t>(static_cast<int64_t>(d.year) - kShiftYears);
+  out->month = static_cast<int32_t>(d.month);
+  out->day = static_cast<int32_t>(d.day);
+  out->yday = static_cast<int32_t>(d.yday);
   return SATTIME_OK;
 }
 
