@@ -235,8 +235,11 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   return put_fields(t.sec - kTai58DayZero - s.tai_utc[i], 0, t.asec, out);
 }
 
-// utc_to_fields when no table is published yet: loads it first.
+// utc_to_fields when no table is published yet: loads it first, except for
+// an instant out of every calendar's range, which is SATTIME_ERANGE whatever
+// the load would give.
 [[gnu::noinline]] int utc_to_fields_loading(sattime_instant t, sattime_civil* out) noexcept {
+  if (!instant_in_range(t)) return SATTIME_ERANGE;
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;

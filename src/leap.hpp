@@ -85,7 +85,7 @@ inline constexpr int kUtcSlots = 128;
 // (128 and 97 days), each holding the step in effect at its start. A bucket is
 // shorter than the 181 days between any two real steps, so a lookup moves on
 // by at most one step from it (more, and still right, for a file with closer
-// steps). The buckets reach past 2061 and 2100; later instants search.
+// steps). The buckets reach into 2061 and 2108; later instants search.
 inline constexpr int kUtcDayShift = 7;
 inline constexpr int kUtcDayBuckets = 256;
 inline constexpr int kUtcTaiShift = 23;
@@ -106,8 +106,9 @@ struct UtcSteps {
 };
 static_assert(kUtcSlots <= 256, "a bucket holds a step index in one byte");
 
-// The steps of the published table, or null before the first load. Every
-// published table stays valid for the life of the process.
+// The steps of the snapshot in use: null until the first load, then set by
+// each load with a release store under the loader's lock. Every published
+// table stays valid for the life of the process.
 extern const UtcSteps* g_published_steps;
 
 // The steps of the published table, or null before the first load.
