@@ -2,6 +2,8 @@
 // lives in ccsds_codes.hpp; here are the argument checks and the P-field bits.
 #include "ccsds_codes.hpp"
 
+#include <cstddef>
+
 using namespace sattime::detail;
 using namespace sattime::detail::ccsds;
 
@@ -84,15 +86,27 @@ SATTIME_API int sattime_cuc_decode(const uint8_t* t, size_t n, const sattime_cuc
                                    sattime_instant* out) {
   // The common secondary header, P-field 2E (4 coarse and 2 fine octets from
   // the CCSDS epoch), is two loads and one exact multiply; anything else,
-  // errors included, takes the general path.
-  if (f != nullptr && t != nullptr && out != nullptr && n >= 6 && f->coarse == 4 &&
-      f->fine == 2 && (f->epoch.sec | f->epoch.asec) == 0) {
-    uint32_t coarse;
-    uint16_t fine;
-    std::memcpy(&coarse, t, 4);
-    std::memcpy(&fine, t + 4, 2);
-    *out = {__builtin_bswap32(coarse), fine_to_atto(__builtin_bswap16(fine), 16)};
-    return SATTIME_OK;
+  // errors included, takes the general path. The layout and the epoch are
+  // one test: the two octet counts as one word, xor 4 and 2, or'ed with the
+  // epoch's two words, is zero exactly for this format.
+  if (f != nullptr && t != nullptr && out != nullptr && n >= 6) {
+    uint64_t counts;
+    static_assert(sizeof f->coarse + sizeof f->fine == sizeof counts &&
+                  offsetof(sattime_cuc_format, fine) == sizeof f->coarse);
+    std::memcpy(&counts, &f->coarse, sizeof counts);
+    constexpr sattime_cuc_format kCuc42 = {4, 2, {0, 0}};
+    uint64_t counts42;
+    std::memcpy(&counts42, &kCuc42.coarse, sizeof counts42);
+    if (((counts ^ counts42) | static_cast<uint64_t>(f->epoch.sec) |
+         static_cast<uint64_t>(f->epoch.asec)) == 0) {
+      uint32_t coarse;
+      uint16_t fine;
+      std::memcpy(&coarse, t, 4);
+      std::memcpy(&fine, t + 4, 2);
+      out->sec = __builtin_bswap32(coarse);
+      out->asec = fine_to_atto(__builtin_bswap16(fine), 16);
+      return SATTIME_OK;
+    }
   }
   return cuc_decode_checked(t, n, f, out);
 }

@@ -39,15 +39,10 @@ constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) no
   return {s, a};
 }
 
-const ScaleOffset* fixed_offset(int scale) noexcept {
-  static constexpr ScaleOffset kTai = {0, 0};
-  switch (scale) {
-    case SATTIME_TAI: return &kTai;
-    case SATTIME_GPS: return &kGpsOffset;
-    case SATTIME_TT: return &kTtOffset;
-    default: return nullptr;
-  }
-}
+// The fixed offsets by scale number, SATTIME_TAI..SATTIME_TT (UTC's slot unused).
+constexpr int kScales = 4;
+constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0}, {0, 0}, kGpsOffset, kTtOffset};
+static_assert(SATTIME_TAI == 0 && SATTIME_UTC == 1 && SATTIME_GPS == 2 && SATTIME_TT == 3);
 
 // Nearest double to whole + asec / 10^18 (0 <= asec < 10^18, |whole| < 2^64),
 // ties to even: the quotient of the exact attosecond count by 10^18, scaled
@@ -115,74 +110,81 @@ bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
   return true;
 }
 
-// Each range as one unsigned comparison; a year's length matters only for
-// February and for the day of year.
-bool fields_valid(const sattime_civil& c, int scale) noexcept {
-  const auto u = [](int64_t v) { return static_cast<uint64_t>(v); };
-  const uint64_t seconds = scale == SATTIME_UTC ? 61 : 60;
-  const bool ok = static_cast<int>(u(int64_t{c.year} - kFirstYear) < u(kLastYear)) &
-                  (u(c.hour) < 24) &
-                  (u(c.minute) < 60) & (u(c.second) < seconds) &
-                  (u(c.asec) < u(kAttoPerSecond));
-  if (!ok) return false;
-  if (c.month == 0) return u(int64_t{c.yday} - 1) < u(365 + is_leap_year(c.year));
-  if (u(int64_t{c.month} - 1) >= 12) return false;
-  const int32_t days = kDaysInMonth[0][c.month - 1] + (c.month == 2 && is_leap_year(c.year));
-  return u(int64_t{c.day} - 1) < u(days);
+// Days since 1970-01-01 of 0001-01-01 and of 10000-01-01: the calendar's range.
+constexpr int64_t kFirstDay = days_from_civil(kFirstYear, 1, 1);
+constexpr int64_t kEndDay = days_from_civil(kLastYear + 1, 1, 1);
+static_assert(-kFirstDay < kFastDayLimit && kEndDay < kFastDayLimit);
+
+constexpr uint64_t u64(int64_t v) noexcept { return static_cast<uint64_t>(v); }
+constexpr uint32_t u32(int32_t v) noexcept { return static_cast<uint32_t>(v); }
+
+// A day before kFirstDay: fields out of range.
+constexpr int64_t kBadDay = INT64_MIN;
+
+// The day of the dates the common check leaves: February 29, the day of year
+// (month 0), and every date out of range (kBadDay).
+[[gnu::noinline]] int64_t other_date_day(const sattime_civil& c) noexcept {
+  if (u32(c.year) - 1 >= u32(kLastYear)) return kBadDay;
+  if (c.month == 0) {
+    if (u32(c.yday) - 1 >= u32(365 + is_leap_year(c.year))) return kBadDay;
+    return days_from_civil_fast(c.year, 1, 1) + c.yday - 1;
+  }
+  if (c.month != 2 || c.day != 29 || !is_leap_year(c.year)) return kBadDay;
+  return days_from_civil_fast(c.year, 2, 29);
 }
 
-// Days since 1970-01-01 of valid fields.
-int64_t fields_day(const sattime_civil& c) noexcept {
-  return c.month == 0 ? days_from_civil(c.year, 1, 1) + c.yday - 1
-                      : days_from_civil(c.year, c.month, c.day);
+// Days since 1970-01-01 of the date fields, kBadDay when one is out of range.
+// Each range is one unsigned compare; the year's length matters only for
+// February 29 and the day of year, which take the other path.
+inline int64_t date_day(const sattime_civil& c) noexcept {
+  const uint32_t month0 = u32(c.month) - 1;
+  if (u32(c.year) - 1 < u32(kLastYear) && month0 < 12 &&
+      u32(c.day) - 1 < u32(kDaysInMonth[0][month0])) [[likely]] {
+    return days_from_civil_fast(c.year, c.month, c.day);
+  }
+  return other_date_day(c);
 }
 
-// Day (since 1970-01-01) and second of day 0..86399 to fields; `extra`
-// seconds past 23:59:59 name an inserted second (UTC only).
-int put_fields(int64_t day, int64_t sod, int64_t extra, int64_t asec, sattime_civil* out) noexcept {
-  const CivilDate d = civil_from_days(day);
-  if (d.year < kFirstYear || d.year > kLastYear) return SATTIME_ERANGE;
-  const auto year = static_cast<int32_t>(d.year);
-  const auto s = static_cast<uint32_t>(sod);  // 0..86399: unsigned steps are shorter
-  out->year = year;
-  out->month = d.month;
-  out->day = d.day;
-  out->yday = kStartOfMonth[is_leap_year(year) ? 1 : 0][d.month - 1] + d.day;
-  out->hour = static_cast<int32_t>(s / 3600);
-  out->minute = static_cast<int32_t>(s / 60 % 60);
-  out->second = static_cast<int32_t>(s % 60) + static_cast<int32_t>(extra);
+// The clock fields in range: second below `seconds` (61 in UTC, else 60).
+inline bool clock_valid(const sattime_civil& c, uint32_t seconds) noexcept {
+  return u32(c.hour) < 24 && u32(c.minute) < 60 && u32(c.second) < seconds &&
+         u64(c.asec) < u64(kAttoPerSecond);
+}
+
+// Fields of Unix-style seconds u (days since 1970-01-01 times 86400 plus the
+// second of day); `extra` seconds past 23:59:59 name an inserted second (UTC
+// only). SATTIME_ERANGE outside years 1..9999.
+int put_fields(int64_t u, int64_t extra, int64_t asec, sattime_civil* out) noexcept {
+  // The day on the shifted count in 64 bits, so that any u (wrapped or not)
+  // lands outside the calendar's days unless it lies within them.
+  const uint64_t shifted = u64(u) + u64(int64_t{kShiftDays} * kSecondsPerDay);
+  const uint64_t day = shifted / kSecondsPerDay;
+  constexpr uint64_t kShiftedFirstDay = u64(kShiftDays + kFirstDay);
+  if (day - kShiftedFirstDay >= u64(kEndDay - kFirstDay)) return SATTIME_ERANGE;
+  const Clock clock = clock_of(static_cast<uint32_t>(shifted - day * kSecondsPerDay));
+  out->hour = clock.hour;
+  out->minute = clock.minute;
+  out->second = clock.second + static_cast<int32_t>(extra);
   out->asec = asec;
+  const MarchDate d = march_from_days(static_cast<uint32_t>(day));
+  out->year = static_cast<int32_t>(static_cast<int64_t>(d.year) - kShiftYears);
+  out->month = static_cast<int32_t>(d.month);
+  out->day = static_cast<int32_t>(d.day);
+  out->yday = static_cast<int32_t>(d.yday);
   return SATTIME_OK;
 }
 
-}  // namespace
-
-namespace sattime::detail {
-
-int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
-                        sattime_instant* out) noexcept {
-  const ScaleOffset* offset = fixed_offset(scale);
-  if (offset == nullptr && scale != SATTIME_UTC) return SATTIME_EARG;
-  if (!fields_valid(c, scale)) return SATTIME_EFIELD;
-  const int64_t day = fields_day(c);
-  if (offset != nullptr) {
-    const int64_t reading =
-        (day + kDays1958To1970) * kSecondsPerDay + c.hour * 3600 + c.minute * 60 + c.second;
-    *out = shifted({reading, c.asec}, *offset, -1);
-    return SATTIME_OK;
-  }
-  // UTC: move the minute by the zone offset, then place the second in it;
-  // only the last minute of a day that ends with an inserted second has a
-  // second 60 (or more seconds, for a longer step).
-  int64_t utc_day = day;
-  int64_t minute_of_day = c.hour * 60 + c.minute;
-  if (offset_min != 0) {
-    const int64_t minute = day * 1440 + minute_of_day - offset_min;
-    utc_day = floor_div(minute, 1440);
-    minute_of_day = minute - utc_day * 1440;
-  }
-  if (c.second > 59 && minute_of_day != 1439) return SATTIME_EFIELD;
-  const int64_t sod = minute_of_day * 60 + c.second;
+// UTC fields with a zone offset or a second past 59, from their checked day:
+// move the minute by the zone offset, then place the second in it; only the
+// last minute of a day that ends with an inserted second has a second 60 (or
+// more seconds, for a longer step).
+[[gnu::noinline]] int utc_from_moved_fields(const sattime_civil& c, int64_t day,
+                                            int32_t offset_min, sattime_instant* out) noexcept {
+  const int64_t minute = day * 1440 + c.hour * 60 + c.minute - offset_min;
+  const int64_t utc_day = floor_div(minute, 1440);
+  const int64_t utc_minute = minute - utc_day * 1440;
+  if (c.second > 59 && utc_minute != 1439) return SATTIME_EFIELD;
+  const int64_t sod = utc_minute * 60 + c.second;
   if (utc_day < kDay1972) return SATTIME_ERANGE;
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
@@ -195,23 +197,137 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   return SATTIME_OK;
 }
 
-int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept {
-  const ScaleOffset* offset = fixed_offset(scale);
-  if (offset == nullptr && scale != SATTIME_UTC) return SATTIME_EARG;
-  if (t.asec < 0 || t.asec >= kAttoPerSecond) return SATTIME_EARG;
-  if (!instant_in_range(t)) return SATTIME_ERANGE;
-  if (offset != nullptr) {
-    const sattime_instant r = shifted(t, *offset, 1);
-    const int64_t day = floor_div(r.sec, kSecondsPerDay);
-    return put_fields(day - kDays1958To1970, r.sec - day * kSecondsPerDay, 0, r.asec, out);
+// UTC fields of instant t (asec checked) over the steps s. TAI58 seconds
+// before the first step are SATTIME_ERANGE; on and after it the seconds are
+// far from overflow, and put_fields checks the years.
+inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
+  int32_t i = s.count - 1;
+  if (s.indexed != 0) {
+    // The published table: its precomputed starts and buckets.
+    if (t.sec < s.start[i]) {
+      const uint64_t bucket =
+          (u64(t.sec) - u64(s.start[0])) >> kUtcTaiShift;  // wraps above the range before 1972
+      if (bucket >= kUtcTaiBuckets) {
+        i = utc_step_before_last(s, t.sec);
+        if (i < 0) return SATTIME_ERANGE;
+      } else {
+        i = s.tai_bucket[bucket];
+        while (s.start[i + 1] <= t.sec) ++i;  // stops by the last step, which starts after t
+      }
+      if (t.sec >= s.inserted_from[i + 1]) {
+        return put_fields(s.day[i + 1] * kSecondsPerDay - 1, t.sec - s.inserted_from[i + 1] + 1,
+                          t.asec, out);
+      }
+    }
+    return put_fields(t.sec - kTai58DayZero - s.tai_utc[i], 0, t.asec, out);
   }
+  if (t.sec < utc_step_start(s, i)) {
+    i = utc_step_before_last(s, t.sec);
+    if (i < 0) return SATTIME_ERANGE;
+    // The seconds a positive step inserts follow 23:59:59 of the day before it.
+    const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
+    const int64_t first_inserted = utc_step_start(s, i + 1) - inserted;
+    if (inserted > 0 && t.sec >= first_inserted) {
+      return put_fields(s.day[i + 1] * kSecondsPerDay - 1, t.sec - first_inserted + 1, t.asec, out);
+    }
+  }
+  // Unix-style seconds of UTC: TAI less the step's offset.
+  return put_fields(t.sec - kTai58DayZero - s.tai_utc[i], 0, t.asec, out);
+}
+
+// utc_to_fields when no table is published yet: loads it first, except for
+// an instant out of every calendar's range, which is SATTIME_ERANGE whatever
+// the load would give.
+[[gnu::noinline]] int utc_to_fields_loading(sattime_instant t, sattime_civil* out) noexcept {
+  if (!instant_in_range(t)) return SATTIME_ERANGE;
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  int64_t day = 0, sod = 0;
-  if (!tai58_to_utc(*steps, t.sec, &day, &sod)) return SATTIME_ERANGE;
-  const int64_t last = kSecondsPerDay - 1;
-  return put_fields(day, sod < last ? sod : last, sod < last ? 0 : sod - last, t.asec, out);
+  return utc_to_fields(*steps, t, out);
+}
+
+// Every field set the fast path below leaves: a zone offset, second 60, a
+// date it does not check, UTC before the published table or with no table yet.
+[[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, int32_t offset_min,
+                                          sattime_instant* out) noexcept {
+  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  const bool utc = scale == SATTIME_UTC;
+  const int64_t day = date_day(c);
+  if (day == kBadDay || !clock_valid(c, utc ? 61 : 60)) return SATTIME_EFIELD;
+  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
+  if (!utc) {
+    const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
+    *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
+    return SATTIME_OK;
+  }
+  if (offset_min != 0 || c.second > 59) return utc_from_moved_fields(c, day, offset_min, out);
+  if (day < kDay1972) return SATTIME_ERANGE;
+  const UtcSteps* steps = nullptr;
+  const int status = utc_steps(&steps);
+  if (status != SATTIME_OK) return status;
+  const int32_t i = utc_step_on_day(*steps, day);
+  if (i < 0) return SATTIME_ERANGE;
+  *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+  return SATTIME_OK;
+}
+
+}  // namespace
+
+namespace sattime::detail {
+
+// The common fields take a straight path: a date of the common check, no
+// second 60, no zone offset, and in UTC a day of the published table's index
+// or after its last step. Everything else, errors included, goes to
+// from_fields_general by a jump, so this path holds no saved registers.
+int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
+                        sattime_instant* out) noexcept {
+  const uint32_t month0 = u32(c.month) - 1;
+  if (static_cast<unsigned>(scale) >= kScales || offset_min != 0 ||
+      u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12 ||
+      u32(c.day) - 1 >= u32(kDaysInMonth[0][month0]) || u32(c.hour) >= 24 ||
+      u32(c.minute) >= 60 || u32(c.second) >= 60 || u64(c.asec) >= u64(kAttoPerSecond)) {
+    return from_fields_general(c, scale, offset_min, out);
+  }
+  const int64_t day = days_from_civil_fast(c.year, c.month, c.day);
+  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
+  if (scale != SATTIME_UTC) {
+    const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
+    *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
+    return SATTIME_OK;
+  }
+  const UtcSteps* steps = published_utc_steps();
+  if (steps == nullptr || steps->indexed == 0) return from_fields_general(c, scale, offset_min, out);
+  const int32_t last = steps->count - 1;  // an indexed table has a step
+  int32_t i = last;
+  if (day < steps->day[last]) {
+    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+    if (bucket >= kUtcDayBuckets) {
+      return from_fields_general(c, scale, offset_min, out);
+    }
+    i = steps->day_bucket[bucket];
+    while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+  }
+  *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+  return SATTIME_OK;
+}
+
+int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept {
+  if (static_cast<unsigned>(scale) >= kScales || u64(t.asec) >= u64(kAttoPerSecond)) {
+    return SATTIME_EARG;
+  }
+  if (scale != SATTIME_UTC) {
+    // The reading's Unix-style seconds, in wrapping arithmetic: a sum that
+    // wraps lies near -2^63 or 2^63, far outside put_fields' range.
+    const ScaleOffset& o = kScaleOffset[scale];
+    int64_t asec = t.asec + o.asec;
+    const bool carry = asec >= kAttoPerSecond;
+    if (carry) asec -= kAttoPerSecond;
+    const uint64_t u = u64(t.sec) + u64(o.sec) + carry - u64(kTai58DayZero);
+    return put_fields(static_cast<int64_t>(u), 0, asec, out);
+  }
+  const UtcSteps* steps = published_utc_steps();
+  if (steps == nullptr) return utc_to_fields_loading(t, out);
+  return utc_to_fields(*steps, t, out);
 }
 
 }  // namespace sattime::detail

@@ -59,22 +59,23 @@ struct Cursor {
   }
 };
 
-// An optional fraction of the second: '.' or ',' and 1..18 digits, read in
-// one pass (at most 18 digits are summed, so the sum fits int64).
+// An optional fraction of the second: '.' or ',' and 1..18 digits. The run
+// of digits is read whole, its sum in wrapping unsigned arithmetic, and used
+// only when it has at most 18 digits, so the sum is exact (below 10^18).
 bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
-  if (!in.take('.') && !in.take(',')) return true;
-  const char* q = in.p;
-  const char* last = in.end - q > kMaxDigits ? q + kMaxDigits : in.end;
-  int64_t f = 0;
-  for (; q != last; ++q) {
+  if (in.p == in.end || (*in.p != '.' && *in.p != ',')) return true;
+  const char* first = in.p + 1;
+  const char* q = first;
+  uint64_t f = 0;
+  for (; q != in.end; ++q) {
     const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*q)) - '0';
     if (d > 9) break;
     f = f * 10 + d;
   }
-  const auto n = static_cast<size_t>(q - in.p);
+  const auto n = static_cast<size_t>(q - first);
+  if (n - 1 >= kMaxDigits) return false;  // no digit, or more than 18
   in.p = q;
-  if (n == 0 || in.digit_run() != 0) return false;
-  c->asec = f * kPow10.v[kMaxDigits - n];
+  c->asec = static_cast<int64_t>(f) * kPow10.v[kMaxDigits - n];
   return true;
 }
 

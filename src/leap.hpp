@@ -80,16 +80,54 @@ inline bool add_classic_entry(LeapTable* table, double unix_secs) noexcept {
 // step up by one. A published table never changes (hot reload publishes a
 // new one), so a reader may keep the pointer for the life of the process.
 inline constexpr int kUtcSlots = 128;
+// The index of a published table, over the days and over the TAI58 seconds
+// from 1972-01-01: buckets of 2^kUtcDayShift days or 2^kUtcTaiShift seconds
+// (128 and 97 days), each holding the step in effect at its start. A bucket is
+// shorter than the 181 days between any two real steps, so a lookup moves on
+// by at most one step from it (more, and still right, for a file with closer
+// steps). The buckets reach into 2061 and 2108; later instants search.
+inline constexpr int kUtcDayShift = 7;
+inline constexpr int kUtcDayBuckets = 256;
+inline constexpr int kUtcTaiShift = 23;
+inline constexpr int kUtcTaiBuckets = 512;
 struct UtcSteps {
   int32_t count;  // 1..kUtcSlots; day[0] is 1972-01-01 with 10 s
   int64_t day[kUtcSlots];
   int32_t tai_utc[kUtcSlots];
+  // Built when the table is published (index_utc_steps); a table built
+  // elsewhere leaves indexed 0 and is searched.
+  int32_t indexed;
+  int64_t start[kUtcSlots];  // TAI58 second at which each step begins
+  // TAI58 second at which the seconds step i inserts begin (start[i] less
+  // them; start[i] for a step that inserts none).
+  int64_t inserted_from[kUtcSlots];
+  uint8_t day_bucket[kUtcDayBuckets];
+  uint8_t tai_bucket[kUtcTaiBuckets];
 };
+static_assert(kUtcSlots <= 256, "a bucket holds a step index in one byte");
+
+// The steps of the snapshot in use: null until the first load, then set by
+// each load with a release store under the loader's lock. Every published
+// table stays valid for the life of the process.
+extern const UtcSteps* g_published_steps;
+
+// The steps of the published table, or null before the first load.
+inline const UtcSteps* published_utc_steps() noexcept {
+  return __atomic_load_n(&g_published_steps, __ATOMIC_ACQUIRE);
+}
+
+// utc_steps' first load, under the loader's lock.
+int load_utc_steps(const UtcSteps** out) noexcept;
 
 // The steps of the table in use, loading it first as init_leapsecond_arrays_r
 // does. SATTIME_OK with *out set, or the load status with *out untouched.
-// Takes no lock once loaded.
-int utc_steps(const UtcSteps** out) noexcept;
+// Once loaded, one acquire load (a plain load on x86-64) and no lock.
+inline int utc_steps(const UtcSteps** out) noexcept {
+  const UtcSteps* steps = published_utc_steps();
+  if (steps == nullptr) [[unlikely]] return load_utc_steps(out);
+  *out = steps;
+  return SATTIME_OK;
+}
 
 // 1972-01-01, where UTC's whole-second steps begin, with TAI-UTC 10 s.
 inline constexpr int64_t kDay1972 = 2 * 365;

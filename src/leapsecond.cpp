@@ -5,6 +5,7 @@
 // reload.
 #include "civil.hpp"
 #include "leap.hpp"
+#include "utc.hpp"
 #include "stop.hpp"
 
 #include <fcntl.h>
@@ -206,9 +207,11 @@ int load_file_locked(const char* path) noexcept {
   }
   std::memcpy(kept_path, path, path_size);
   build_keys(snapshot->data.table, &snapshot->keys);
+  index_utc_steps(&snapshot->data.steps);
   snapshot->path = kept_path;
   snapshot->retired = current();
   __atomic_store_n(&g_current, snapshot, __ATOMIC_RELEASE);
+  __atomic_store_n(&g_published_steps, &snapshot->data.steps, __ATOMIC_RELEASE);
   return SATTIME_OK;
 }
 
@@ -375,7 +378,9 @@ const LeapKeys& leap_keys_or_stop() noexcept {
   }
 }
 
-int utc_steps(const UtcSteps** out) noexcept {
+const UtcSteps* g_published_steps = nullptr;
+
+int load_utc_steps(const UtcSteps** out) noexcept {
   const Snapshot* snapshot = nullptr;
   LoadFailure failure;
   const int status = loaded(&snapshot, &failure);

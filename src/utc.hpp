@@ -25,14 +25,55 @@ inline constexpr int64_t kUtcMaxAbsDay = int64_t{1} << 32;
 inline constexpr int64_t kUtcMaxAbsTai58 = kUtcMaxAbsDay * kSecondsPerDay;
 
 // Index of the step in effect on UTC day `day`: the last i with
-// s.day[i] <= day, or -1 before the first step (UTC before 1972).
+// s.day[i] <= day, or -1 before the first step (UTC before 1972). Days on or
+// after the last step (most instants in use) take one compare; earlier days
+// of an indexed table take their bucket's step and move on from it; the rest
+// search.
 inline int32_t utc_step_on_day(const UtcSteps& s, int64_t day) noexcept {
-  if (s.count <= 0 || day < s.day[0]) return -1;
-  if (day >= s.day[s.count - 1]) return s.count - 1;
-  int32_t lo = 0, hi = s.count - 1;  // s.day[lo] <= day < s.day[hi]
+  const int32_t last = s.count - 1;
+  if (last >= 0 && day >= s.day[last]) [[likely]] return last;
+  const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+  if (s.indexed != 0 && bucket < kUtcDayBuckets) {
+    int32_t i = s.day_bucket[bucket];
+    while (s.day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+    return i;
+  }
+  if (last < 0 || day < s.day[0]) return -1;
+  int32_t lo = 0, hi = last;  // s.day[lo] <= day < s.day[hi]
   while (hi - lo > 1) {
     const int32_t mid = lo + (hi - lo) / 2;
     if (s.day[mid] <= day) {
+      lo = mid;
+    } else {
+      hi = mid;
+    }
+  }
+  return lo;
+}
+
+// TAI58 second at which step i begins: the UTC midnight of its day.
+inline int64_t utc_step_start(const UtcSteps& s, int32_t i) noexcept {
+  return kTai58DayZero + s.day[i] * kSecondsPerDay + s.tai_utc[i];
+}
+
+// Index of the step in effect at TAI58 second x before the last step's
+// start: the last i with utc_step_start(s, i) <= x, or -1 before the first.
+// Any x below the last step's start.
+inline int32_t utc_step_before_last(const UtcSteps& s, int64_t x) noexcept {
+  if (s.indexed != 0) {
+    const uint64_t bucket = (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >>
+                            kUtcTaiShift;
+    if (bucket < kUtcTaiBuckets) {
+      int32_t i = s.tai_bucket[bucket];
+      while (s.start[i + 1] <= x) ++i;  // stops by the last step, which starts after x
+      return i;
+    }
+  }
+  if (s.count <= 0 || x < utc_step_start(s, 0)) return -1;
+  int32_t lo = 0, hi = s.count - 1;  // start(lo) <= x < start(hi)
+  while (hi - lo > 1) {
+    const int32_t mid = lo + (hi - lo) / 2;
+    if (utc_step_start(s, mid) <= x) {
       lo = mid;
     } else {
       hi = mid;
@@ -68,24 +109,12 @@ inline bool utc_to_tai58(const UtcSteps& s, int64_t day, int64_t sod, int64_t* t
 // 1972-01-01T00:00:00Z. |x| < kUtcMaxAbsTai58.
 inline bool tai58_to_utc(const UtcSteps& s, int64_t x, int64_t* day, int64_t* sod) noexcept {
   if (s.count <= 0) return false;
-  // Start of step i on the TAI58 count.
-  const auto start = [&s](int32_t i) {
-    return kTai58DayZero + s.day[i] * kSecondsPerDay + s.tai_utc[i];
-  };
-  if (x < start(0)) return false;
   int32_t i = s.count - 1;
-  if (x < start(i)) {
-    int32_t lo = 0, hi = i;  // start(lo) <= x < start(hi)
-    while (hi - lo > 1) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (start(mid) <= x) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    i = lo;
+  if (x < utc_step_start(s, i)) {
+    i = utc_step_before_last(s, x);
+    if (i < 0) return false;
   }
+  const auto start = [&s](int32_t k) { return utc_step_start(s, k); };
   // The seconds a positive step inserts sit at the end of the day before it.
   if (i + 1 < s.count) {
     const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
@@ -100,6 +129,36 @@ inline bool tai58_to_utc(const UtcSteps& s, int64_t x, int64_t* day, int64_t* so
   *day = floor_div(u, kSecondsPerDay);
   *sod = u - *day * kSecondsPerDay;
   return true;
+}
+
+// Builds the index of steps when published: the starts, the inserted
+// seconds and the buckets (leap.hpp). A table that does not begin with
+// 1972-01-01 or whose starts do not ascend stays unindexed (indexed 0).
+inline void index_utc_steps(UtcSteps* steps) noexcept {
+  const int32_t n = steps->count;
+  steps->indexed = n > 0 && steps->day[0] == kDay1972;
+  if (steps->indexed == 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    steps->start[i] = kTai58DayZero + steps->day[i] * kSecondsPerDay + steps->tai_utc[i];
+    // The TAI buckets need the starts to ascend, as they do unless a step
+    // falls back by a day or more.
+    if (i > 0 && steps->start[i] <= steps->start[i - 1]) steps->indexed = 0;
+  }
+  if (steps->indexed == 0) return;
+  for (int32_t i = 0; i < n; ++i) {
+    const int64_t inserted = i > 0 ? steps->tai_utc[i] - steps->tai_utc[i - 1] : 0;
+    steps->inserted_from[i] = steps->start[i] - (inserted > 0 ? inserted : 0);
+  }
+  for (int32_t b = 0, i = 0; b < kUtcDayBuckets; ++b) {
+    const int64_t first = kDay1972 + (int64_t{b} << kUtcDayShift);
+    while (i + 1 < n && steps->day[i + 1] <= first) ++i;
+    steps->day_bucket[b] = static_cast<uint8_t>(i);
+  }
+  for (int32_t b = 0, i = 0; b < kUtcTaiBuckets; ++b) {
+    const int64_t first = steps->start[0] + (int64_t{b} << kUtcTaiShift);
+    while (i + 1 < n && steps->start[i + 1] <= first) ++i;
+    steps->tai_bucket[b] = static_cast<uint8_t>(i);
+  }
 }
 
 }  // namespace sattime::detail

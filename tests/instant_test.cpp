@@ -500,6 +500,9 @@ TEST(Instant, LeapTableFailureIsReported) {
     bad += sattime_from_civil(&c, SATTIME_TAI, &t) != SATTIME_OK;  // needs no table
     sattime_civil out{};
     bad += sattime_to_civil(t, SATTIME_UTC, &out) != SATTIME_ENOROOT;
+    // Out of every calendar's range, the instant is refused before any load.
+    bad += sattime_to_civil({INT64_MAX, 0}, SATTIME_UTC, &out) != SATTIME_ERANGE;
+    bad += sattime_to_civil({INT64_MIN, 0}, SATTIME_UTC, &out) != SATTIME_ERANGE;
     std::printf("%d", bad);
   });
   EXPECT_EQ(0, r.exit_status);

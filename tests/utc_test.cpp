@@ -1,12 +1,16 @@
 // The UTC <-> TAI58 mapping over TAI-UTC steps, on a step table built from
 // ERFA's eraDat for every day 1972-2035: each second of the days around
 // every step maps to TAI58 and back, consecutive seconds stay one apart, and
-// whole-second UTC agrees with the classic TAI58 scale from 1993 on.
+// whole-second UTC agrees with the classic TAI58 scale from 1993 on. The day
+// and TAI indexes a published table carries give what the search gives.
 #include <erfa.h>
 #include <gtest/gtest.h>
 
+#include "leap.hpp"
 #include "sattime.h"
 #include "utc.hpp"
+
+#include <vector>
 
 namespace {
 
@@ -71,6 +75,80 @@ TEST(Utc, AgreesWithClassicTai58From1993) {
     ASSERT_TRUE(utc_to_tai58(s, d, 43200, &x));
     EXPECT_EQ(static_cast<double>(x), unix_to_tai58(static_cast<double>(d * kSecondsPerDay + 43200)));
   }
+}
+
+// Steps from 1972-01-01 at the given day gaps, each changing TAI-UTC by the
+// given seconds in turn (a negative change removes seconds).
+UtcSteps spaced_steps(std::vector<int64_t> gaps, std::vector<int32_t> changes) {
+  UtcSteps s{};
+  s.day[0] = days_from_civil(1972, 1, 1);
+  s.tai_utc[0] = 10;
+  s.count = 1;
+  for (size_t k = 0; k < gaps.size(); ++k) {
+    s.day[s.count] = s.day[s.count - 1] + gaps[k];
+    s.tai_utc[s.count] = s.tai_utc[s.count - 1] + changes[k % changes.size()];
+    ++s.count;
+  }
+  return s;
+}
+
+TEST(Utc, IndexedTablesAgreeWithTheSearch) {
+  struct Case {
+    const char* name;
+    UtcSteps steps;
+  };
+  std::vector<Case> cases = {
+      {"ERFA 1972-2035", erfa_steps()},
+      // Steps closer than one bucket, so a lookup moves on by several.
+      {"every 20 days", spaced_steps(std::vector<int64_t>(100, 20), {1, 1, -1})},
+      // Steps past the buckets' reach (2061 for days, 2108 for TAI).
+      {"into the 2200s", spaced_steps(std::vector<int64_t>(30, 3000), {1, 2})},
+      {"one step", spaced_steps({}, {1})},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const UtcSteps& plain = c.steps;
+    UtcSteps indexed = plain;
+    index_utc_steps(&indexed);
+    ASSERT_EQ(indexed.indexed, 1);
+    const int64_t last_day = plain.day[plain.count - 1];
+    for (int64_t day = plain.day[0] - 400; day < last_day + 400; ++day) {
+      ASSERT_EQ(utc_step_on_day(indexed, day), utc_step_on_day(plain, day)) << day;
+      ASSERT_EQ(utc_day_length(indexed, day), utc_day_length(plain, day)) << day;
+    }
+    // Every step's start and the seconds around it, and the middle of every day.
+    std::vector<int64_t> xs;
+    for (int32_t i = 0; i < plain.count; ++i) {
+      for (int64_t d = -3; d <= 3; ++d) xs.push_back(utc_step_start(plain, i) + d);
+    }
+    for (int64_t day = plain.day[0] - 2; day < last_day + 2; ++day) {
+      xs.push_back(kTai58DayZero + day * kSecondsPerDay + 43200);
+    }
+    for (const int64_t x : xs) {
+      int64_t day_a = 0, sod_a = 0, day_b = 0, sod_b = 0;
+      const bool a = tai58_to_utc(indexed, x, &day_a, &sod_a);
+      ASSERT_EQ(a, tai58_to_utc(plain, x, &day_b, &sod_b)) << x;
+      if (a) {
+        ASSERT_EQ(day_a, day_b) << x;
+        ASSERT_EQ(sod_a, sod_b) << x;
+      }
+      if (x < utc_step_start(plain, plain.count - 1)) {
+        ASSERT_EQ(utc_step_before_last(indexed, x), utc_step_before_last(plain, x)) << x;
+      }
+    }
+  }
+}
+
+TEST(Utc, StartsThatFallBackLeaveTheTableUnindexed) {
+  UtcSteps s = spaced_steps({100, 1}, {1, -90000});  // the second start lies before the first
+  index_utc_steps(&s);
+  EXPECT_EQ(s.indexed, 0);
+  UtcSteps late{};
+  late.count = 1;
+  late.day[0] = days_from_civil(1973, 1, 1);
+  late.tai_utc[0] = 11;
+  index_utc_steps(&late);
+  EXPECT_EQ(late.indexed, 0);
 }
 
 }  // namespace
