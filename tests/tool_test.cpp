@@ -46,6 +46,13 @@ constexpr double kUnixAt1993 = 725846400.0;
 constexpr double kTai58MinusTai93 = 1104537600.0 + 27.0;
 constexpr int64_t kUnixAtNtpEpoch = -2208988800;
 
+// The bundled data tree expired on 2026-06-28, and every run that uses an
+// expired table warns on standard error. The command runs with a current list
+// of the same steps (expiring 2100-01-01) unless a test sets its own source;
+// the tests of the search itself unset this.
+constexpr const char* kCurrentList = SATTIME_SOURCE_DIR "/tests/data/leap-seconds-2100.list";
+const ScopedEnv g_current_list("SATTIME_LEAP_FILE", kCurrentList);
+
 // ---- running the command ------------------------------------------------
 
 std::string temp_dir() {
@@ -127,6 +134,42 @@ const LeapList& leap_list() {
     return l;
   }();
   return list;
+}
+
+// A leap-seconds.list text with its "#h" line appended: the SHA-1, by
+// coreutils' sha1sum, of the "#$" and "#@" numbers and then each data line's
+// two numbers, without white space, as five words. With `header`, the hash
+// is of that text in place of the list's own "#$"/"#@" lines (a wrong hash).
+std::string with_hash(const std::string& list, const std::string& header = "") {
+  std::string updated, expires, data;
+  const auto numbers = [](const std::string& line, int count) {
+    std::istringstream in(line);
+    std::string out;
+    for (std::string word; count-- > 0 && in >> word;) out += word;
+    return out;
+  };
+  for (const std::string& line : lines_of(header.empty() ? list : header + list)) {
+    if (line.starts_with("#$") && updated.empty()) {
+      updated = numbers(line.substr(2), 1);
+    } else if (line.starts_with("#@") && expires.empty()) {
+      expires = numbers(line.substr(2), 1);
+    } else if (!line.empty() && line[0] != '#' && line.find('\0') == std::string::npos) {
+      data += numbers(line, 2);
+    }
+  }
+  char name[] = "/tmp/sattime-hash-XXXXXX";
+  const int fd = mkstemp(name);
+  const std::string text = updated + expires + data;
+  EXPECT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
+  close(fd);
+  std::FILE* p = popen(("sha1sum " + std::string(name)).c_str(), "r");
+  char hex[41] = {};
+  EXPECT_EQ(1u, std::fread(hex, 40, 1, p));
+  pclose(p);
+  unlink(name);
+  std::string line = "#h";
+  for (int i = 0; i < 5; ++i) line += " " + std::string(hex + 8 * i, 8);
+  return list + line + "\n";
 }
 
 // Leap seconds inserted after 1992 by the given Unix time.
@@ -860,6 +903,12 @@ TEST(ToolErrors, BadUsage) {
        "sattime: --leap-info takes no other options or TIMEs"},
       {"--make-leap-file with --json", {"--make-leap-file", "--json"},
        "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--make-leap-file with --leap-file", {"--make-leap-file", "--leap-file", "/x"},
+       "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--leap-file without a file", {"--leap-info", "--leap-file"},
+       "sattime: --leap-file needs a FILE"},
+      {"--leap-file with an empty name", {"--leap-file=", "2005001"},
+       "sattime: --leap-file needs a FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -907,18 +956,30 @@ TEST(ToolErrors, HelpAndVersion) {
 // ---- leap-second data ----------------------------------------------------------
 
 // With QXVARROOT unset the build tree's command uses the source tree's data.
+// That tree expired on 2026-06-28: --leap-info says so and exits 1, a
+// conversion warns and converts.
 TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   ScopedEnv unset("QXVARROOT", nullptr);
-  const ChildResult info = sattime({"--leap-info"});
-  EXPECT_EQ(0, info.exit_status) << info.err;
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   char real[PATH_MAX];
   ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
-  EXPECT_EQ(0u, info.out.find(std::string("file     ") + real + "/common/tai-utc.dat\n"))
-      << info.out;
+  const std::string path = std::string(real) + "/common/tai-utc.dat";
+  const std::string warning = "sattime: warning: the leap-second table " + path +
+                              " expired on 2026-06-28; a leap second may have been announced "
+                              "since: get a current list\n";
+  const ChildResult info = sattime({"--leap-info"});
+  EXPECT_EQ(1, info.exit_status);
+  EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
+            "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
+            "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
+            "expires  2026-06-28 (expired)\n",
+            info.out);
+  EXPECT_EQ(warning, info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ(in.tai93() + kTai58MinusTai93, std::strtod(r.out.c_str(), nullptr));
+  EXPECT_EQ(warning, r.err);
 }
 
 // A root without a leap-second file: the forms that need one fail with one
@@ -926,6 +987,7 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
 TEST(ToolLeapData, NoTableUnderTheRoot) {
   const std::string dir = temp_dir();
   ScopedEnv root("QXVARROOT", dir.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const ChildResult r = sattime({"--to", "tai93", "2005001"});
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("", r.out);
@@ -937,6 +999,14 @@ TEST(ToolLeapData, NoTableUnderTheRoot) {
   const ChildResult iso = sattime({"--to", "iso", "2005001"});
   EXPECT_EQ(0, iso.exit_status);
   EXPECT_EQ("2005-01-01T00:00:00.000Z\n", iso.out);
+  {
+    ScopedEnv file("SATTIME_LEAP_FILE", (dir + "/none").c_str());
+    const ChildResult named = sattime({"--to", "tai93", "2005001"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + dir +
+                  "/none: leap second file not found\n",
+              named.err);
+  }
   rmdir(dir.c_str());
 }
 
@@ -949,6 +1019,7 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
   const std::string path = dir + "/common/tai-utc.dat";
   write_file(path, "header\n 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S\n");
   ScopedEnv root("QXVARROOT", dir.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string warning =
       "sattime: warning: " + path + " holds no leap second after 1992; TAI values count none\n";
   struct Case {
@@ -973,8 +1044,10 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
       {"forms without the table: no warning", {"--to", "iso", "2005001"}, "", 0,
        "2005-01-01T00:00:00.000Z\n", ""},
       {"--leap-info", {"--leap-info"}, "", 0,
-       "file     " + path + "\nentries  0 leap seconds after 1992\n"
-       "last     none after 1992: TAI values count no leap seconds\n",
+       "file     " + path + "\nformat   tai-utc.dat\n"
+       "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
+       "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
+       "expires  not given in the file\n",
        warning},
   };
   for (const Case& c : cases) {
@@ -1000,6 +1073,7 @@ struct TableFacts {
 // table loads once per process).
 TableFacts table_under(const std::string& root) {
   ScopedEnv env("QXVARROOT", root.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const ChildResult r = run_in_child([] {
     if (init_leapsecond_arrays_r() != SATTIME_OK) _exit(3);
     int32_t count = 0;
@@ -1044,13 +1118,17 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
   EXPECT_EQ(bundled.counts, made.counts);
   {
     ScopedEnv root("QXVARROOT", dir.c_str());
+    ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
     const ChildResult info = sattime({"--leap-info"});
-    EXPECT_EQ(0, info.exit_status);
-    EXPECT_EQ("file     " + dir + "/common/tai-utc.dat\n" +
-                  printed("entries  %d leap seconds after 1992\n", made.count) + "last     " +
+    EXPECT_EQ(expired ? 1 : 0, info.exit_status);
+    EXPECT_EQ("file     " + dir + "/common/tai-utc.dat\nformat   tai-utc.dat\n" +
+                  printed("steps    %zu TAI-UTC steps from 1972-01-01 on, %d leap seconds after "
+                          "1992\n",
+                          list.step_unix.size(), made.count) +
+                  printed("tai-utc  %d s now\n", 27 + made.count) + "last     " +
                   strftime_utc(list.step_unix.back(), "%Y-%m-%d") +
                   printed(" (TAI-UTC %d s from then on)\n", 27 + made.count) + "expires  " +
-                  expiry + (expired ? " (expired)" : "") + "\n",
+                  expiry + (expired ? " (expired)" : " (not expired)") + "\n",
               info.out);
   }
   std::remove((dir + "/common/tai-utc.dat").c_str());
@@ -1078,12 +1156,23 @@ TEST(ToolLeapData, MadeFileLayout) {
   const std::string kBad = "sattime: " + list + " line 2: not a leap-seconds.list line (each "
                            "step one second more than the last, at a midnight): \"";
   const Case cases[] = {
-      {"current list", "# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps, 0,
+      {"current list", with_hash("# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps), 0,
        kHeader + ", updated 2016-07-08, expires 2030-12-31\n" + kRecords, ""},
-      {"expired list", "#@\t3155673600\n" + kSteps, 0, kHeader + ", expires 2000-01-01\n" + kRecords,
+      {"expired list", with_hash("#@\t3155673600\n" + kSteps), 0,
+       kHeader + ", expires 2000-01-01\n" + kRecords,
        "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
        "announced since: get a current list\n"},
-      {"no expiry line", kSteps, 0, kHeader + "\n" + kRecords, ""},
+      {"no expiry line", with_hash("# steps only\n" + kSteps), 0, kHeader + "\n" + kRecords, ""},
+      {"no comment first: not read as a list", with_hash(kSteps), 1, "",
+       "sattime: " + list + ": the library reads it as tai-utc.dat, not as a leap-seconds.list "
+       "(which starts with a '#' line)\n"},
+      {"a hash that does not match", with_hash("#@\t4133894400\n" + kSteps, "#@\t4133894401\n"),
+       1, "",
+       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
+       "line): refused\n"},
+      {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
+       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
+       "line): refused\n"},
       {"a step of two seconds", "2272060800\t10\n2287785600\t12\n", 1, "",
        kBad + "2287785600 12\"\n"},
       {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
@@ -1106,6 +1195,222 @@ TEST(ToolLeapData, MadeFileLayout) {
   rmdir(dir.c_str());
 }
 
+// ---- the status of the table in use ---------------------------------------------
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string fixture(const char* name) { return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name; }
+
+std::string expired_warning(const std::string& path, const char* date) {
+  return "sattime: warning: the leap-second table " + path + " expired on " + date +
+         "; a leap second may have been announced since: get a current list\n";
+}
+
+// --leap-info on each fixture format, chosen by --leap-file or by
+// SATTIME_LEAP_FILE: the listing, and exit 1 with one warning when expired.
+TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int status;
+    std::string out, err;
+  };
+  const std::string iers = fixture("Leap_Second.dat");
+  const std::string old_list = fixture("leap-seconds-2015.list");
+  const std::string current = fixture("leap-seconds-2100.list");
+  const std::string kSteps28 =
+      "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
+      "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n";
+  const Case cases[] = {
+      {"IERS file, expired 2023", iers, 1,
+       "file     " + iers + "\nformat   IERS Leap_Second.dat\n" + kSteps28 +
+           "expires  2023-06-28 (expired)\n",
+       expired_warning(iers, "2023-06-28")},
+      {"list without the 2017 step, expired 2016", old_list, 1,
+       "file     " + old_list + "\nformat   leap-seconds.list\n"
+       "steps    27 TAI-UTC steps from 1972-01-01 on, 9 leap seconds after 1992\n"
+       "tai-utc  36 s now\nlast     2015-07-01 (TAI-UTC 36 s from then on)\n"
+       "expires  2016-06-28 (expired)\n",
+       expired_warning(old_list, "2016-06-28")},
+      {"current list", current, 0,
+       "file     " + current + "\nformat   leap-seconds.list\n" + kSteps28 +
+           "expires  2100-01-01 (not expired)\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--leap-info", "--leap-file", c.path});
+    EXPECT_EQ(c.status, r.exit_status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+    ScopedEnv file("SATTIME_LEAP_FILE", c.path.c_str());
+    const ChildResult env = sattime({"--leap-info"});
+    EXPECT_EQ(c.status, env.exit_status);
+    EXPECT_EQ(c.out, env.out);
+    EXPECT_EQ(c.err, env.err);
+  }
+}
+
+// --leap-file loads before anything is converted: a list whose hash does not
+// match, or a missing file, is exit 1 with the library's status text, even
+// for forms that need no table.
+TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
+  const std::string dir = temp_dir();
+  const std::string bad = dir + "/leap-seconds.list";
+  std::string text = read_text(fixture("leap-seconds-2100.list"));
+  const std::string kLast = "\n3692217600      37";
+  const size_t at = text.find(kLast);
+  ASSERT_NE(std::string::npos, at);
+  text[at + kLast.size() - 1] = '8';
+  write_file(bad, text);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string kHash = "sattime: cannot use leap-second file " + bad +
+                            ": leap second list hash does not match its data\n";
+  const Case cases[] = {
+      {"--leap-info, bad hash", {"--leap-info", "--leap-file", bad}, kHash},
+      {"a TAI form, bad hash", {"--leap-file=" + bad, "--to", "tai93", "2005001"}, kHash},
+      {"a form without the table, bad hash", {"--leap-file", bad, "--to", "iso", "2005001"}, kHash},
+      {"a missing file", {"--leap-file", dir + "/none", "--to", "iso", "2005001"},
+       "sattime: cannot use leap-second file " + dir + "/none: leap second file not found\n"},
+      {"a directory", {"--leap-file", dir, "--to", "iso", "2005001"},
+       "sattime: cannot use leap-second file " + dir + ": leap second file not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  std::remove(bad.c_str());
+  rmdir(dir.c_str());
+}
+
+// A table that has expired, stopped early or has an irregular step: every
+// conversion that uses it warns once per run, whatever the number of times,
+// and still converts; --leap-info lists the cause and exits 1. Forms that do
+// not use the table print no warning.
+TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
+  const std::string dir = temp_dir();
+  const std::string kRecords1972 =
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
+  const std::string kRecords1993 =
+      " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1994 JUL  1 =JD 2449534.5  TAI-UTC=  29.0       S + (MJD - 41317.) X 0.0      S\n";
+  const std::string stopped = dir + "/stopped.dat";
+  // The bundled records with a garbled line before 1994-07-01, where reading
+  // stops: every step from then on is lost.
+  std::vector<std::string> records = lines_of(read_text(SATTIME_DATA_DIR "/common/tai-utc.dat"));
+  records[0] = "header without an expiry";
+  size_t garbled = 0;
+  while (garbled < records.size() && !records[garbled].starts_with(" 1994 JUL")) ++garbled;
+  ASSERT_LT(garbled, records.size());
+  records.insert(records.begin() + static_cast<std::ptrdiff_t>(garbled), "garbled line");
+  write_file(stopped, joined(records));
+  const int stopped_line = static_cast<int>(garbled) + 1;
+  const std::string cr_only = dir + "/cr-only.dat";
+  // Lines ending in CR alone: the classic reading takes it all as the first line.
+  std::string cr_text = "header\n" + kRecords1972 + kRecords1993;
+  for (char& ch : cr_text) ch = ch == '\n' ? '\r' : ch;
+  write_file(cr_only, cr_text);
+  const std::string irregular = dir + "/irregular.dat";
+  // Steps 10, 11, then 28 s in 1993: step 3 is not one more than step 2.
+  write_file(irregular, "header\n" + kRecords1972 + kRecords1993);
+  const std::string expired = fixture("leap-seconds-2015.list");
+  const auto stop_warning = [](const std::string& path, int line) {
+    return "sattime: warning: reading " + path + printed(" stopped at line %d", line) +
+           ", before its end: the steps after it are not in the table\n";
+  };
+  const auto odd_warning = [](const std::string& path, int step) {
+    return "sattime: warning: " + path + printed(": TAI-UTC step %d", step) +
+           " is not one second more than the one before\n";
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string warning;
+    std::string tai93;  // of the input below
+    std::string info_line;
+  };
+  const std::string kInput = "1993-07-01T00:00:00Z\n1995-01-01T00:00:00Z\n2017-01-01T00:00:00Z\n";
+  const Case cases[] = {
+      {"expired", expired, expired_warning(expired, "2016-06-28"),
+       "15638401\n63072002\n757382409\n", "expires  2016-06-28 (expired)\n"},
+      {"stopped at a garbled line", stopped, stop_warning(stopped, stopped_line),
+       "15638401\n63072001\n757382401\n",
+       printed("stopped  at line %d: the rest of the file is not read\n", stopped_line)},
+      {"lines ending in CR alone", cr_only,
+       stop_warning(cr_only, 1) + "sattime: warning: " + cr_only +
+           " holds no leap second after 1992; TAI values count none\n",
+       "15638400\n63072000\n757382400\n", "stopped  at line 1: the rest of the file is not read\n"},
+      {"irregular step", irregular, odd_warning(irregular, 3), "15638401\n63072002\n757382402\n",
+       "odd      step 3 is not one second more than the one before\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult bulk = sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
+    EXPECT_EQ(0, bulk.exit_status);
+    EXPECT_EQ(c.tai93, bulk.out);
+    EXPECT_EQ(c.warning, bulk.err);
+    const ChildResult args =
+        sattime({"--leap-file", c.path, "--to", "tai58", "2005001", "2006001", "2007001"});
+    EXPECT_EQ(0, args.exit_status);
+    EXPECT_EQ(3u, lines_of(args.out).size());
+    EXPECT_EQ(c.warning, args.err);
+    const ChildResult plain = sattime({"--leap-file", c.path, "--to", "iso", "2005001"});
+    EXPECT_EQ(0, plain.exit_status);
+    EXPECT_EQ("", plain.err);
+    const ChildResult info = sattime({"--leap-info", "--leap-file", c.path});
+    EXPECT_EQ(1, info.exit_status);
+    EXPECT_NE(std::string::npos, info.out.find(c.info_line)) << info.out;
+    EXPECT_EQ(c.warning, info.err);
+  }
+  for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
+  rmdir(dir.c_str());
+}
+
+// --make-leap-file writes the list's expiry into the first line, and the
+// library reads it back from there; an "expires " inside the list's name
+// cannot stand in for a list that gives none.
+TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
+  const std::string dir = temp_dir();
+  const std::string made = dir + "/tai-utc.dat";
+  const ChildResult r = sattime({"--make-leap-file", fixture("leap-seconds-2100.list")});
+  ASSERT_EQ(0, r.exit_status) << r.err;
+  EXPECT_NE(std::string::npos, lines_of(r.out)[0].find(", expires 2100-01-01")) << r.out;
+  write_file(made, r.out);
+  const ChildResult info = sattime({"--leap-info", "--leap-file", made});
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("expires  2100-01-01 (not expired)\n")) << info.out;
+
+  const std::string odd_dir = dir + "/expires 2000-01-01";
+  ASSERT_EQ(0, mkdir(odd_dir.c_str(), 0700));
+  const std::string list = odd_dir + "/leap-seconds.list";
+  write_file(list, with_hash("#$\t3676924800\n2272060800\t10\n2287785600\t11\n"));
+  const ChildResult none = sattime({"--make-leap-file", list});
+  ASSERT_EQ(0, none.exit_status) << none.err;
+  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list, "
+            "updated 2016-07-08",
+            lines_of(none.out)[0]);
+  write_file(made, none.out);
+  const ChildResult none_info = sattime({"--leap-info", "--leap-file", made});
+  EXPECT_EQ(0, none_info.exit_status) << none_info.err;
+  EXPECT_NE(std::string::npos, none_info.out.find("expires  not given in the file\n"))
+      << none_info.out;
+  std::remove(list.c_str());
+  rmdir(odd_dir.c_str());
+  std::remove(made.c_str());
+  rmdir(dir.c_str());
+}
+
 // cmake --install puts the command, the library and the data tree under one
 // prefix, and the installed command finds its data with QXVARROOT unset.
 TEST(ToolInstall, InstalledCommandFindsItsData) {
@@ -1114,9 +1419,11 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
                           SATTIME_BUILD_DIR + "' --prefix '" + prefix + "' > /dev/null";
   ASSERT_EQ(0, std::system(cmd.c_str()));
   ScopedEnv unset("QXVARROOT", nullptr);
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string exe = prefix + "/bin/sattime";
   const ChildResult info = run_exe(exe, {"--leap-info"});
-  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_EQ(1, info.exit_status) << "the bundled tree has expired";
+  EXPECT_NE(std::string::npos, info.out.find("expires  2026-06-28 (expired)\n")) << info.out;
   EXPECT_EQ(0u, info.out.find("file     " + prefix + "/share/sattime/common/tai-utc.dat\n"))
       << info.out;
   const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});
@@ -1464,8 +1771,8 @@ TEST(ToolLeapList, ParseLeapList) {
 TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   const std::string dir = temp_dir();
   const std::string list = dir + "/leap-seconds.list";
-  write_file(list, std::string("# a\0comment\n", 12) +
-                       "2272060800 10\n2287785600 11\n2303683200 12\n");
+  write_file(list, with_hash(std::string("# a\0comment\n", 12) +
+                             "2272060800 10\n2287785600 11\n2303683200 12\n"));
   const ChildResult ok = sattime({"--make-leap-file", list});
   EXPECT_EQ(0, ok.exit_status) << ok.err;
   EXPECT_EQ(4u, lines_of(ok.out).size()) << ok.out;

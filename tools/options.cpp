@@ -117,6 +117,12 @@ class Reader {
       }
       return set_mode(Mode::kMakeLeapFile);
     }
+    if (name == "--leap-file") {
+      if (!value(name, inline_value, "FILE", &opt_.leap_file)) return false;
+      if (opt_.leap_file.empty()) return fail("--leap-file needs a FILE");
+      leap_file_given_ = true;
+      return true;
+    }
     ++other_options_;
     if (name == "--file") return file(name, inline_value);
     if (name == "--json") return flag(name, inline_value, &opt_.write.json);
@@ -168,6 +174,8 @@ class Reader {
       return fail(std::string(opt_.mode == Mode::kLeapInfo ? "--leap-info" : "--make-leap-file") +
                   " takes no other options or TIMEs");
     }
+    if (opt_.mode == Mode::kMakeLeapFile && leap_file_given_)
+      return fail("--make-leap-file takes no other options or TIMEs");
     if (!leap_mode && opt_.operands.empty() && !(opt_.from_given && opt_.to_given))
       return fail("no TIME given");
     return true;
@@ -178,6 +186,7 @@ class Reader {
   std::string& error_;
   bool options_done_ = false;
   bool leap_modes_clash_ = false;
+  bool leap_file_given_ = false;
   int other_options_ = 0;  // options other than the leap modes' own
 };
 

@@ -24,7 +24,8 @@ namespace {
 constexpr const char* kUsage =
     "usage: sattime [--from FORM] [--to FORM] [--json] [--local] TIME...\n"
     "       sattime --from FORM --to FORM [--json] [--local] [-f FILE]...\n"
-    "       sattime --leap-info | --make-leap-file [LIST] | --help | --version\n";
+    "       sattime --leap-info [--leap-file FILE]\n"
+    "       sattime --make-leap-file [LIST] | --help | --version\n";
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadTime = 1;
@@ -49,10 +50,13 @@ void print_form_help(const FormInfo& f) {
 
 // The files the library looks for, in its order.
 void print_leap_search() {
-  std::printf("Leap-second data, the first of:\n");
+  std::printf("Leap-second data: the --leap-file FILE, else $SATTIME_LEAP_FILE when set,\n"
+              "else the first of:\n");
   for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
     std::printf("  $QXVARROOT/%s\n", path);
-  std::printf("or with QXVARROOT unset, the data tree installed with sattime.\n");
+  std::printf("or with QXVARROOT unset, the data tree installed with sattime. A conversion\n"
+              "that uses a table that has expired, or whose reading stopped before the end\n"
+              "of its file, warns once on standard error and still converts.\n");
 }
 
 void print_help() {
@@ -80,10 +84,15 @@ void print_help() {
       "  -f, --file FILE     read TIMEs from FILE, one per line (- for standard input)\n"
       "  --json              one JSON object per time, keyed by the form names\n"
       "  --local             iso, ydhmsf and ymdhms in the host's local time (TZ)\n"
-      "  --leap-info         the leap-second file in use, its entries, last step, expiry\n"
+      "  --leap-file FILE    take the leap seconds from FILE (tai-utc.dat,\n"
+      "                      leap-seconds.list or IERS Leap_Second.dat)\n"
+      "  --leap-info         the leap-second file in use: format, steps, TAI-UTC now,\n"
+      "                      last step, expiry; exit 1 when it has expired, stopped\n"
+      "                      early or has an irregular step\n"
       "  --make-leap-file [LIST]\n"
       "                      write a tai-utc.dat file from a leap-seconds.list (default\n"
-      "                      %s) to standard output\n"
+      "                      %s), whose #h hash must\n"
+      "                      match, to standard output, its expiry in the first line\n"
       "  -h, --help, -V, --version\n"
       "\n"
       "Forms (in: read by --from, out: written by --to), shown for 2005-01-01T12:00:00.5Z:\n",
@@ -379,7 +388,6 @@ bool needs_leap_table(const Options& opt) {
 }
 
 int convert_all(const Options& opt) {
-  use_bundled_data_when_unset();
   if (needs_leap_table(opt) && !load_leap_table()) return kExitBadTime;
   Converter conv(opt);
   if (opt.operands.empty()) conv.file("-");
@@ -402,10 +410,15 @@ int run(int argc, char** argv) {
     case Mode::kHelp: print_help(); return kExitOk;
     case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
     case Mode::kMakeLeapFile: return make_leap_file(opt.leap_list.c_str());
-    case Mode::kLeapInfo: use_bundled_data_when_unset(); return print_leap_info();
+    case Mode::kLeapInfo:
     case Mode::kConvert: break;
   }
-  return convert_all(opt);
+  if (!opt.leap_file.empty()) {
+    if (!select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
+  } else {
+    use_bundled_data_when_unset();
+  }
+  return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);
 }
 
 }  // namespace
