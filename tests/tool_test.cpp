@@ -1289,6 +1289,13 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
     EXPECT_EQ("", r.out);
     EXPECT_EQ(c.err, r.err);
   }
+  ScopedEnv file("SATTIME_LEAP_FILE", bad.c_str());
+  const ChildResult env = sattime({"--leap-info"});
+  EXPECT_EQ(1, env.exit_status);
+  EXPECT_EQ("", env.out);
+  EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + bad +
+                ": leap second list hash does not match its data\n",
+            env.err);
   std::remove(bad.c_str());
   rmdir(dir.c_str());
 }
