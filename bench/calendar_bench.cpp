@@ -134,6 +134,39 @@ inline Parts date_parts(double t) {
       t, date::January);
 }
 
+// Plain <chrono> breakdowns computing only the fields each function returns:
+// floor<days>, year_month_day, the day of year from January 1, and the
+// seconds of day as the fraction plus the whole seconds since midnight.
+struct PlainDay {
+  chr::sys_days day;
+  chr::year_month_day ymd;
+  double secs;
+};
+inline PlainDay plain_day(double t) {
+  const chr::sys_seconds s{chr::seconds{static_cast<int64_t>(t)}};
+  const chr::sys_days day = chr::floor<chr::days>(s);
+  return {day, chr::year_month_day{day},
+          (t - std::trunc(t)) + static_cast<double>((s - day).count())};
+}
+void yds_of_plain(std::size_t i) {
+  const PlainDay p = plain_day(in.unix[i]);
+  const chr::year y = p.ymd.year();
+  Parts out{};
+  out.year = static_cast<int16_t>(static_cast<int>(y));
+  out.yday = static_cast<int16_t>((p.day - chr::sys_days{y / chr::January / 1}).count() + 1);
+  out.secs = p.secs;
+  keep(out);
+}
+void ymds_of_plain(std::size_t i) {
+  const PlainDay p = plain_day(in.unix[i]);
+  Parts out{};
+  out.year = static_cast<int16_t>(static_cast<int>(p.ymd.year()));
+  out.month = static_cast<int16_t>(static_cast<unsigned>(p.ymd.month()));
+  out.mday = static_cast<int16_t>(static_cast<unsigned>(p.ymd.day()));
+  out.secs = p.secs;
+  keep(out);
+}
+
 void yds_of_chrono(std::size_t i) { keep(chrono_parts(in.unix[i])); }
 void yds_of_date(std::size_t i) { keep(date_parts(in.unix[i])); }
 void yds_of_erfa(std::size_t i) {
@@ -323,11 +356,13 @@ const Register kCases{
     {"yds2unix_n", "loop", yds_n_loop},
     {"unix2yds", "sattime", each<yds_of_ours>},
     {"unix2yds", "host", each<yds_of_host>},
+    {"unix2yds", "plain", each<yds_of_plain>},
     {"unix2yds", "chrono", each<yds_of_chrono>},
     {"unix2yds", "date", each<yds_of_date>},
     {"unix2yds", "erfa", each<yds_of_erfa>},
     {"unix2ymds", "sattime", each<ymds_of_ours>},
     {"unix2ymds", "host", each<ymds_of_host>},
+    {"unix2ymds", "plain", each<ymds_of_plain>},
     {"unix2ymds", "chrono", each<ymds_of_chrono>},
     {"unix2ymds", "date", each<ymds_of_date>},
     {"unix2ymds", "erfa", each<ymds_of_erfa>},

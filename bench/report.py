@@ -24,6 +24,11 @@ TAI = ["unix_to_tai93", "tai93_to_unix", "unix_to_tai58", "tai58_to_unix", "yds2
 BULK = ["yds2unix_n", "unix2yds_n", "unix_to_tai93_n", "tai93_to_unix_n", "unix_to_tai58_n",
         "tai58_to_unix_n", "ccsds_to_yds_n", "ccsds_to_unix_n", "unix2isodate_n", "ydhmsf_n",
         "unix2ydhmsf_n"]
+# The CCSDS time codes: CUC 4+2 decoding against a hand-written decoder of
+# that layout, and their bulk forms against the scalar loops.
+CODE_DECODE = ["cuc_decode"]
+CODE_BULK = ["cuc_decode_n", "cuc_to_tai58_n", "cuc_to_unix_n", "cuc_encode_n", "cds_decode_n",
+             "cuc_to_unix_n:scan_10hz", "cds_decode_n:scan_10hz"]
 # The bulk forms over sorted scan times (bench/inputs.hpp), beside the random inputs.
 BULK_SCAN = [f"{op}:{scan}" for op in ["unix2yds_n", "unix2isodate_n", "ydhmsf_n", "unix2ydhmsf_n"]
              for scan in ["scan_1ms", "scan_10hz"]]
@@ -37,6 +42,8 @@ TARGETS = [
     (CAL_IN, "host", "fewer", 50, [UTC], "ir"),
     (CAL_IN, "host", "fewer", 300, [NY], "ir"),
     (CAL_OUT, "chrono", "within", 1.3, None, "ir"),
+    (["unix2yds", "unix2ymds"], "plain", "within", 1.3, None, "ir"),
+    (["ccsds_to_yds", "jdate"], "chrono", "within", 1.5, None, "ir"),
     (CAL_OUT, "host", "fewer", 15, None, "ns"),
     (TEXT_OUT, "digits", "within", 2, None, "ir"),
     (TEXT_OUT, "fmt", "fewer", 5, None, "ir"),
@@ -45,6 +52,8 @@ TARGETS = [
     (TAI, None, "under", 100, None, "ir"),
     (BULK, "loop", "fewer", 2, None, "ns"),
     (BULK_SCAN, "loop", "fewer", 2, None, "ns"),
+    (CODE_DECODE, "hand", "within", 1.5, None, "ir"),
+    (CODE_BULK, "loop", "fewer", 2, None, "ns"),
 ]
 UNITS = {"ns": "ns per call", "ir": "instructions per call"}
 

@@ -644,3 +644,197 @@ contains
   end function
 
 end module sattime
+
+! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
+! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
+! integer(c_int8_t) arrays of the octets as read from the packet; instants
+! are type(sattime_instant): TAI seconds since 1958-01-01 (the TAI58 count)
+! and attoseconds after them. Every function returns SATTIME_OK or a negative
+! SATTIME_E* status (SATTIME_EARG for a format outside its ranges) and
+! writes nothing on error.
+!
+! Example:
+!   use sattime_ccsds
+!   type(sattime_cuc_format) :: f = sattime_cuc_format(4, 2, sattime_instant(0, 0))
+!   type(sattime_instant) :: t
+!   status = sattime_cuc_decode(code, 6_c_size_t, f, t)
+module sattime_ccsds
+  use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int32_t, c_int64_t, &
+                                         c_size_t
+  implicit none
+  private
+
+  integer(c_int), parameter, public :: SATTIME_EARG = -11
+  ! P-field time code IDs.
+  integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
+                                       SATTIME_PFIELD_CDS = 4
+
+  type, bind(C), public :: sattime_instant
+    integer(c_int64_t) :: sec   ! TAI58 whole seconds
+    integer(c_int64_t) :: asec  ! attoseconds, 0 .. 10**18 - 1
+  end type
+  type, bind(C), public :: sattime_cuc_format
+    integer(c_int) :: coarse    ! 1..7 octets
+    integer(c_int) :: fine      ! 0..6 octets
+    type(sattime_instant) :: epoch  ! (0, 0) is the CCSDS epoch
+  end type
+  type, bind(C), public :: sattime_cds_format
+    integer(c_int) :: day_octets       ! 2 or 3
+    integer(c_int) :: submilli_octets  ! 0, 2 (microseconds) or 4 (picoseconds)
+    integer(c_int32_t) :: epoch_days   ! epoch's UTC date as days after 1958-01-01
+  end type
+
+  public :: sattime_cuc_decode, sattime_cuc_encode, sattime_cds_decode, sattime_cds_encode, &
+            sattime_cuc_to_unix, sattime_cuc_to_tai58, sattime_cds_to_unix, &
+            sattime_cds_to_tai58, sattime_pfield_read, sattime_pfield_write, &
+            sattime_cuc_decode_n, sattime_cuc_encode_n, sattime_cds_decode_n, &
+            sattime_cds_encode_n, sattime_cuc_to_unix_n, sattime_cuc_to_tai58_n, &
+            sattime_cds_to_unix_n, sattime_cds_to_tai58_n
+
+  interface
+    ! n is the length of t in octets (at least the T-field's).
+    integer(c_int) function sattime_cuc_decode(t, n, f, out) bind(C, name="sattime_cuc_decode")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_instant
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cuc_format), intent(in) :: f
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_cuc_encode(t, f, out, size) bind(C, name="sattime_cuc_encode")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_instant
+      type(sattime_instant), value :: t
+      type(sattime_cuc_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function sattime_cds_decode(t, n, f, out) bind(C, name="sattime_cds_decode")
+      import :: c_int, c_int8_t, c_size_t, sattime_cds_format, sattime_instant
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cds_format), intent(in) :: f
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_cds_encode(t, f, out, size) bind(C, name="sattime_cds_encode")
+      import :: c_int, c_int8_t, c_size_t, sattime_cds_format, sattime_instant
+      type(sattime_instant), value :: t
+      type(sattime_cds_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+    end function
+    ! Unix seconds (an inserted second holds at 23:59:59) and TAI58 seconds.
+    integer(c_int) function sattime_cuc_to_unix(t, n, f, out) bind(C, name="sattime_cuc_to_unix")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cuc_format
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cuc_format), intent(in) :: f
+      real(c_double), intent(out) :: out
+    end function
+    integer(c_int) function sattime_cuc_to_tai58(t, n, f, out) bind(C, name="sattime_cuc_to_tai58")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cuc_format
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cuc_format), intent(in) :: f
+      real(c_double), intent(out) :: out
+    end function
+    integer(c_int) function sattime_cds_to_unix(t, n, f, out) bind(C, name="sattime_cds_to_unix")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cds_format
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cds_format), intent(in) :: f
+      real(c_double), intent(out) :: out
+    end function
+    integer(c_int) function sattime_cds_to_tai58(t, n, f, out) bind(C, name="sattime_cds_to_tai58")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cds_format
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_cds_format), intent(in) :: f
+      real(c_double), intent(out) :: out
+    end function
+    ! Both formats are passed; the one the code does not announce is left alone.
+    integer(c_int) function sattime_pfield_read(p, n, code, cuc, cds, used) &
+        bind(C, name="sattime_pfield_read")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_cds_format
+      integer(c_int8_t), intent(in) :: p(*)
+      integer(c_size_t), value :: n
+      integer(c_int), intent(out) :: code
+      type(sattime_cuc_format), intent(inout) :: cuc
+      type(sattime_cds_format), intent(inout) :: cds
+      integer(c_size_t), intent(out) :: used
+    end function
+    integer(c_int) function sattime_pfield_write(code, cuc, cds, out, size, written) &
+        bind(C, name="sattime_pfield_write")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_cds_format
+      integer(c_int), value :: code
+      type(sattime_cuc_format), intent(in) :: cuc
+      type(sattime_cds_format), intent(in) :: cds
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+      integer(c_size_t), intent(out) :: written
+    end function
+    ! Record i starts at octet 1 + (i - 1) * stride of t (or out).
+    integer(c_int) function sattime_cuc_decode_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cuc_decode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cuc_format), intent(in) :: f
+      type(sattime_instant), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cuc_encode_n(n, t, f, out, stride) &
+        bind(C, name="sattime_cuc_encode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_cuc_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      type(sattime_instant), intent(in) :: t(*)
+      type(sattime_cuc_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cds_decode_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cds_decode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_cds_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cds_format), intent(in) :: f
+      type(sattime_instant), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cds_encode_n(n, t, f, out, stride) &
+        bind(C, name="sattime_cds_encode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_cds_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      type(sattime_instant), intent(in) :: t(*)
+      type(sattime_cds_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cuc_to_unix_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cuc_to_unix_n")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cuc_format
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cuc_format), intent(in) :: f
+      real(c_double), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cuc_to_tai58_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cuc_to_tai58_n")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cuc_format
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cuc_format), intent(in) :: f
+      real(c_double), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cds_to_unix_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cds_to_unix_n")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cds_format
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cds_format), intent(in) :: f
+      real(c_double), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_cds_to_tai58_n(n, t, stride, f, out) &
+        bind(C, name="sattime_cds_to_tai58_n")
+      import :: c_double, c_int, c_int8_t, c_size_t, sattime_cds_format
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_cds_format), intent(in) :: f
+      real(c_double), intent(inout) :: out(*)
+    end function
+  end interface
+end module sattime_ccsds

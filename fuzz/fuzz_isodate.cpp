@@ -14,7 +14,7 @@
 #include <string>
 
 #include "check.hpp"
-#include "internal.hpp"
+#include "sattime.h"
 #include "text_oracle.hpp"
 
 using namespace sattime::fuzz;

@@ -9,7 +9,7 @@
 #include <memory>
 
 #include "check.hpp"
-#include "internal.hpp"
+#include "leap.hpp"
 
 using sattime::detail::LeapData;
 using sattime::fuzz::require;

@@ -11,7 +11,7 @@
 #include <memory>
 
 #include "check.hpp"
-#include "internal.hpp"
+#include "leap.hpp"
 
 using sattime::detail::kLeapSlots;
 using sattime::detail::LeapTable;

@@ -447,6 +447,107 @@ typedef struct sattime_cds_format {
   int32_t epoch_days;  /* the epoch's UTC date as days after 1958-01-01 (0 = CCSDS epoch) */
 } sattime_cds_format;
 
+/* The codes are big-endian T-fields, without their P-field unless a function
+ * says otherwise. CUC: `coarse` octets of whole SI seconds since the epoch,
+ * then `fine` octets of binary fraction (the first fine octet counts 2^-8 s).
+ * CDS: `day_octets` of UTC days since the epoch date, 4 octets of
+ * milliseconds of the day (86400000..86400999 inside an inserted second),
+ * then 2 octets of microseconds (0..999) or 4 of picoseconds (0..999999999)
+ * of the millisecond, or nothing.
+ * Every function here returns SATTIME_OK or a status and writes nothing on
+ * error: a NULL format, a format outside the ranges of its struct or an
+ * instant with asec outside 0..10^18-1 is SATTIME_EARG; a NULL code or
+ * result pointer, or a buffer of n (size) bytes shorter than the T-field,
+ * SATTIME_ESIZE; a field a valid code cannot hold (a sub-millisecond count
+ * too large, a millisecond past the end of its UTC day) SATTIME_EBADTEXT;
+ * an instant or code outside what the code or the result can hold (before
+ * the epoch, past the largest count, UTC before 1972-01-01) SATTIME_ERANGE.
+ * The CDS functions and those giving Unix seconds read the leap-second
+ * table, loading it as init_leapsecond_arrays_r does and returning its
+ * status instead of stopping.
+ * Decoding is exact except a CUC fraction finer than an attosecond, which
+ * gives the attosecond at or after it. Encoding truncates to the code's
+ * resolution, so decode(encode(t)) <= t < decode(encode(t)) + one tick, and
+ * encode(decode(c)) gives back every valid code c byte for byte. */
+
+/* The CUC T-field at t[0..coarse+fine) to an instant: epoch + count.
+ * Example: 00 00 00 0A 80 00 (coarse 4, fine 2, CCSDS epoch: P-field 2E)
+ * give {10, 500000000000000000}, 1958-01-01T00:00:10.5 TAI. */
+SATTIME_API int sattime_cuc_decode(const uint8_t* t, size_t n, const sattime_cuc_format* f,
+                                   sattime_instant* out);
+
+/* An instant to the CUC T-field out[0..coarse+fine): the tick at or before
+ * t, counted from the epoch. Before the epoch or at 2^(8 coarse) seconds
+ * after it or later: SATTIME_ERANGE.
+ * Example: {10, 500000000000000001}, coarse 4, fine 2, CCSDS epoch, gives
+ * 00 00 00 0A 80 00. */
+SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* f, uint8_t* out,
+                                   size_t size);
+
+/* The CDS T-field at t[0..day_octets+4+submilli_octets) to an instant: the
+ * UTC day epoch_days + days and the millisecond of that day, with the
+ * inserted second of a leap-second day counted. A day before 1972-01-01:
+ * SATTIME_ERANGE. Example: 3A 7F 00 00 00 00 (2 day octets, no sub-ms,
+ * epoch 0) is 1999-01-01T00:00:00Z, {1293840032, 0}. */
+SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds_format* f,
+                                   sattime_instant* out);
+
+/* An instant to the CDS T-field out[0..day_octets+4+submilli_octets): its
+ * UTC day and the millisecond and sub-millisecond at or before it (the
+ * inserted second as ms 86400000..86400999). Before 1972-01-01, before the
+ * epoch date, or past the largest day count: SATTIME_ERANGE.
+ * Example: {1293840031, 0}, 2 day octets, no sub-ms, epoch 0, is
+ * 1998-12-31T23:59:60Z: 3A 7E 05 26 5C 00. */
+SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
+                                   size_t size);
+
+/* The codes straight to Unix seconds and to TAI58 seconds (doubles, the
+ * nearest to sec + asec / 10^18 or to its Unix seconds). Unix seconds are
+ * UTC: an instant before 1972-01-01 is SATTIME_ERANGE, and an inserted
+ * second maps onto the 23:59:59 before it, as tai58_to_unix does.
+ * Example: CUC 00 00 00 0A 80 00 (4+2, CCSDS epoch) gives TAI58 10.5. */
+SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cuc_format* f,
+                                    double* out);
+SATTIME_API int sattime_cuc_to_tai58(const uint8_t* t, size_t n, const sattime_cuc_format* f,
+                                     double* out);
+SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cds_format* f,
+                                    double* out);
+SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
+                                     double* out);
+
+/* P-field codes: the 3-bit time code ID. */
+#define SATTIME_PFIELD_CUC_AGENCY 1 /* CUC, agency-defined epoch */
+#define SATTIME_PFIELD_CUC 2        /* CUC, CCSDS epoch 1958-01-01T00:00:00 TAI */
+#define SATTIME_PFIELD_CDS 4        /* CDS */
+
+/* Reads the P-field at p[0..n): *code gets its time code ID and the format
+ * it announces goes into *cuc (IDs 1 and 2) or *cds (ID 4), *used gets its
+ * length, 1 or 2 octets. A P-field cannot carry an agency epoch: for ID 1,
+ * and a CDS P-field with its epoch bit set, the caller's epoch (epoch_days)
+ * is left as it was; for the CCSDS epoch it is set to {0, 0} (0). The other
+ * format pointer may be NULL. An unknown ID, a CDS P-field with its
+ * extension flag set, a CUC extension octet with its own extension flag or
+ * reserved bits set, or the reserved CDS sub-millisecond code 11:
+ * SATTIME_EBADTEXT; n too short for the P-field (or p NULL), SATTIME_ESIZE; a NULL
+ * code, used or needed format, SATTIME_EARG.
+ * Example: 2E gives code 2, coarse 4, fine 2, epoch {0, 0}, used 1; 41 gives
+ * code 4, 2 day octets, 2 sub-ms octets (microseconds), epoch_days 0. */
+SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,
+                                    sattime_cuc_format* cuc, sattime_cds_format* cds,
+                                    size_t* used);
+
+/* Writes the P-field of code (1, 2 or 4) with the format *cuc or *cds (the
+ * other may be NULL) into out[0..size), *written getting 1 or 2. Up to 4
+ * coarse and 3 fine octets go in the first octet, the rest in an extension
+ * octet written only when needed. The CDS epoch bit is set when epoch_days
+ * is not 0. Code 2 with an epoch other than {0, 0}, another code, or a
+ * NULL or out-of-range format: SATTIME_EARG; size too short,
+ * SATTIME_ESIZE. Example: code 2, coarse 4, fine 2 gives 2E; code 2,
+ * coarse 5, fine 3 gives AF 20. */
+SATTIME_API int sattime_pfield_write(int code, const sattime_cuc_format* cuc,
+                                     const sattime_cds_format* cds, uint8_t* out, size_t size,
+                                     size_t* written);
+
 /* ---- Bulk variants ------------------------------------------------------
  * Naming rule: NAME_n is the scalar NAME applied to n values, with the count
  * first and then each per-value parameter as an array in the same order;
@@ -474,6 +575,28 @@ SATTIME_API void ccsds_to_yds_n(size_t n, const uint8_t* code, size_t stride, in
 
 /* CCSDS codes to Unix seconds: yds2unix of ccsds_to_yds's result. */
 SATTIME_API void ccsds_to_unix_n(size_t n, const uint8_t* code, size_t stride, double* out);
+
+/* n CUC or CDS T-fields, record i at t + i * stride; the stride is each
+ * record's buffer length (at least the T-field's, else SATTIME_ESIZE), and
+ * the last record needs only its T-field. Encoding writes the T-fields at
+ * out + i * stride and leaves the bytes between them alone. One bad record
+ * fails the call with its status. */
+SATTIME_API int sattime_cuc_decode_n(size_t n, const uint8_t* t, size_t stride,
+                                     const sattime_cuc_format* f, sattime_instant* out);
+SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
+                                     const sattime_cuc_format* f, uint8_t* out, size_t stride);
+SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
+                                     const sattime_cds_format* f, sattime_instant* out);
+SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
+                                     const sattime_cds_format* f, uint8_t* out, size_t stride);
+SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
+                                      const sattime_cuc_format* f, double* out);
+SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
+                                       const sattime_cuc_format* f, double* out);
+SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
+                                      const sattime_cds_format* f, double* out);
+SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
+                                       const sattime_cds_format* f, double* out);
 
 /* Text into a caller block of n fixed-width records: record i starts at
  * out + i * width and is zero-terminated. width must be at least

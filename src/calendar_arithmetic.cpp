@@ -1,6 +1,6 @@
 // The leap-year rule and Julian day numbers, in pure integer and double
 // arithmetic (no host time functions).
-#include "internal.hpp"
+#include "civil.hpp"
 
 using namespace sattime::detail;
 
@@ -24,6 +24,18 @@ SATTIME_API int32_t jday(int16_t year, int16_t month, int16_t day) {
 }
 
 SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
+  // Years 1 to 9999, where the classic steps below name the proleptic
+  // Gregorian date (the tests compare every day of them with ERFA), take the
+  // calendar core.
+  constexpr int64_t kFirst = kJulianDay1970 + days_from_civil(1, 1, 1);
+  constexpr int64_t kEnd = kJulianDay1970 + days_from_civil(10000, 1, 1);
+  if (julian >= kFirst && julian < kEnd) {
+    const MarchDate md =
+        march_from_days(static_cast<uint32_t>(julian - kJulianDay1970) + kShiftDays);
+    *year = static_cast<int32_t>(md.year - kShiftYears);
+    *day = static_cast<int32_t>(md.yday);
+    return 0;
+  }
   // Day number to Gregorian date by the classic double-precision steps:
   // alpha counts the skipped century leap days, b is the day number on the
   // Julian calendar, c the year on a March-based calendar, d the day within
@@ -40,13 +52,12 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
   int64_t y = month > 2 ? c - 4716 : c - 4715;
   if (y <= 0) --y;
   *year = static_cast<int32_t>(y);
-
-  const int32_t* lengths = kDaysInMonth[is_leap_year(y) ? 1 : 0];
-  int64_t doy = mday;
-  // month stays within 1..12 for every 32-bit day number; the bound keeps
-  // the table index safe regardless.
-  for (int64_t i = 0; i <= month - 2 && i < 12; ++i) doy += lengths[i];
-  *day = static_cast<int32_t>(doy);
+  // The days of the months before this one. month stays within 1..12 for
+  // every 32-bit day number; the bounds keep the table index safe regardless.
+  const int32_t leap = is_leap_year(y) ? 1 : 0;
+  const int64_t before =
+      month < 1 ? 0 : month > 12 ? 365 + leap : kStartOfMonth[leap][month - 1];
+  *day = static_cast<int32_t>(mday + before);
   return 0;
 }
 

@@ -1,6 +1,6 @@
 // The 8-byte CCSDS day-segmented time code (big-endian, no preamble):
 // 16-bit days since 1958-01-01, signed 32-bit ms of day, 16-bit us of ms.
-#include "internal.hpp"
+#include "civil.hpp"
 
 using namespace sattime::detail;
 
@@ -19,66 +19,32 @@ inline double seconds_of_day(const uint8_t* code) noexcept {
   return ms / 1000.0 + us / 1000000.0;
 }
 
-inline constexpr int64_t kDays1958To1970 = -days_from_civil(1958, 1, 1);
-static_assert(kDays1958To1970 == 4383);
-
-// Gregorian year and day of year from days since 1601-01-01 (d >= 0), which
-// starts a 400-year cycle: peel off 400-year cycles, centuries (the last
-// one a day longer), four-year groups (the last of a common century a day
-// shorter) and single years (the fourth of a group a day longer). For every
-// CCSDS day count this equals jdate of the day's Julian number.
-struct YearDay {
-  int32_t year, day;
-};
-inline constexpr uint32_t kDays1601To1958 =
-    static_cast<uint32_t>(days_from_civil(1958, 1, 1) - days_from_civil(1601, 1, 1));
-
-// 32-bit unsigned steps: the day counts reaching it are below 2^18.
-constexpr YearDay year_day_since_1601(uint32_t d) noexcept {
-  const uint32_t q400 = d / 146097;
-  d -= q400 * 146097;
-  uint32_t q100 = d / 36524;
-  if (q100 == 4) q100 = 3;
-  d -= q100 * 36524;
-  const uint32_t q4 = d / 1461;
-  d -= q4 * 1461;
-  uint32_t q1 = d / 365;
-  if (q1 == 4) q1 = 3;
-  d -= q1 * 365;
-  return {static_cast<int32_t>(1601 + 400 * q400 + 100 * q100 + 4 * q4 + q1),
-          static_cast<int32_t>(d + 1)};
+// Year and day of year of the code's day: every 16-bit count lies in years
+// 1958 to 2137, the calendar core's fast range, where jdate of the day's
+// Julian number gives the same (the tests compare every count).
+inline void year_day(const uint8_t* code, int32_t* year, int32_t* day) noexcept {
+  const uint32_t shifted =
+      static_cast<uint32_t>(day_count(code)) + (kShiftDays - kDays1958To1970);
+  const MarchDate md = march_from_days(shifted);
+  *year = static_cast<int32_t>(md.year - kShiftYears);
+  *day = static_cast<int32_t>(md.yday);
 }
-
-static_assert(year_day_since_1601(kDays1601To1958).year == 1958);
-static_assert(year_day_since_1601(kDays1601To1958 + 65535).year == 2137);
-static_assert(year_day_since_1601(kDays1601To1958 + 65535).day == 157);
-static_assert(year_day_since_1601(static_cast<uint32_t>(days_from_civil(2000, 12, 31) -
-                                                       days_from_civil(1601, 1, 1))).day == 366);
-static_assert(year_day_since_1601(static_cast<uint32_t>(days_from_civil(2100, 12, 31) -
-                                                       days_from_civil(1601, 1, 1))).day == 365);
 
 }  // namespace
 
 extern "C" {
 
 SATTIME_API int32_t ccsds_to_yds(const uint8_t* code, int32_t* year, int32_t* day, double* secs) {
-  const int64_t n = day_count(code);
-  *day = static_cast<int32_t>(n);
-  jdate(static_cast<int32_t>(n + kJulianDay1958), year, day);
+  year_day(code, year, day);
   *secs = seconds_of_day(code);
   return 0;
 }
 
-// The bulk forms take the calendar step in integers: the same year and day as
-// jdate (the tests compare every day count) at a fraction of the cost.
 SATTIME_API void ccsds_to_yds_n(size_t n, const uint8_t* code, size_t stride, int32_t* year,
                                 int32_t* day, double* secs) {
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* rec = code + i * stride;
-    const YearDay yd =
-        year_day_since_1601(static_cast<uint32_t>(day_count(rec)) + kDays1601To1958);
-    year[i] = yd.year;
-    day[i] = yd.day;
+    year_day(rec, &year[i], &day[i]);
     secs[i] = seconds_of_day(rec);
   }
 }

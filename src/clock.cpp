@@ -1,5 +1,5 @@
 // The host clock and the host zone's 1970 standard offset.
-#include "internal.hpp"
+#include "sattime.h"
 
 #include <ctime>
 

@@ -1,24 +1,15 @@
 // The leap-second table: what a leap-second file holds once read (the
 // classic entries after 1992 and the TAI-UTC steps from 1972 on), the readers
-// of its three formats, the published snapshot's keys and the lookup, and the
-// TAI scale constants built on it.
+// of its three formats, and the published snapshot's keys and the lookup.
 #ifndef SATTIME_LEAP_HPP
 #define SATTIME_LEAP_HPP
 
-#include "internal.hpp"
+#include "civil.hpp"
 
 #include <cstddef>
 #include <cstdint>
 
 namespace sattime::detail {
-
-// ---- The TAI scale constants, as doubles: the Unix seconds of the TAI93
-// epoch, the seconds from 1958-01-01 to 1993-01-01 (12784 days), and TAI-UTC
-// on 1993-01-01.
-inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
-inline constexpr double kTai58To93 = static_cast<double>(12784 * kSecondsPerDay);
-static_assert(kTai58To93 == 1104537600.0);
-inline constexpr double kTaiMinusUtc1993 = 27.0;
 
 // ---- The classic table (leap_records.cpp reads it, tai.cpp looks it up)
 

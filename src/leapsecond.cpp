@@ -3,7 +3,9 @@
 // its format told from its content, the TAI-UTC steps gathered from it, and
 // the snapshot published for lock-free lookups and replaced whole by a
 // reload.
+#include "civil.hpp"
 #include "leap.hpp"
+#include "stop.hpp"
 
 #include <fcntl.h>
 #include <sys/stat.h>

@@ -1,6 +1,8 @@
 // Status texts, the version, and the one road by which the library ends the
 // process.
-#include "internal.hpp"
+#include "stop.hpp"
+
+#include "sattime.h"
 
 #include <unistd.h>
 

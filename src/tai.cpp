@@ -1,7 +1,9 @@
 // The TAI93 and TAI58 scales: Unix seconds plus the leap seconds counted since
 // 1993. Each formula is evaluated left to right as written, in doubles, so the
 // results are the same to the bit as the classic definitions.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "lanes.hpp"
+#include "leap.hpp"
 
 #include <cstring>
 
@@ -9,62 +11,45 @@ using namespace sattime::detail;
 
 namespace {
 
-double to_tai93(const LeapKeys& keys, double t) noexcept {
-  const double n = leap_count(keys.unix_secs, keys.count, t);
-  return (t - kTai93EpochUnix) + n;
-}
-
-double from_tai93(const LeapKeys& keys, double tai93) noexcept {
-  const double n = leap_count(keys.tai93, keys.count, tai93);
-  return (tai93 - n) + kTai93EpochUnix;
-}
-
-double to_tai58(const LeapKeys& keys, double t) noexcept {
-  const double n = leap_count(keys.unix_secs, keys.count, t);
-  return (((t - kTai93EpochUnix) + n) + kTai58To93) + kTaiMinusUtc1993;
-}
-
-double from_tai58(const LeapKeys& keys, double tai58) noexcept {
-  const double x = (tai58 - kTai58To93) - kTaiMinusUtc1993;
-  const double n = leap_count(keys.tai93, keys.count, x);
-  return (x - n) + kTai93EpochUnix;
-}
-
-// The bulk forms split each conversion into the key row, the instant whose
-// leap seconds are counted and the result from the input and that count, with
-// the same operations in the same order as the scalar forms. The steps are
-// templates so that they run on single doubles and on lanes alike.
+// Each conversion as the key row, the instant whose leap seconds are counted
+// and the result from the input and that count. The steps are templates so
+// that the scalar form and the bulk lanes run the same formula.
+using KeyRow = double[kLeapSlots];
 struct ToTai93 {
-  static const double* row(const LeapKeys& k) noexcept { return k.unix_secs; }
+  static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
   template <class T> static T lookup(T t) noexcept { return t; }
   template <class T> static T finish(T t, T n) noexcept { return (t - kTai93EpochUnix) + n; }
 };
 struct FromTai93 {
-  static const double* row(const LeapKeys& k) noexcept { return k.tai93; }
+  static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
   template <class T> static T lookup(T tai93) noexcept { return tai93; }
   template <class T> static T finish(T tai93, T n) noexcept { return (tai93 - n) + kTai93EpochUnix; }
 };
 struct ToTai58 {
-  static const double* row(const LeapKeys& k) noexcept { return k.unix_secs; }
+  static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
   template <class T> static T lookup(T t) noexcept { return t; }
   template <class T> static T finish(T t, T n) noexcept {
-    return (((t - kTai93EpochUnix) + n) + kTai58To93) + kTaiMinusUtc1993;
+    return ToTai93::finish(t, n) + kTai58To93 + kTaiMinusUtc1993;
   }
 };
 struct FromTai58 {
-  static const double* row(const LeapKeys& k) noexcept { return k.tai93; }
+  static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
   template <class T> static T lookup(T tai58) noexcept {
     return (tai58 - kTai58To93) - kTaiMinusUtc1993;
   }
   template <class T> static T finish(T tai58, T n) noexcept {
-    return (lookup(tai58) - n) + kTai93EpochUnix;
+    return FromTai93::finish(lookup(tai58), n);
   }
 };
 
-// Two doubles and two counts side by side, one SSE register each on x86-64;
-// comparisons give -1 where true. A block is kVectors of them.
-using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
-using Counts = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+template <class Scale>
+double convert(const LeapKeys& keys, double x) noexcept {
+  const double n = leap_count(Scale::row(keys), keys.count, Scale::lookup(x));
+  return Scale::finish(x, n);
+}
+
+// A block is kVectors lanes of values, each with its lanes of counts.
+using Counts = LaneMask;
 constexpr size_t kVectors = 4;
 constexpr size_t kBlock = kVectors * sizeof(Lanes) / sizeof(double);
 
@@ -78,7 +63,7 @@ constexpr int64_t kTwo52Bits = int64_t{0x433} << 52;
 // first leap_count of them are exactly those not above x: count less the keys
 // above x, which is count for NaN as in leap_count. Each key is compared with
 // every value of the block.
-template <class Scale, double (*Convert)(const LeapKeys&, double) noexcept>
+template <class Scale>
 int convert_n(size_t n, const double* in, double* out) noexcept {
   const int status = load_leap_table();
   if (status != SATTIME_OK) return status;
@@ -105,7 +90,7 @@ int convert_n(size_t n, const double* in, double* out) noexcept {
     }
     std::memcpy(out + i, r, sizeof r);
   }
-  for (; i < n; ++i) out[i] = Convert(keys, in[i]);
+  for (; i < n; ++i) out[i] = convert<Scale>(keys, in[i]);
   return SATTIME_OK;
 }
 
@@ -113,13 +98,13 @@ int convert_n(size_t n, const double* in, double* out) noexcept {
 
 extern "C" {
 
-SATTIME_API double unix_to_tai93(double t) { return to_tai93(leap_keys_or_stop(), t); }
+SATTIME_API double unix_to_tai93(double t) { return convert<ToTai93>(leap_keys_or_stop(), t); }
 
-SATTIME_API double tai93_to_unix(double tai93) { return from_tai93(leap_keys_or_stop(), tai93); }
+SATTIME_API double tai93_to_unix(double tai93) { return convert<FromTai93>(leap_keys_or_stop(), tai93); }
 
-SATTIME_API double unix_to_tai58(double t) { return to_tai58(leap_keys_or_stop(), t); }
+SATTIME_API double unix_to_tai58(double t) { return convert<ToTai58>(leap_keys_or_stop(), t); }
 
-SATTIME_API double tai58_to_unix(double tai58) { return from_tai58(leap_keys_or_stop(), tai58); }
+SATTIME_API double tai58_to_unix(double tai58) { return convert<FromTai58>(leap_keys_or_stop(), tai58); }
 
 // The count is taken at the day's midnight and the seconds of day are added
 // after it, so seconds 86400..86401 of an insertion day name the inserted
@@ -128,23 +113,23 @@ SATTIME_API double yds2tai93(int16_t year, int16_t day, double secs) {
   const double midnight = yds_to_unix(year, day, 0.0);
   const LeapKeys& keys = leap_keys_or_stop();
   const double n = leap_count(keys.unix_secs, keys.count, midnight);
-  return ((midnight - kTai93EpochUnix) + n) + secs;
+  return ToTai93::finish(midnight, n) + secs;
 }
 
 SATTIME_API int unix_to_tai93_n(size_t n, const double* t, double* out) {
-  return convert_n<ToTai93, to_tai93>(n, t, out);
+  return convert_n<ToTai93>(n, t, out);
 }
 
 SATTIME_API int tai93_to_unix_n(size_t n, const double* tai93, double* out) {
-  return convert_n<FromTai93, from_tai93>(n, tai93, out);
+  return convert_n<FromTai93>(n, tai93, out);
 }
 
 SATTIME_API int unix_to_tai58_n(size_t n, const double* t, double* out) {
-  return convert_n<ToTai58, to_tai58>(n, t, out);
+  return convert_n<ToTai58>(n, t, out);
 }
 
 SATTIME_API int tai58_to_unix_n(size_t n, const double* tai58, double* out) {
-  return convert_n<FromTai58, from_tai58>(n, tai58, out);
+  return convert_n<FromTai58>(n, tai58, out);
 }
 
 }  // extern "C"

@@ -1,16 +1,21 @@
 // ISO 8601 text: Unix seconds to "YYYY-MM-DDThh:mm:ss.sssZ" (or a local-time
 // "+hh" suffix) and back.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "scan.hpp"
+#include "text.hpp"
 
 #include <charconv>
+#include <cmath>
 #include <cstring>
 #include <system_error>
-#include <utility>
 
 using namespace sattime::detail;
 
-namespace sattime::detail {
+namespace {
 
+// The formatting core: SATTIME_OK with the text in buf (TIME_UNDEFINED gives
+// "Undefined time", tested before the zone), or SATTIME_EBADZONE,
+// SATTIME_ERANGE, SATTIME_ESIZE with buf "" when size > 0.
 int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   if (t == kFill) return put_result(kUndefinedText, sizeof kUndefinedText - 1, buf, size);
   if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
@@ -51,11 +56,6 @@ int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   return SATTIME_OK;
 }
 
-namespace {
-
-bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
 // Saturation of a decimal exponent: far past the double range, far inside int64.
 constexpr int64_t kExponentCap = 1'000'000'000;
 
@@ -64,29 +64,20 @@ constexpr int kFastDigits = 15;
 constexpr double kPowersOf10[kFastDigits + 1] = {1e0, 1e1, 1e2,  1e3,  1e4,  1e5,  1e6,  1e7,
                                                  1e8, 1e9, 1e10, 1e11, 1e12, 1e13, 1e14, 1e15};
 
-int32_t two_digits(const char* p) noexcept { return (p[0] - '0') * 10 + (p[1] - '0'); }
-
 // The usual text, "YYYY-MM-DDThh:mm:ss" with every field in range, read at
 // fixed positions; strptime reads such a text the same way. False for any
 // other, which the general reading below takes.
-constexpr char kShape[] = "dddd-dd-ddTdd:dd:dd";
+constexpr char kShape[] = "9999-99-99T99:99:99";
 constexpr size_t kShapeLength = sizeof kShape - 1;
 
-// Each character in turn, stopping at the first that differs (at the
-// latest at the text's terminating zero).
-template <size_t... I>
-bool has_shape(const char* s, std::index_sequence<I...>) noexcept {
-  return ((kShape[I] == 'd' ? is_digit(s[I]) : s[I] == kShape[I]) && ...);
-}
-
 bool read_canonical(const char* s, int32_t fields[6]) noexcept {
-  if (!has_shape(s, std::make_index_sequence<kShapeLength>{})) return false;
-  fields[0] = two_digits(s) * 100 + two_digits(s + 2);
-  fields[1] = two_digits(s + 5);
-  fields[2] = two_digits(s + 8);
-  fields[3] = two_digits(s + 11);
-  fields[4] = two_digits(s + 14);
-  fields[5] = two_digits(s + 17);
+  if (!has_shape(s, kShape)) return false;
+  fields[0] = read_digits<4>(s);
+  fields[1] = read_digits<2>(s + 5);
+  fields[2] = read_digits<2>(s + 8);
+  fields[3] = read_digits<2>(s + 11);
+  fields[4] = read_digits<2>(s + 14);
+  fields[5] = read_digits<2>(s + 17);
   return fields[1] >= 1 && fields[1] <= 12 && fields[2] >= 1 && fields[2] <= 31 &&
          fields[3] <= 23 && fields[4] <= 59 && fields[5] <= 61;
 }
@@ -105,12 +96,6 @@ bool get_number(const char*& p, int32_t lo, int32_t hi, int32_t max_digits, int3
   } while (--n > 0 && v * 10 <= hi && is_digit(*p));
   if (v < lo || v > hi) return false;
   *val = v;
-  return true;
-}
-
-bool literal(const char*& p, char c) noexcept {
-  if (*p != c) return false;
-  ++p;
   return true;
 }
 
@@ -153,8 +138,9 @@ double read_fraction(const char* dot) noexcept {
   return r.ec == std::errc() ? v : 0.0;
 }
 
-}  // namespace
-
+// isodate2unix's reading: *out always gets the classic result; SATTIME_OK
+// when all six date-time fields were read, else SATTIME_EBADTEXT. NULL reads
+// as "".
 int read_isodate(const char* text, double* out) noexcept {
   if (text == nullptr) text = "";
   // strptime into a cleared record: year 1900, January, day 0 until read.
@@ -174,15 +160,15 @@ int read_isodate(const char* text, double* out) noexcept {
     complete = true;
   } else if (get_number(p, 0, 9999, 4, &v)) {
     year = v;
-    if (literal(p, '-') && get_number(p, 1, 12, 2, &v)) {
+    if (scan_char(p, '-') && get_number(p, 1, 12, 2, &v)) {
       month = v;
-      if (literal(p, '-') && get_number(p, 1, 31, 2, &v)) {
+      if (scan_char(p, '-') && get_number(p, 1, 31, 2, &v)) {
         mday = v;
-        if (literal(p, 'T') && get_number(p, 0, 23, 2, &v)) {
+        if (scan_char(p, 'T') && get_number(p, 0, 23, 2, &v)) {
           hour = v;
-          if (literal(p, ':') && get_number(p, 0, 59, 2, &v)) {
+          if (scan_char(p, ':') && get_number(p, 0, 59, 2, &v)) {
             minute = v;
-            if (literal(p, ':') && get_number(p, 0, 61, 2, &v)) {
+            if (scan_char(p, ':') && get_number(p, 0, 61, 2, &v)) {
               second = v;
               complete = true;
             }
@@ -202,18 +188,13 @@ int read_isodate(const char* text, double* out) noexcept {
   return complete ? SATTIME_OK : SATTIME_EBADTEXT;
 }
 
-}  // namespace sattime::detail
+}  // namespace
 
 extern "C" {
 
 SATTIME_API const char* unix2isodate(double t, char zone) {
-  if (t == kFill) return kUndefinedText;
-  if (zone != 'G' && zone != 'L') {
-    fatal_stop(stderr, "-W- %s line %d: Bad timezone argument passed to unix2isodate().\n",
-               __FILE__, __LINE__);
-  }
   thread_local char text[SATTIME_ISODATE_SIZE];
-  return format_isodate(t, zone, text, sizeof text) == SATTIME_OK ? text : kUndefinedText;
+  return classic_text(t, zone, format_isodate, text, 'W', "unix2isodate", __FILE__, __LINE__);
 }
 
 SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
@@ -227,24 +208,14 @@ SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, 
       n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,
       [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); },
       [](char* p, const ZoneFields& f) {
-        p = put2(put2(p, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
+        p = put_year4(p, f.year);
         *p++ = '-';
         p = put2(p, f.month);
         *p++ = '-';
         p = put2(p, f.mday);
         *p = 'T';
       },
-      [](char* p, uint32_t sod) {
-        const uint32_t hour = sod / 3600;
-        const uint32_t rest = sod - hour * 3600;
-        const uint32_t minute = rest / 60;
-        p = put2(p, static_cast<int32_t>(hour));
-        *p++ = ':';
-        p = put2(p, static_cast<int32_t>(minute));
-        *p++ = ':';
-        p = put2(p, static_cast<int32_t>(rest - minute * 60));
-        *p = '.';
-      },
+      [](char* p, uint32_t sod) { *put_clock<':'>(p, sod) = '.'; },
       [](char* p, int32_t ms) {
         p = put3(p, ms);
         p[0] = 'Z';

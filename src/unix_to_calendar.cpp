@@ -1,26 +1,62 @@
 // Unix seconds to UTC calendar parts, and day of year to month and day.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "lanes.hpp"
+
+#include <cmath>
+#include <cstring>
 
 using namespace sattime::detail;
 
 namespace {
 
-// Seconds of day as the classic code sums them: fraction first, then the
-// hour and minute products and the second, in doubles, in that order.
+// Beyond 2^40 seconds either way of 1970 every year lies outside int16, so
+// such times take the fill values without a breakdown; inside it the whole
+// second lies in the core's fast range.
+constexpr double kYearSecondsLimit = 0x1p40;
+static_assert(days_from_civil(32768, 1, 1) * kSecondsPerDay < kYearSecondsLimit);
+static_assert(days_from_civil(-32768, 1, 1) * kSecondsPerDay > -kYearSecondsLimit);
+static_assert(kYearSecondsLimit < kFastSecondsLimit);
+
+// Unix seconds -> UTC fields, the whole second truncated toward zero and
+// `frac` the signed remainder (t - trunc(t), equal to fmod(t, 1.0)). False
+// where unix2yds and friends write fill values: the fill value, NaN, +-inf,
+// a year outside int16.
+struct UnixFields {
+  MarchDate date;  // year still shifted by kShiftYears
+  int16_t year;
+  uint32_t sod;
+  double frac;
+};
+inline bool unix_fields(double t, UnixFields* out) noexcept {
+  if (t == kFill || !(std::fabs(t) < kYearSecondsLimit)) return false;
+  const int64_t whole = static_cast<int64_t>(t);
+  const ShiftedDay s = shifted_day(whole);
+  out->date = march_from_days(s.day);
+  const int64_t year = static_cast<int64_t>(out->date.year) - kShiftYears;
+  if (year < INT16_MIN || year > INT16_MAX) return false;
+  out->year = static_cast<int16_t>(year);
+  out->sod = s.sod;
+  out->frac = t - static_cast<double>(whole);  // exact below 2^53
+  return true;
+}
+
+// Seconds of day as the classic code sums them: the fraction, then the hour
+// and minute products and the second, in doubles. Those three add up to the
+// second of the day exactly, so the sum is the fraction plus that second.
 inline double seconds_of_day(const UnixFields& f) noexcept {
-  return f.frac + ((f.b.hour * 3600.0 + f.b.minute * 60.0) + f.b.second);
+  return f.frac + static_cast<double>(f.sod);
 }
 
 inline void yds_of(double t, int16_t* year, int16_t* day, double* secs) noexcept {
   UnixFields f;
-  if (t == kFill || !unix_to_fields(t, &f)) {
+  if (!unix_fields(t, &f)) {
     *year = kFill16;
     *day = kFill16;
     *secs = kFill;
     return;
   }
-  *year = static_cast<int16_t>(f.b.year);
-  *day = static_cast<int16_t>(f.b.yday);
+  *year = f.year;
+  *day = static_cast<int16_t>(f.date.yday);
   *secs = seconds_of_day(f);
 }
 
@@ -35,15 +71,13 @@ inline void yds_of(double t, int16_t* year, int16_t* day, double* secs) noexcept
 //   negative w borrows a day (86400 + w seconds).
 // - The seconds of day are frac + sod, the sum seconds_of_day makes, for its
 //   hour and minute products add up to sod exactly.
-// - The day count takes march_from_days's steps in 32-bit lanes. A March year
-//   is leap when its year of the century is a multiple of 4, or, for the
-//   century year itself, when the century is; kShiftYears keeps both.
+// - The day count takes march_from_days's steps in 32-bit lanes.
 constexpr double kLaneLimit = 0x1p39;  // about 17,400 years either way of 1970
 static_assert(kLaneLimit / kSecondsPerDay / 365.2425 + 1970 < INT16_MAX);
 static_assert(kLaneLimit / kSecondsPerDay + kShiftDays < UINT32_MAX / 4);
 constexpr size_t kWidth = 4;
-using D2 = double __attribute__((vector_size(2 * sizeof(double))));
-using M2 = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+using D2 = Lanes;
+using M2 = LaneMask;
 using I2 = int32_t __attribute__((vector_size(2 * sizeof(int32_t))));
 using I4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
 using U4 = uint32_t __attribute__((vector_size(4 * sizeof(uint32_t))));
@@ -84,19 +118,8 @@ inline void split_days(D2 v, D2* days, D2* secs) noexcept {
   *secs = fs + (ws + masked(under, kDaysBits));  // -0.0 + +0.0 is +0.0, as sod is
 }
 
-// The March-year steps with division by 1461 for the year of the century,
-// which march_from_days makes by one multiplication; the two agree on every
-// day of a 400-year era.
-constexpr bool year_of_century_steps_agree() {
-  for (uint32_t r1 = 0; r1 < 146097; ++r1) {
-    const uint32_t n2 = 4 * r1 + 3;
-    const uint64_t u2 = uint64_t{2939745} * n2;
-    if (static_cast<uint32_t>(u2 >> 32) != n2 / 1461) return false;
-    if (static_cast<uint32_t>(u2) / 2939745 / 4 != n2 % 1461 / 4) return false;
-  }
-  return true;
-}
-static_assert(year_of_century_steps_agree());
+// The lanes divide by 1461 where march_from_days multiplies by kYearMul:
+// civil.hpp's affine_steps_agree checks the two on every day of an era.
 
 inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
   D2 v[2], days[2], s[2];
@@ -109,8 +132,9 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
                                         __builtin_convertvector(days[1], I2), 0, 1, 2, 3);
   const U4 z = __builtin_convertvector(di + static_cast<int32_t>(kShiftDays), U4);
   const U4 n1 = 4 * z + 3;
-  const U4 century = n1 / 146097;
-  const U4 n2 = (n1 - century * 146097) | 3;
+  constexpr uint32_t kFourCenturies = kDaysPerEra;
+  const U4 century = n1 / kFourCenturies;
+  const U4 n2 = (n1 - century * kFourCenturies) | 3;
   const U4 year_of_century = n2 / 1461;
   const U4 mday0 = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
   const I4 jan_feb = -(mday0 >= 306);
@@ -216,46 +240,48 @@ SATTIME_API void unix2yds(double t, int16_t* year, int16_t* day, double* secs) {
 SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day,
                            double* secs) {
   UnixFields f;
-  if (t == kFill || !unix_to_fields(t, &f)) {
+  if (!unix_fields(t, &f)) {
     *year = *month = *day = kFill16;
     *secs = kFill;
     return;
   }
-  *year = static_cast<int16_t>(f.b.year);
-  *month = static_cast<int16_t>(f.b.month);
-  *day = static_cast<int16_t>(f.b.mday);
+  *year = f.year;
+  *month = static_cast<int16_t>(f.date.month);
+  *day = static_cast<int16_t>(f.date.day);
   *secs = seconds_of_day(f);
 }
 
 SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day,
                              int16_t* hour, int16_t* minute, double* secs) {
   UnixFields f;
-  if (t == kFill || !unix_to_fields(t, &f)) {
+  if (!unix_fields(t, &f)) {
     *year = *month = *day = *hour = *minute = kFill16;
     *secs = kFill;
     return;
   }
-  *year = static_cast<int16_t>(f.b.year);
-  *month = static_cast<int16_t>(f.b.month);
-  *day = static_cast<int16_t>(f.b.mday);
-  *hour = static_cast<int16_t>(f.b.hour);
-  *minute = static_cast<int16_t>(f.b.minute);
-  *secs = f.frac + f.b.second;
+  ZoneFields clock{};
+  clock_fields(f.sod, &clock);
+  *year = f.year;
+  *month = static_cast<int16_t>(f.date.month);
+  *day = static_cast<int16_t>(f.date.day);
+  *hour = static_cast<int16_t>(clock.hour);
+  *minute = static_cast<int16_t>(clock.minute);
+  *secs = f.frac + clock.second;
 }
 
 SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) {
   // The same road as yds2unix then unix2ymds, without the round trip through
-  // a double: the whole-day count is exact either way.
-  // A day of the year itself: January and February directly, the other
-  // months by the March-based month step of march_from_days.
+  // a double: the whole-day count is exact either way. A day of the year
+  // itself takes January and February directly and the other months from
+  // their day of the March year.
   const int32_t leap = is_leap_year(year) ? 1 : 0;
   const int32_t d0 = doy - 1;  // 0 = January 1
   if (d0 >= 0 && d0 < 365 + leap) {
     const int32_t march_day = d0 - 59 - leap;
     if (march_day >= 0) {
-      const uint32_t n3 = 2141 * static_cast<uint32_t>(march_day) + 197913;
-      *month = static_cast<int16_t>(n3 >> 16);
-      *day = static_cast<int16_t>((n3 & 0xFFFF) / 2141 + 1);
+      const MarchMonthDay md = march_month_day(static_cast<uint32_t>(march_day));
+      *month = static_cast<int16_t>(md.month);
+      *day = static_cast<int16_t>(md.day);
     } else {
       *month = static_cast<int16_t>(d0 < 31 ? 1 : 2);
       *day = static_cast<int16_t>(d0 < 31 ? d0 + 1 : d0 - 30);
@@ -264,8 +290,8 @@ SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) 
   }
   // Other days roll into the neighbouring years; 16-bit fields keep both
   // steps inside their fast ranges.
-  const int64_t days = days_from_civil_fast(year, 1, 1) + (doy - 1);
-  const MarchDate md = march_from_days(static_cast<uint32_t>(days + kShiftDays));
+  const int32_t days = days_from_yd16(year, doy);
+  const MarchDate md = march_from_days(static_cast<uint32_t>(days) + kShiftDays);
   const int64_t y = static_cast<int64_t>(md.year) - kShiftYears;
   if (y < INT16_MIN || y > INT16_MAX) {
     *month = *day = kFill16;

@@ -6,17 +6,16 @@
 
 #include <cstdint>
 
-#include "internal.hpp"
+#include "civil.hpp"
+#include "leap.hpp"
 
 namespace sattime::detail {
 
-// Days from 1958-01-01, the TAI58 and CCSDS epoch, to 1970-01-01.
-inline constexpr int64_t kDays1958To1970 = -days_from_civil(1958, 1, 1);
-static_assert(kDays1958To1970 == 4383);
+static_assert(kDays1958To1970 == -days_from_civil(1958, 1, 1));
 // TAI58 seconds of 1970-01-01T00:00:00 on a UTC day count without its
 // TAI-UTC: the midnight that starts UTC day d (days since 1970-01-01) is TAI58
 // (d + 4383) * 86400 + TAI-UTC(d).
-inline constexpr int64_t kTai58DayZero = kDays1958To1970 * kSecondsPerDay;
+inline constexpr int64_t kTai58DayZero = int64_t{kDays1958To1970} * kSecondsPerDay;
 static_assert(kTai58DayZero + 8401 * kSecondsPerDay + 27 == 1104537627,
               "1993-01-01T00:00:00Z is TAI58 1104537627");
 

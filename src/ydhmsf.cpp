@@ -1,8 +1,10 @@
 // Year-day digit strings YYYYDDDhhmmssmmm: the printer shared with
 // unix2ydhmsf, ydhmsf (milliseconds rounded, with carry) and get_time.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "text.hpp"
 
 #include <cstring>
+#include <ctime>
 
 using namespace sattime::detail;
 
@@ -20,7 +22,7 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
     utc_fields(whole, &f);
     if (f.year >= 1000 && f.year <= 9999 && buf != nullptr && size > 16) {
       // The usual text: a four-digit UTC year, sixteen characters.
-      p = put2(put2(buf, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
+      p = put_year4(buf, f.year);
     } else if (f.year - 1900 < INT32_MIN || f.year - 1900 > INT32_MAX) {
       return fail_text(SATTIME_ERANGE, buf, size);
     }
@@ -50,18 +52,8 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
       [zone, rule](double x, char* rec) {
         return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
       },
-      [](char* p, const ZoneFields& f) {
-        p = put2(put2(p, static_cast<int32_t>(f.year / 100)), static_cast<int32_t>(f.year % 100));
-        put3(p, f.yday);
-      },
-      [](char* p, uint32_t sod) {
-        const uint32_t hour = sod / 3600;
-        const uint32_t rest = sod - hour * 3600;
-        const uint32_t minute = rest / 60;
-        p = put2(p, static_cast<int32_t>(hour));
-        p = put2(p, static_cast<int32_t>(minute));
-        put2(p, static_cast<int32_t>(rest - minute * 60));
-      },
+      [](char* p, const ZoneFields& f) { put3(put_year4(p, f.year), f.yday); },
+      [](char* p, uint32_t sod) { put_clock<'\0'>(p, sod); },
       [](char* p, int32_t ms) { *put3(p, ms) = '\0'; });
 }
 
@@ -70,15 +62,13 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
 extern "C" {
 
 SATTIME_API const char* ydhmsf(double t, char zone) {
-  if (t == kFill) return kUndefinedText;
-  if (zone != 'G' && zone != 'L') {
-    fatal_stop(stderr, "-W- %s line %d: Bad timezone argument passed to ydhmsf().\n", __FILE__,
-               __LINE__);
-  }
   thread_local char text[SATTIME_YDHMSF_SIZE];
-  return format_ydhmsf(t, zone, MsRule::kRounded, text, sizeof text) == SATTIME_OK
-             ? text
-             : kUndefinedText;
+  return classic_text(
+      t, zone,
+      [](double x, char z, char* buf, size_t size) {
+        return format_ydhmsf(x, z, MsRule::kRounded, buf, size);
+      },
+      text, 'W', "ydhmsf", __FILE__, __LINE__);
 }
 
 SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size) {

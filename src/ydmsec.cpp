@@ -1,8 +1,9 @@
 // Year/day/millisecond triples: from calendar fields, from two text forms,
 // and moved by a number of milliseconds.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "scan.hpp"
 
-#include <utility>
+#include <cmath>
 
 using namespace sattime::detail;
 
@@ -29,86 +30,37 @@ inline void write_fill(int32_t* year, int32_t* day, int32_t* msec) noexcept {
   *year = *day = *msec = kFill32;
 }
 
-// The white space of the C locale's isspace, which scanf skips before a number.
-constexpr bool is_space(char c) noexcept {
-  return c == ' ' || (c >= '\t' && c <= '\r');
-}
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-// One "%<Width>d" conversion read as the C library's scanf reads it: white
-// space skipped and not counted, then an optional sign that counts against
-// the width, then up to the rest of the width in digits. A sign without a
-// digit, or no digit at all, is a failed conversion. On success p is left on
-// the first character not taken.
-template <int Width>
-inline bool scan_int(const char*& p, int32_t* value) noexcept {
-  static_assert(Width >= 1 && Width <= 9, "the value must fit int32");
-  const char* s = p;
-  while (is_space(*s)) ++s;
-  const bool negative = *s == '-';
-  int left = Width;
-  if (negative || *s == '+') {
-    ++s;
-    --left;
-  }
-  const char* const first_digit = s;
-  int32_t v = 0;
-  for (; left > 0 && is_digit(*s); --left, ++s) v = v * 10 + (*s - '0');
-  if (s == first_digit) return false;
-  *value = negative ? -v : v;
-  p = s;
-  return true;
-}
-
-// A literal character of the pattern: it must be the next character (the
-// terminating zero never matches).
-inline bool scan_char(const char*& p, char c) noexcept {
-  if (*p != c) return false;
-  ++p;
-  return true;
-}
-
-// The common case of both patterns: every field at its full width, with no
-// white space and no sign, so each value sits at a fixed column. In `shape`
-// '9' stands for a digit and any other character for itself. The text is read
-// no further than its first mismatch, so its terminating zero is never passed.
-template <size_t... I>
-inline bool has_shape(const char* p, const char* shape, std::index_sequence<I...>) noexcept {
-  return ((shape[I] == '9' ? is_digit(p[I]) : p[I] == shape[I]) && ...);
-}
-template <size_t N>
-inline bool has_shape(const char* p, const char (&shape)[N]) noexcept {
-  return has_shape(p, shape, std::make_index_sequence<N - 1>());
-}
-inline int32_t two_digits(const char* p) noexcept { return (p[0] - '0') * 10 + (p[1] - '0'); }
-inline int32_t four_digits(const char* p) noexcept {
-  return two_digits(p) * 100 + two_digits(p + 2);
-}
-
+// The two patterns read as scanf reads them, out of line so that the common
+// case below keeps its registers.
 // "%4d%2d%2d%2d%2d%2d%2d": true when all seven values were read.
-inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
-  if (has_shape(p, "9999999999999999")) {
-    f[0] = four_digits(p);
-    for (int i = 1; i < 7; ++i) f[i] = two_digits(p + 2 + 2 * i);
-    return true;
-  }
-  return scan_int<4>(p, &f[0]) && scan_int<2>(p, &f[1]) && scan_int<2>(p, &f[2]) &&
-         scan_int<2>(p, &f[3]) && scan_int<2>(p, &f[4]) && scan_int<2>(p, &f[5]) &&
-         scan_int<2>(p, &f[6]);
+[[gnu::noinline]] bool scan_compact_general(const char* p, int32_t f[7]) noexcept {
+  return scan_int(p, 4, &f[0]) && scan_int(p, 2, &f[1]) && scan_int(p, 2, &f[2]) &&
+         scan_int(p, 2, &f[3]) && scan_int(p, 2, &f[4]) && scan_int(p, 2, &f[5]) &&
+         scan_int(p, 2, &f[6]);
 }
 
 // "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
 // 'Z' cannot change the count, so it is not looked at.
+[[gnu::noinline]] bool scan_iso_general(const char* p, int32_t f[6]) noexcept {
+  return scan_int(p, 4, &f[0]) && scan_char(p, '-') && scan_int(p, 2, &f[1]) &&
+         scan_char(p, '-') && scan_int(p, 2, &f[2]) && scan_char(p, 'T') &&
+         scan_int(p, 2, &f[3]) && scan_char(p, ':') && scan_int(p, 2, &f[4]) &&
+         scan_char(p, ':') && scan_int(p, 2, &f[5]);
+}
+
+// Both patterns with their common case first: every field at its full width,
+// with no white space and no sign, so each value sits at a fixed column.
+inline bool scan_compact(const char* p, int32_t f[7]) noexcept {
+  if (!has_shape(p, "9999999999999999")) return scan_compact_general(p, f);
+  f[0] = read_digits<4>(p);
+  for (int i = 1; i < 7; ++i) f[i] = read_digits<2>(p + 2 + 2 * i);
+  return true;
+}
 inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
-  if (has_shape(p, "9999-99-99T99:99:99")) {
-    f[0] = four_digits(p);
-    for (int i = 1; i < 6; ++i) f[i] = two_digits(p + 2 + 3 * i);
-    return true;
-  }
-  return scan_int<4>(p, &f[0]) && scan_char(p, '-') && scan_int<2>(p, &f[1]) &&
-         scan_char(p, '-') && scan_int<2>(p, &f[2]) && scan_char(p, 'T') &&
-         scan_int<2>(p, &f[3]) && scan_char(p, ':') && scan_int<2>(p, &f[4]) &&
-         scan_char(p, ':') && scan_int<2>(p, &f[5]);
+  if (!has_shape(p, "9999-99-99T99:99:99")) return scan_iso_general(p, f);
+  f[0] = read_digits<4>(p);
+  for (int i = 1; i < 6; ++i) f[i] = read_digits<2>(p + 2 + 3 * i);
+  return true;
 }
 
 }  // namespace

@@ -1,34 +1,14 @@
 // Zulu strings: a run of digits, year and day of year then as many time
 // fields as the length allows, read as UTC.
-#include "internal.hpp"
+#include "civil.hpp"
+#include "scan.hpp"
+#include "stop.hpp"
 
 #include <cstring>
 
 using namespace sattime::detail;
 
 namespace {
-
-bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-
-// One "%<width>d" conversion as sscanf performs it: white space skipped and
-// not counted in the width, an optional sign counted in it, then digits up
-// to the rest of the width. False when no digit is read (a sign alone too).
-bool scan_int(const char*& p, int32_t width, int32_t* value) noexcept {
-  while (is_space(*p)) ++p;
-  bool negative = false;
-  if (*p == '+' || *p == '-') {
-    negative = *p++ == '-';
-    --width;
-  }
-  if (width == 0 || !is_digit(*p)) return false;
-  int32_t v = 0;
-  do {
-    v = v * 10 + (*p++ - '0');
-  } while (--width > 0 && is_digit(*p));
-  *value = negative ? -v : v;
-  return true;
-}
 
 // The fields a length names: how many, and the width of the last (3 for
 // milliseconds, 2 for hundredths). The widths before it are 4, 3, 2, 2, 2.
@@ -70,17 +50,8 @@ bool all_digits(const char* text, size_t span) noexcept {
   return digits_word(text, word) && digits_word(text + span - word, word);
 }
 
-template <int N>
-int32_t fixed_digits(const char* p) noexcept {
-  int32_t v = 0;
-  for (int i = 0; i < N; ++i) v = v * 10 + (p[i] - '0');
-  return v;
-}
-
-}  // namespace
-
-namespace sattime::detail {
-
+// zulu2unix's reading: *out is written only for kOk. NULL has a bad length.
+enum class ZuluRead { kOk, kBadLength, kTooFewValues };
 ZuluRead read_zulu(const char* text, double* out) noexcept {
   if (text == nullptr) return ZuluRead::kBadLength;
   // Longer texts have no pattern; no need to measure them to the end.
@@ -93,12 +64,12 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
   if (all_digits(text, pat.span)) {
     // The usual text: every field is its full width of digits.
     read = pat.fields;
-    v[0] = fixed_digits<4>(text);
-    v[1] = fixed_digits<3>(text + 4);
-    if (read > 2) v[2] = fixed_digits<2>(text + 7);
-    if (read > 3) v[3] = fixed_digits<2>(text + 9);
-    if (read > 4) v[4] = fixed_digits<2>(text + 11);
-    if (read > 5) v[5] = pat.last_width == 3 ? fixed_digits<3>(text + 13) : fixed_digits<2>(text + 13);
+    v[0] = read_digits<4>(text);
+    v[1] = read_digits<3>(text + 4);
+    if (read > 2) v[2] = read_digits<2>(text + 7);
+    if (read > 3) v[3] = read_digits<2>(text + 9);
+    if (read > 4) v[4] = read_digits<2>(text + 11);
+    if (read > 5) v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
   } else {
     const char* p = text;
     while (read < pat.fields) {
@@ -118,7 +89,7 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
   return ZuluRead::kOk;
 }
 
-}  // namespace sattime::detail
+}  // namespace
 
 extern "C" {
 

@@ -7,7 +7,7 @@
 
 #include <gtest/gtest.h>
 
-#include "internal.hpp"
+#include "civil.hpp"
 #include "sattime.h"
 
 namespace {
@@ -246,6 +246,73 @@ TEST(Jdate, EveryThirtyTwoBitInputReturnsZero) {
   for (int64_t j = kI32Min; j <= kI32Max; j += 65521) {
     int32_t y = 0, d = 0;
     ASSERT_EQ(0, jdate(static_cast<int32_t>(j), &y, &d)) << "julian " << j;
+  }
+}
+
+// ---- The calendar core under the conversions: its fast and wide forms agree
+// on both sides of every border between them, and the UTC breakdown agrees
+// with glibc's gmtime_r.
+
+namespace civil = sattime::detail;
+
+void expect_civil_round_trip(int64_t z) {
+  const civil::CivilDate fast = civil::civil_from_days(z);
+  const civil::CivilDate wide = civil::civil_from_days_wide(z);
+  ASSERT_EQ(wide.year, fast.year) << "day " << z;
+  ASSERT_EQ(wide.month, fast.month) << "day " << z;
+  ASSERT_EQ(wide.day, fast.day) << "day " << z;
+  ASSERT_EQ(z, civil::days_from_civil(fast.year, fast.month, fast.day)) << "day " << z;
+  ASSERT_EQ(z, civil::days_from_civil_wide(fast.year, fast.month, fast.day)) << "day " << z;
+}
+
+TEST(CivilCore, FastAndWideFormsAgreeAcrossTheirBorders) {
+  for (const int64_t centre : {-civil::kFastDayLimit, int64_t{0}, civil::kFastDayLimit,
+                               civil::days_from_civil_wide(-civil::kFastYearLimit, 1, 1),
+                               civil::days_from_civil_wide(civil::kFastYearLimit, 1, 1)}) {
+    for (int64_t z = centre - 800; z <= centre + 800; ++z) {
+      expect_civil_round_trip(z);
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int64_t z = -(int64_t{1} << 40); z < (int64_t{1} << 40); z += 10000019) {
+    expect_civil_round_trip(z);
+    if (HasFatalFailure()) return;
+  }
+}
+
+void expect_utc_fields_match_gmtime(int64_t secs) {
+  const std::time_t t = static_cast<std::time_t>(secs);
+  std::tm tm{};
+  ASSERT_NE(nullptr, gmtime_r(&t, &tm)) << secs;
+  const civil::ZoneFields f = civil::utc_fields(secs);
+  ASSERT_EQ(int64_t{tm.tm_year} + 1900, f.year) << secs;
+  ASSERT_EQ(tm.tm_mon + 1, f.month) << secs;
+  ASSERT_EQ(tm.tm_mday, f.mday) << secs;
+  ASSERT_EQ(tm.tm_yday + 1, f.yday) << secs;
+  ASSERT_EQ(tm.tm_hour, f.hour) << secs;
+  ASSERT_EQ(tm.tm_min, f.minute) << secs;
+  ASSERT_EQ(tm.tm_sec, f.second) << secs;
+  ASSERT_EQ(0, f.gmtoff) << secs;
+}
+
+TEST(CivilCore, UtcFieldsAgreeWithGmtime) {
+  constexpr int64_t kBorder = civil::kFastSecondsLimit;
+  for (const int64_t centre : {-kBorder, int64_t{0}, kBorder}) {
+    for (int64_t s = centre - 3 * civil::kSecondsPerDay; s <= centre + 3 * civil::kSecondsPerDay;
+         s += 997) {
+      expect_utc_fields_match_gmtime(s);
+      if (HasFatalFailure()) return;
+    }
+    for (int64_t s = centre - 100; s <= centre + 100; ++s) {
+      expect_utc_fields_match_gmtime(s);
+      if (HasFatalFailure()) return;
+    }
+  }
+  // gmtime_r reaches years within int: about 6.7e16 seconds either way.
+  constexpr int64_t kFar = int64_t{1} << 55;
+  for (int64_t s = -kFar; s < kFar; s += kFar / 50000 + 7) {
+    expect_utc_fields_match_gmtime(s);
+    if (HasFatalFailure()) return;
   }
 }
 

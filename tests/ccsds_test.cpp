@@ -79,6 +79,18 @@ TEST(CcsdsToYds, FieldEdges) {
 // then moved into the leap second at the end of their day): glibc names the
 // day, the seconds are the two fields' sum, and yds2unix of the result is
 // the instant to within the doubles' resolution.
+// The year and day of every 16-bit day count are jdate's for the day's
+// Julian day number (1958-01-01 is 2436205).
+TEST(CcsdsToYds, EveryDayCountIsJdateOfItsJulianDay) {
+  for (uint32_t n = 0; n <= 65535; ++n) {
+    int32_t want_year = 0, want_day = 0;
+    jdate(static_cast<int32_t>(n) + 2436205, &want_year, &want_day);
+    const Yds got = decode(encode(n, 0, 0));
+    ASSERT_EQ(want_year, got.year) << "day count " << n;
+    ASSERT_EQ(want_day, got.day) << "day count " << n;
+  }
+}
+
 TEST(CcsdsToYds, DecodesRandomInstants) {
   constexpr int64_t kUsPerDay = int64_t{86400} * 1000000;
   std::mt19937_64 rng(1958);

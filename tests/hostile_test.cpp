@@ -20,12 +20,15 @@
 #include <thread>
 #include <vector>
 
+#include <erfa.h>
+
 #include <gtest/gtest.h>
 
 #include "child.hpp"
 #include "host_text.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "temp_tree.hpp"
 
 using sattime::test::ChildResult;
 using sattime::test::HostForm;
@@ -35,6 +38,7 @@ using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
+using sattime::test::TempTree;
 
 namespace {
 
@@ -170,31 +174,112 @@ TEST(HostileFields, CalendarToUnix) {
   EXPECT_EQ(-0.0, yds2unix(1970, 1, -0.0));
 }
 
-// jdate names a proleptic Gregorian date from 0001-01-01 to 9999-12-31;
-// beyond that it gives the classic formula's numbers, without overflow.
-TEST(HostileFields, JulianDays) {
-  struct Case { const char* what; int32_t julian; };
-  constexpr Case kCases[] = {
-      {"smallest int32", INT32_MIN}, {"largest int32", INT32_MAX},
-      {"zero", 0},                   {"minus one", -1},
-      {"the fill value", kFill32},
-  };
-  for (const Case& c : kCases) {
-    SCOPED_TRACE(c.what);
-    int32_t y = 0, d = 0;
-    EXPECT_EQ(0, jdate(c.julian, &y, &d));
+// jdate names a proleptic Gregorian date from 0001-01-01 on; the hostile
+// ends of its input are checked against ERFA and, past ERFA's range, against
+// a naive day counter: one whole year at a time from 0001-01-01 (JDN
+// 1721426), then one day at a time.
+struct YearDay {
+  int64_t year, day;
+};
+YearDay naive_year_day(int64_t julian) {
+  YearDay yd{1, julian - 1721426 + 1};
+  while (yd.day > 365 + isleap(static_cast<int32_t>(yd.year))) {
+    yd.day -= 365 + isleap(static_cast<int32_t>(yd.year));
+    ++yd.year;
   }
+  return yd;
+}
+void next_day(YearDay* yd) {
+  if (++yd->day > 365 + isleap(static_cast<int32_t>(yd->year))) {
+    yd->day = 1;
+    ++yd->year;
+  }
+}
+
+// Year and day of year of a Julian day number as ERFA has them.
+YearDay erfa_year_day(int64_t julian) {
+  int y = 0, m = 0, d = 0;
+  double fd = 0, jd0 = 0, mjd = 0, mjd1 = 0;
+  EXPECT_EQ(0, eraJd2cal(static_cast<double>(julian), 0.0, &y, &m, &d, &fd)) << julian;
+  eraCal2jd(y, m, d, &jd0, &mjd);
+  eraCal2jd(y, 1, 1, &jd0, &mjd1);
+  return {y, static_cast<int64_t>(mjd - mjd1) + 1};
+}
+
+void expect_jdate(int64_t julian, YearDay want) {
   int32_t y = 0, d = 0;
-  jdate(1721426, &y, &d);
-  EXPECT_EQ(1, y);
-  EXPECT_EQ(1, d);
-  jdate(5373484, &y, &d);
-  EXPECT_EQ(9999, y);
-  EXPECT_EQ(365, d);
+  jdate(static_cast<int32_t>(julian), &y, &d);
+  ASSERT_EQ(want.year, y) << "julian " << julian;
+  ASSERT_EQ(want.day, d) << "julian " << julian;
+}
+
+TEST(HostileFields, JulianDaysAtTheEndsOfYears1To9999AgreeWithErfa) {
+  for (const int64_t centre : {int64_t{1721426}, int64_t{5373484}}) {
+    for (int64_t j = centre - 2000; j <= centre + 2000; ++j) {
+      if (j < 1721426) continue;  // no year 0 before it: not ERFA's numbering
+      expect_jdate(j, erfa_year_day(j));
+      if (HasFatalFailure()) return;
+    }
+  }
+}
+
+TEST(HostileFields, JulianDaysUpToTheLargest32BitNumberAgreeWithANaiveCounter) {
+  // The counter is checked against ERFA where both reach.
+  for (const int64_t j : {int64_t{1721426}, int64_t{2451604}, int64_t{5373484},
+                          int64_t{999999999}}) {
+    const YearDay n = naive_year_day(j), e = erfa_year_day(j);
+    ASSERT_EQ(e.year, n.year) << j;
+    ASSERT_EQ(e.day, n.day) << j;
+  }
+  constexpr int64_t kFirst = int64_t{INT32_MAX} - 200000;
+  YearDay want = naive_year_day(kFirst);
+  for (int64_t j = kFirst; j <= INT32_MAX; ++j, next_day(&want)) {
+    expect_jdate(j, want);
+    if (HasFatalFailure()) return;
+  }
+}
+
+// Below 0 the day numbers name no meaningful date, but every one of them is
+// defined behaviour (the sanitizer build runs these windows) and lands in a
+// year no later than that of day 0 (written -4714).
+TEST(HostileFields, JulianDaysBelowZeroLandBeforeDayZerosYear) {
+  int32_t y0 = 0, d0 = 0;
+  jdate(0, &y0, &d0);
+  ASSERT_EQ(-4714, y0);
+  const auto check = [y0](int64_t j) {
+    int32_t y = 0, d = 0;
+    jdate(static_cast<int32_t>(j), &y, &d);
+    ASSERT_LE(y, y0) << "julian " << j;
+  };
+  for (const int64_t start : {int64_t{INT32_MIN}, int64_t{kFill32} - 1000, int64_t{-2000}}) {
+    for (int64_t j = start; j < start + 2000; ++j) {
+      check(j);
+      if (HasFatalFailure()) return;
+    }
+  }
+  for (int64_t j = INT32_MIN; j < 0; j += 65521) {
+    check(j);
+    if (HasFatalFailure()) return;
+  }
+}
+
+TEST(HostileFields, JdayOverTheWhole16BitRangeFollowsItsFormula) {
+  // The documented formula in 64 bits, for every 16-bit year at hostile
+  // months and days: no term wraps in 32 bits.
+  const auto formula = [](int64_t y, int64_t m, int64_t d) {
+    return 367 * y - (7 * (y + (m + 9) / 12)) / 4 + (275 * m) / 9 + d + 1721014;
+  };
+  for (int32_t y = INT16_MIN; y <= INT16_MAX; ++y) {
+    for (const int16_t m : {int16_t{INT16_MIN}, int16_t{0}, int16_t{1}, int16_t{2},
+                            int16_t{3}, int16_t{12}, int16_t{13}, int16_t{INT16_MAX}}) {
+      for (const int16_t d : {int16_t{INT16_MIN}, int16_t{0}, int16_t{1}, int16_t{INT16_MAX}}) {
+        const int16_t y16 = static_cast<int16_t>(y);
+        ASSERT_EQ(formula(y, m, d), jday(y16, m, d)) << y << "-" << m << "-" << d;
+      }
+    }
+  }
   EXPECT_EQ(1, isleap(INT32_MIN));  // -2^31 is a multiple of 400
   EXPECT_EQ(0, isleap(INT32_MAX));
-  // The four-year formula over the whole 16-bit range, without a wrap.
-  EXPECT_LT(jday(INT16_MIN, INT16_MIN, INT16_MIN), jday(INT16_MAX, INT16_MAX, INT16_MAX));
 }
 
 // Hostile texts for the two triple scanners: the fill value in all three
@@ -551,26 +636,6 @@ TEST(HostileText, Zulu2unix) {
 // ---- Leap-second files -----------------------------------------------------------
 // Each scenario runs in a child process: the table is loaded once per process.
 
-// A scratch QXVARROOT, removed with everything in it.
-class ScratchRoot {
- public:
-  ScratchRoot() {
-    char name[] = "/tmp/sattime-hostile-XXXXXX";
-    path_ = mkdtemp(name);
-  }
-  ~ScratchRoot() { std::system(("rm -rf '" + path_ + "'").c_str()); }
-  ScratchRoot(const ScratchRoot&) = delete;
-  ScratchRoot& operator=(const ScratchRoot&) = delete;
-  const std::string& path() const { return path_; }
-  void dir(const std::string& rel) const { mkdir((path_ + "/" + rel).c_str(), 0700); }
-  void file(const std::string& rel, const std::string& bytes) const {
-    std::ofstream(path_ + "/" + rel, std::ios::binary) << bytes;
-  }
-
- private:
-  std::string path_;
-};
-
 // The entries after 1992 that glibc's fscanf reads from the bytes, capped
 // at 32: the oracle for what the loader must take from a hostile file.
 int fscanf_count(const std::string& bytes) {
@@ -617,10 +682,10 @@ TEST(HostileLeapFiles, GarbageOfOneMegabyte) {
   std::mt19937 rng(20261220);
   std::string garbage(1 << 20, '\0');
   for (char& c : garbage) c = static_cast<char>(rng());
-  ScratchRoot root;
-  root.dir("common");
-  root.file("common/tai-utc.dat", garbage);
-  ScopedEnv env("QXVARROOT", root.path().c_str());
+  TempTree root("hostile");
+  root.mkdir("common");
+  root.write("common/tai-utc.dat", garbage);
+  ScopedEnv env("QXVARROOT", root.root().c_str());
   const int want = fscanf_count(garbage);
   const LoadOutcome o = load_both();
   EXPECT_EQ(want < 32 ? SATTIME_OK : SATTIME_EFULL, o.status);
@@ -632,26 +697,26 @@ TEST(HostileLeapFiles, GarbageOfOneMegabyte) {
 }
 
 TEST(HostileLeapFiles, DirectoryInPlaceOfTheFile) {
-  ScratchRoot root;
-  root.dir("common");
-  root.dir("common/tai-utc.dat");
-  ScopedEnv env("QXVARROOT", root.path().c_str());
+  TempTree root("hostile");
+  root.mkdir("common");
+  root.mkdir("common/tai-utc.dat");
+  ScopedEnv env("QXVARROOT", root.root().c_str());
   LoadOutcome o = load_both();
   EXPECT_EQ(SATTIME_ENOFILE, o.status);
   EXPECT_EQ(1, o.classic.exit_status);
-  EXPECT_TRUE(std::regex_match(o.classic.out, not_found(root.path()))) << o.classic.out;
+  EXPECT_TRUE(std::regex_match(o.classic.out, not_found(root.root()))) << o.classic.out;
   EXPECT_EQ("", o.classic.err);
 
   // The directory is passed over for the next file that opens.
-  root.dir("pelta");
-  root.file("pelta/leapsec.dat", "header\n 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0 S\n");
+  root.mkdir("pelta");
+  root.write("pelta/leapsec.dat", "header\n 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0 S\n");
   const ChildResult r = run_in_child([] {
     const char* path = nullptr;
     int32_t count = -1;
     const int status = sattime_leapsecond_info(&path, &count, nullptr);
     std::printf("%d %d %s", status, count, path);
   });
-  EXPECT_EQ("0 1 " + root.path() + "/pelta/leapsec.dat", r.out);
+  EXPECT_EQ("0 1 " + root.root() + "/pelta/leapsec.dat", r.out);
 }
 
 TEST(HostileLeapFiles, RootOfFiveThousandCharacters) {

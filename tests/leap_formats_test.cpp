@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-#include "internal.hpp"
+#include "leap.hpp"
 #include "sattime.h"
 #include "sha1.hpp"
 

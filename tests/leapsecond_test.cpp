@@ -24,9 +24,10 @@
 #include <vector>
 
 #include "child.hpp"
-#include "internal.hpp"
+#include "leap.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "temp_tree.hpp"
 
 using sattime::detail::kLeapSlots;
 using sattime::detail::LeapTable;
@@ -35,6 +36,7 @@ using sattime::test::ChildResult;
 using sattime::test::expect_passes_in_child;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
+using sattime::test::TempTree;
 
 namespace {
 
@@ -388,34 +390,6 @@ TEST(BundledFile, StepsFrom1972MatchTzdata) {
 
 // ---- The loader, one process per scenario --------------------------------
 
-// A temporary run-time data tree, removed at the end of the test.
-class FixtureTree {
- public:
-  FixtureTree() {
-    char name[] = "/tmp/sattime-leap-XXXXXX";
-    if (mkdtemp(name) != nullptr) root_ = name;
-  }
-  ~FixtureTree() {
-    std::error_code ignored;
-    if (!root_.empty()) std::filesystem::remove_all(root_, ignored);
-  }
-  FixtureTree(const FixtureTree&) = delete;
-  FixtureTree& operator=(const FixtureTree&) = delete;
-
-  const std::string& root() const { return root_; }
-  void write(const std::string& rel, const std::string& content) const {
-    const std::filesystem::path path = std::filesystem::path(root_) / rel;
-    std::filesystem::create_directories(path.parent_path());
-    std::ofstream(path, std::ios::binary) << content;
-  }
-  void mkdir(const std::string& rel) const {
-    std::filesystem::create_directories(std::filesystem::path(root_) / rel);
-  }
-
- private:
-  std::string root_;
-};
-
 // A fatal stop: one message on standard output, nothing on standard error,
 // exit status 1. "-E- <source>:<line> - " + text when located, else
 // "-E- " + text.
@@ -502,7 +476,7 @@ TEST(LeapFile, Scenarios) {
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
-    FixtureTree tree;
+    TempTree tree;
     ASSERT_FALSE(tree.root().empty());
     for (const auto& [path, content] : s.files) tree.write(path, content);
     for (const std::string& dir : s.dirs) tree.mkdir(dir);
@@ -580,13 +554,13 @@ void call_lookup(const char* call) {
 
 // A leap file that opens but whose reading fails (EIO at offset 0): the
 // process's own memory file, reached through a symbolic link.
-void link_unreadable(const FixtureTree& tree, const std::string& rel) {
+void link_unreadable(const TempTree& tree, const std::string& rel) {
   tree.mkdir(std::filesystem::path(rel).parent_path().string());
   std::filesystem::create_symlink("/proc/self/mem", std::filesystem::path(tree.root()) / rel);
 }
 
 TEST(LeapFile, FatalStops) {
-  FixtureTree empty, full, full_third, unreadable;
+  TempTree empty, full, full_third, unreadable;
   full.write("common/tai-utc.dat", kHeader + records_after_1992(32));
   full_third.write("pelta/leapsec.dat", kHeader + records_after_1992(40));
   link_unreadable(unreadable, "common/tai-utc.dat");
@@ -627,7 +601,7 @@ TEST(LeapFile, FatalStops) {
 }
 
 TEST(LeapFile, NonFatalLoadReportsAndRetries) {
-  FixtureTree tree;
+  TempTree tree;
   ScopedEnv env("QXVARROOT", nullptr);
   expect_passes_in_child([&] {
     EXPECT_EQ(SATTIME_ENOROOT, init_leapsecond_arrays_r());
@@ -670,7 +644,7 @@ TEST(LeapFile, ReadOncePerProcess) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    FixtureTree tree;
+    TempTree tree;
     tree.write("common/tai-utc.dat", c.first);
     ScopedEnv env("QXVARROOT", tree.root().c_str());
     expect_passes_in_child([&] {
@@ -757,7 +731,7 @@ LeapStatus status_or_fail() {
 }
 
 TEST(LeapData, ListAtTheClassicPathLoads) {
-  FixtureTree tree;
+  TempTree tree;
   tree.write("common/tai-utc.dat", read_file(kBundledList));
   ScopedEnv env("QXVARROOT", tree.root().c_str());
   ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
@@ -796,7 +770,7 @@ TEST(LeapData, StatusOfTheBundledTree) {
 }
 
 TEST(LeapData, StatusOfEachFixture) {
-  FixtureTree tree;
+  TempTree tree;
   tree.write("garbled.dat", kHeader + k1993Jul + " 1994 JUL  1 =JD 2449534.5 TAI-UTC= 29.0\n" +
                                 "1995 J\xff\n" + k1994Jul);
   struct Case {
@@ -864,7 +838,7 @@ void hang_guard() { alarm(60); }
 
 TEST(LeapData, RefusesWhatCannotBeALeapFile) {
   const std::string record = kHeader + k1993Jul;
-  FixtureTree fifo, device, big, at_cap;
+  TempTree fifo, device, big, at_cap;
   ASSERT_EQ(0, mkfifo((fifo.root() + "/fifo").c_str(), 0600));
   fifo.mkdir("common");
   ASSERT_EQ(0, mkfifo((fifo.root() + "/common/tai-utc.dat").c_str(), 0600));
@@ -910,7 +884,7 @@ TEST(LeapData, RefusesWhatCannotBeALeapFile) {
 }
 
 TEST(LeapData, LoadReplacesTheTableOrLeavesIt) {
-  FixtureTree tree;
+  TempTree tree;
   tree.write("wrong-hash.list", wrong_hash_list());
   tree.write("full.dat", kHeader + records_after_1992(32));
   const std::string wrong = tree.root() + "/wrong-hash.list";
@@ -956,7 +930,7 @@ TEST(LeapData, LoadReplacesTheTableOrLeavesIt) {
 }
 
 TEST(LeapData, FatalStopsNameTheFile) {
-  FixtureTree tree;
+  TempTree tree;
   tree.write("wrong-hash.list", wrong_hash_list());
   tree.write("big/common/tai-utc.dat", std::string((1 << 20) + 1, '\n'));
   const std::string wrong = tree.root() + "/wrong-hash.list";

@@ -13,7 +13,7 @@
 
 #include "child.hpp"
 #include "host_text.hpp"
-#include "internal.hpp"
+#include "text.hpp"
 #include "sattime.h"
 #include "scan_times.hpp"
 #include "scoped_env.hpp"
@@ -149,7 +149,8 @@ testing::AssertionResult same_as_gmtime(int64_t whole) {
 }  // namespace
 
 // Every day of 6,000 years around 1970 (a different second of each), the
-// ends of the fast 32-bit day range and the ends of the host's year range.
+// ends of the calendar core's fast day range, those of an earlier 32-bit
+// range, and the ends of the host's year range.
 TEST(Unix2Isodate, UtcFieldsMatchGmtimeEveryDay) {
   for (int64_t day = -1100000; day < 1100000; ++day) {
     ASSERT_TRUE(same_as_gmtime(day * 86400 + (day * 7919) % 86400));
@@ -158,7 +159,9 @@ TEST(Unix2Isodate, UtcFieldsMatchGmtimeEveryDay) {
   constexpr int64_t kFastEnd = (int64_t{1} << 30) + kFastFirst;
   const int64_t last = static_cast<int64_t>(jan1(int64_t{INT32_MAX} + 1900 + 1));
   const int64_t first = static_cast<int64_t>(jan1(int64_t{INT32_MIN} + 1900));
-  for (const int64_t edge : {kFastFirst * 86400, kFastEnd * 86400, last, first}) {
+  constexpr int64_t kCoreBorder = sattime::detail::kFastDayLimit;
+  for (const int64_t edge : {kFastFirst * 86400, kFastEnd * 86400, -kCoreBorder * 86400,
+                             kCoreBorder * 86400, last, first}) {
     for (int64_t d = -3 * 86400; d <= 3 * 86400; d += 3600) ASSERT_TRUE(same_as_gmtime(edge + d));
   }
 }

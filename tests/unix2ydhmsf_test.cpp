@@ -8,7 +8,7 @@
 
 #include "child.hpp"
 #include "host_text.hpp"
-#include "internal.hpp"
+#include "text.hpp"
 #include "sattime.h"
 #include "scan_times.hpp"
 #include "scoped_env.hpp"

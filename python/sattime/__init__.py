@@ -35,6 +35,10 @@ from ._tai import (LeapSecondInfo, init_leapsecond_arrays, leapsecond_info,
 from ._leap import (LeapStatus, SattimeWarning, leap_status, leap_load, EHASH, LEAP_TAIUTC,
                     LEAP_LIST, LEAP_IERS)
 
+from ._ccsds import (Instant, CucFormat, CdsFormat, INSTANT_DTYPE, PFIELD_CUC_AGENCY, PFIELD_CUC,
+                     PFIELD_CDS, cuc_decode, cuc_encode, cds_decode, cds_encode, cuc_to_unix,
+                     cuc_to_tai58, cds_to_unix, cds_to_tai58, pfield_read, pfield_write)
+
 TIME_UNDEFINED = -32767
 __version__ = "1.0.0"
 

@@ -13,7 +13,7 @@
 #include <string>
 #include <vector>
 
-#include "internal.hpp"
+#include "text.hpp"
 
 namespace sattime::test {
 
