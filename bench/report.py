@@ -32,6 +32,11 @@ CODE_BULK = ["cuc_decode_n", "cuc_to_tai58_n", "cuc_to_unix_n", "cuc_encode_n", 
 # The bulk forms over sorted scan times (bench/inputs.hpp), beside the random inputs.
 BULK_SCAN = [f"{op}:{scan}" for op in ["unix2yds_n", "unix2isodate_n", "ydhmsf_n", "unix2ydhmsf_n"]
              for scan in ["scan_1ms", "scan_10hz"]]
+# Exact instants beside the classic functions doing the same conversion.
+INSTANT = [("sattime_from_civil", "ymds2unix"), ("sattime_to_civil", "unix2ymds"),
+           ("sattime_parse", "isodate2unix"), ("sattime_format", "unix2isodate")]
+INSTANT_BULK = ["sattime_from_unix_n", "sattime_to_unix_n", "sattime_parse_n",
+                "sattime_format_n"]
 UTC, NY = "UTC", "America/New_York"
 
 # (operations, reference, kind, factor, zones or None for all, binding metric)
@@ -54,7 +59,7 @@ TARGETS = [
     (BULK_SCAN, "loop", "fewer", 2, None, "ns"),
     (CODE_DECODE, "hand", "within", 1.5, None, "ir"),
     (CODE_BULK, "loop", "fewer", 2, None, "ns"),
-]
+] + [([op], classic, "within", 1.5, None, "ir") for op, classic in INSTANT]
 UNITS = {"ns": "ns per call", "ir": "instructions per call"}
 
 

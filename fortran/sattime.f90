@@ -44,6 +44,11 @@ module sattime
             isodate2ydmsec, ydhmsf, unix2ydhmsf, get_time, zulu2unix, unix2isodate_r, &
             ydhmsf_r, unix2ydhmsf_r, zulu2unix_r, isodate2unix_r, sattime_leapsecond_info, &
             unix2isodate_n, ydhmsf_n, unix2ydhmsf_n
+  ! The bind(C) interfaces behind the generic names above, by their C kinds.
+  public :: c_yds2unix, c_ymds2unix, c_unix2yds, c_unix2ymds, c_unix2ymdhms, c_yd2md, &
+            c_isleap, c_jday, c_jdate, c_ymdhms2ydmsec, c_addmsec, c_leapseconds_since_1993, &
+            c_leapseconds_since_1993_unix, c_unix_to_tai93, c_tai93_to_unix, c_unix_to_tai58, &
+            c_tai58_to_unix, c_yds2tai93
   public :: c_sattime_strerror, c_sattime_version, c_unix2isodate, c_isodate2unix, &
             c_date2ydmsec, c_isodate2ydmsec, c_ydhmsf, c_unix2ydhmsf, c_get_time, &
             c_zulu2unix, c_unix2isodate_r, c_ydhmsf_r, c_unix2ydhmsf_r, c_zulu2unix_r, &
@@ -59,7 +64,7 @@ module sattime
       import :: c_int64_t
     end function
 
-    real(c_double) function yds2unix(year, day, secs) bind(C, name="yds2unix")
+    pure real(c_double) function c_yds2unix(year, day, secs) bind(C, name="yds2unix")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, day
       real(c_double), value :: secs
@@ -70,57 +75,57 @@ module sattime
       integer(c_int16_t), intent(in) :: year, day
       real(c_double), intent(in) :: secs
     end function
-    real(c_double) function ymds2unix(year, month, day, secs) bind(C, name="ymds2unix")
+    pure real(c_double) function c_ymds2unix(year, month, day, secs) bind(C, name="ymds2unix")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, month, day
       real(c_double), value :: secs
     end function
 
-    subroutine unix2yds(t, year, day, secs) bind(C, name="unix2yds")
+    pure subroutine c_unix2yds(t, year, day, secs) bind(C, name="unix2yds")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, day
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine unix2ymds(t, year, month, day, secs) bind(C, name="unix2ymds")
+    pure subroutine c_unix2ymds(t, year, month, day, secs) bind(C, name="unix2ymds")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, month, day
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine unix2ymdhms(t, year, month, day, hour, minute, secs) bind(C, name="unix2ymdhms")
+    pure subroutine c_unix2ymdhms(t, year, month, day, hour, minute, secs) bind(C, name="unix2ymdhms")
       import :: c_double, c_int16_t
       real(c_double), value :: t
       integer(c_int16_t), intent(out) :: year, month, day, hour, minute
       real(c_double), intent(out) :: secs
     end subroutine
-    subroutine yd2md(year, doy, month, day) bind(C, name="yd2md")
+    pure subroutine c_yd2md(year, doy, month, day) bind(C, name="yd2md")
       import :: c_int16_t
       integer(c_int16_t), value :: year, doy
       integer(c_int16_t), intent(out) :: month, day
     end subroutine
 
-    integer(c_int32_t) function isleap(year) bind(C, name="isleap")
+    pure integer(c_int32_t) function c_isleap(year) bind(C, name="isleap")
       import :: c_int32_t
       integer(c_int32_t), value :: year
     end function
-    integer(c_int32_t) function jday(year, month, day) bind(C, name="jday")
+    pure integer(c_int32_t) function c_jday(year, month, day) bind(C, name="jday")
       import :: c_int16_t, c_int32_t
       integer(c_int16_t), value :: year, month, day
     end function
-    integer(c_int32_t) function jdate(julian, year, day) bind(C, name="jdate")
+    integer(c_int32_t) function c_jdate(julian, year, day) bind(C, name="jdate")
       import :: c_int32_t
       integer(c_int32_t), value :: julian
       integer(c_int32_t), intent(out) :: year, day
     end function
 
-    subroutine ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec) &
+    pure subroutine c_ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec) &
         bind(C, name="ymdhms2ydmsec")
       import :: c_int32_t
       integer(c_int32_t), value :: year, month, day, hour, minute, second
       integer(c_int32_t), intent(out) :: year_out, day_out, msec
     end subroutine
-    subroutine addmsec(year, day, msec, delta) bind(C, name="addmsec")
+    pure subroutine c_addmsec(year, day, msec, delta) bind(C, name="addmsec")
       import :: c_int32_t
       integer(c_int32_t), intent(inout) :: year, day, msec
       integer(c_int32_t), value :: delta
@@ -136,32 +141,32 @@ module sattime
 
     subroutine init_leapsecond_arrays() bind(C, name="init_leapsecond_arrays")
     end subroutine
-    integer(c_int32_t) function leapseconds_since_1993(tai93) bind(C, name="leapseconds_since_1993")
+    pure integer(c_int32_t) function c_leapseconds_since_1993(tai93) bind(C, name="leapseconds_since_1993")
       import :: c_double, c_int32_t
       real(c_double), value :: tai93
     end function
-    integer(c_int32_t) function leapseconds_since_1993_unix(t) &
+    pure integer(c_int32_t) function c_leapseconds_since_1993_unix(t) &
         bind(C, name="leapseconds_since_1993_unix")
       import :: c_double, c_int32_t
       real(c_double), value :: t
     end function
-    real(c_double) function unix_to_tai93(t) bind(C, name="unix_to_tai93")
+    pure real(c_double) function c_unix_to_tai93(t) bind(C, name="unix_to_tai93")
       import :: c_double
       real(c_double), value :: t
     end function
-    real(c_double) function tai93_to_unix(tai93) bind(C, name="tai93_to_unix")
+    pure real(c_double) function c_tai93_to_unix(tai93) bind(C, name="tai93_to_unix")
       import :: c_double
       real(c_double), value :: tai93
     end function
-    real(c_double) function unix_to_tai58(t) bind(C, name="unix_to_tai58")
+    pure real(c_double) function c_unix_to_tai58(t) bind(C, name="unix_to_tai58")
       import :: c_double
       real(c_double), value :: t
     end function
-    real(c_double) function tai58_to_unix(tai58) bind(C, name="tai58_to_unix")
+    pure real(c_double) function c_tai58_to_unix(tai58) bind(C, name="tai58_to_unix")
       import :: c_double
       real(c_double), value :: tai58
     end function
-    real(c_double) function yds2tai93(year, day, secs) bind(C, name="yds2tai93")
+    pure real(c_double) function c_yds2tai93(year, day, secs) bind(C, name="yds2tai93")
       import :: c_double, c_int16_t
       integer(c_int16_t), value :: year, day
       real(c_double), value :: secs
@@ -223,6 +228,64 @@ module sattime
       integer(c_int8_t), intent(in) :: code(*)
       real(c_double), intent(out) :: out(*)
     end subroutine
+  end interface
+
+  ! ---- Generic names: every kind of integer and real argument, elemental ----
+  ! Scalars or conformable arrays of default or C kinds; each element is the
+  ! C function's result.
+  interface yds2unix
+    module procedure yds2unix_i16_r8, yds2unix_i16_r4, yds2unix_int_r8, yds2unix_int_r4
+  end interface
+  interface yds2tai93
+    module procedure yds2tai93_i16_r8, yds2tai93_i16_r4, yds2tai93_int_r8, yds2tai93_int_r4
+  end interface
+  interface ymds2unix
+    module procedure ymds2unix_i16_r8, ymds2unix_i16_r4, ymds2unix_int_r8, ymds2unix_int_r4
+  end interface
+  interface jday
+    module procedure jday_i16, jday_int
+  end interface
+  interface yd2md
+    module procedure yd2md_i16, yd2md_int
+  end interface
+  interface unix2yds
+    module procedure unix2yds_i16, unix2yds_int
+  end interface
+  interface unix2ymds
+    module procedure unix2ymds_i16, unix2ymds_int
+  end interface
+  interface unix2ymdhms
+    module procedure unix2ymdhms_i16, unix2ymdhms_int
+  end interface
+  interface jdate
+    procedure c_jdate
+  end interface
+  interface isleap
+    module procedure isleap_e
+  end interface
+  interface ymdhms2ydmsec
+    module procedure ymdhms2ydmsec_e
+  end interface
+  interface addmsec
+    module procedure addmsec_e
+  end interface
+  interface unix_to_tai93
+    module procedure unix_to_tai93_e
+  end interface
+  interface tai93_to_unix
+    module procedure tai93_to_unix_e
+  end interface
+  interface unix_to_tai58
+    module procedure unix_to_tai58_e
+  end interface
+  interface tai58_to_unix
+    module procedure tai58_to_unix_e
+  end interface
+  interface leapseconds_since_1993
+    module procedure leapseconds_since_1993_e
+  end interface
+  interface leapseconds_since_1993_unix
+    module procedure leapseconds_since_1993_unix_e
   end interface
 
   ! ---- Text functions: raw C forms (zero-terminated text) ------------------
@@ -384,6 +447,217 @@ module sattime
   integer, parameter :: text_buffer = 64
 
 contains
+
+  ! ---- Specific procedures of the generic names ----------------------------
+
+  elemental real(c_double) function yds2unix_i16_r8(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2unix_i16_r8 = c_yds2unix(year, day, secs)
+  end function
+
+  elemental real(c_double) function yds2unix_i16_r4(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2unix_i16_r4 = c_yds2unix(year, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2unix_int_r8(year, day, secs)
+    integer, intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2unix_int_r8 = c_yds2unix(narrow16(year), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function yds2unix_int_r4(year, day, secs)
+    integer, intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2unix_int_r4 = c_yds2unix(narrow16(year), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2tai93_i16_r8(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2tai93_i16_r8 = c_yds2tai93(year, day, secs)
+  end function
+
+  elemental real(c_double) function yds2tai93_i16_r4(year, day, secs)
+    integer(c_int16_t), intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2tai93_i16_r4 = c_yds2tai93(year, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function yds2tai93_int_r8(year, day, secs)
+    integer, intent(in) :: year, day
+    real(c_double), intent(in) :: secs
+    yds2tai93_int_r8 = c_yds2tai93(narrow16(year), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function yds2tai93_int_r4(year, day, secs)
+    integer, intent(in) :: year, day
+    real, intent(in) :: secs
+    yds2tai93_int_r4 = c_yds2tai93(narrow16(year), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental real(c_double) function ymds2unix_i16_r8(year, month, day, secs)
+    integer(c_int16_t), intent(in) :: year, month, day
+    real(c_double), intent(in) :: secs
+    ymds2unix_i16_r8 = c_ymds2unix(year, month, day, secs)
+  end function
+
+  elemental real(c_double) function ymds2unix_i16_r4(year, month, day, secs)
+    integer(c_int16_t), intent(in) :: year, month, day
+    real, intent(in) :: secs
+    ymds2unix_i16_r4 = c_ymds2unix(year, month, day, real(secs, c_double))
+  end function
+
+  elemental real(c_double) function ymds2unix_int_r8(year, month, day, secs)
+    integer, intent(in) :: year, month, day
+    real(c_double), intent(in) :: secs
+    ymds2unix_int_r8 = c_ymds2unix(narrow16(year), narrow16(month), narrow16(day), secs)
+  end function
+
+  elemental real(c_double) function ymds2unix_int_r4(year, month, day, secs)
+    integer, intent(in) :: year, month, day
+    real, intent(in) :: secs
+    ymds2unix_int_r4 = c_ymds2unix(narrow16(year), narrow16(month), narrow16(day), real(secs, c_double))
+  end function
+
+  elemental integer(c_int32_t) function jday_i16(year, month, day)
+    integer(c_int16_t), intent(in) :: year, month, day
+    jday_i16 = c_jday(year, month, day)
+  end function
+
+  elemental integer(c_int32_t) function jday_int(year, month, day)
+    integer, intent(in) :: year, month, day
+    jday_int = c_jday(narrow16(year), narrow16(month), narrow16(day))
+  end function
+
+  elemental subroutine yd2md_i16(year, doy, month, day)
+    integer(c_int16_t), intent(in) :: year, doy
+    integer(c_int16_t), intent(out) :: month, day
+    call c_yd2md(year, doy, month, day)
+  end subroutine
+
+  elemental subroutine yd2md_int(year, doy, month, day)
+    integer, intent(in) :: year, doy
+    integer, intent(out) :: month, day
+    integer(c_int16_t) :: m, d
+    call c_yd2md(narrow16(year), narrow16(doy), m, d)
+    month = m
+    day = d
+  end subroutine
+
+  elemental subroutine unix2yds_i16(t, year, day, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, day
+    real(c_double), intent(out) :: secs
+    call c_unix2yds(t, year, day, secs)
+  end subroutine
+
+  elemental subroutine unix2yds_int(t, year, day, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, day
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, day16
+    call c_unix2yds(t, year16, day16, secs)
+    year = year16
+    day = day16
+  end subroutine
+
+  elemental subroutine unix2ymds_i16(t, year, month, day, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, month, day
+    real(c_double), intent(out) :: secs
+    call c_unix2ymds(t, year, month, day, secs)
+  end subroutine
+
+  elemental subroutine unix2ymds_int(t, year, month, day, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, month, day
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, month16, day16
+    call c_unix2ymds(t, year16, month16, day16, secs)
+    year = year16
+    month = month16
+    day = day16
+  end subroutine
+
+  elemental subroutine unix2ymdhms_i16(t, year, month, day, hour, minute, secs)
+    real(c_double), intent(in) :: t
+    integer(c_int16_t), intent(out) :: year, month, day, hour, minute
+    real(c_double), intent(out) :: secs
+    call c_unix2ymdhms(t, year, month, day, hour, minute, secs)
+  end subroutine
+
+  elemental subroutine unix2ymdhms_int(t, year, month, day, hour, minute, secs)
+    real(c_double), intent(in) :: t
+    integer, intent(out) :: year, month, day, hour, minute
+    real(c_double), intent(out) :: secs
+    integer(c_int16_t) :: year16, month16, day16, hour16, minute16
+    call c_unix2ymdhms(t, year16, month16, day16, hour16, minute16, secs)
+    year = year16
+    month = month16
+    day = day16
+    hour = hour16
+    minute = minute16
+  end subroutine
+
+  elemental integer(c_int32_t) function isleap_e(year)
+    integer(c_int32_t), intent(in) :: year
+    isleap_e = c_isleap(year)
+  end function
+
+  elemental subroutine ymdhms2ydmsec_e(year, month, day, hour, minute, second, year_out, &
+                                       day_out, msec)
+    integer(c_int32_t), intent(in) :: year, month, day, hour, minute, second
+    integer(c_int32_t), intent(out) :: year_out, day_out, msec
+    call c_ymdhms2ydmsec(year, month, day, hour, minute, second, year_out, day_out, msec)
+  end subroutine
+
+  elemental subroutine addmsec_e(year, day, msec, delta)
+    integer(c_int32_t), intent(inout) :: year, day, msec
+    integer(c_int32_t), intent(in) :: delta
+    call c_addmsec(year, day, msec, delta)
+  end subroutine
+
+  elemental real(c_double) function unix_to_tai93_e(t)
+    real(c_double), intent(in) :: t
+    unix_to_tai93_e = c_unix_to_tai93(t)
+  end function
+
+  elemental real(c_double) function tai93_to_unix_e(tai93)
+    real(c_double), intent(in) :: tai93
+    tai93_to_unix_e = c_tai93_to_unix(tai93)
+  end function
+
+  elemental real(c_double) function unix_to_tai58_e(t)
+    real(c_double), intent(in) :: t
+    unix_to_tai58_e = c_unix_to_tai58(t)
+  end function
+
+  elemental real(c_double) function tai58_to_unix_e(tai58)
+    real(c_double), intent(in) :: tai58
+    tai58_to_unix_e = c_tai58_to_unix(tai58)
+  end function
+
+  elemental integer(c_int32_t) function leapseconds_since_1993_e(tai93)
+    real(c_double), intent(in) :: tai93
+    leapseconds_since_1993_e = c_leapseconds_since_1993(tai93)
+  end function
+
+  elemental integer(c_int32_t) function leapseconds_since_1993_unix_e(t)
+    real(c_double), intent(in) :: t
+    leapseconds_since_1993_unix_e = c_leapseconds_since_1993_unix(t)
+  end function
+
+  ! A default integer narrowed to the 16 bits of the C date fields; a value
+  ! outside them stops, as a silent wrap would give another date.
+  elemental integer(c_int16_t) function narrow16(value)
+    integer, intent(in) :: value
+    if (value < -huge(0_c_int16_t) - 1 .or. value > huge(0_c_int16_t)) &
+      error stop 'sattime: a date field does not fit int16_t'
+    narrow16 = int(value, c_int16_t)
+  end function
 
   ! ---- Conversions between C text and Fortran strings ---------------------
 
@@ -645,6 +919,244 @@ contains
 
 end module sattime
 
+! Exact instants and time scales: whole TAI seconds since 1958-01-01T00:00:00
+! TAI plus attoseconds (type sattime_instant), read as calendar fields
+! (type sattime_civil) in TAI, UTC (second 60 inside an inserted second), GPS
+! and TT. The numeric functions are the C functions themselves; parse and
+! format take and give Fortran strings (trailing blanks dropped on the way in,
+! blank padding on the way out), their raw C forms public as c_<name>. Every
+! function returns a status and never ends the program.
+!
+! Example:
+!   use sattime_instants
+!   type(sattime_instant) :: t
+!   character(len=40) :: text
+!   if (sattime_parse('2016-12-31T23:59:60.5Z', SATTIME_UTC, t) == SATTIME_OK) &
+!     status = sattime_format(t, SATTIME_TAI, 'A', 3, text)  ! 2017-01-01T00:00:36.500
+module sattime_instants
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int32_t, c_int64_t, &
+                                         c_null_char, c_size_t
+  implicit none
+  private
+
+  integer(c_int), parameter, public :: SATTIME_TAI = 0, SATTIME_UTC = 1, SATTIME_GPS = 2, &
+                                       SATTIME_TT = 3
+  integer(c_int), parameter, public :: SATTIME_EFIELD = -10, SATTIME_EARG = -11
+  ! Longest text of sattime_format: form A, 18 digits and 'Z'.
+  integer, parameter, public :: SATTIME_INSTANT_TEXT_LEN = 38
+
+  type, bind(C), public :: sattime_instant
+    integer(c_int64_t) :: sec = 0   ! whole TAI seconds since 1958-01-01T00:00:00 TAI
+    integer(c_int64_t) :: asec = 0  ! attoseconds after sec, 0..10**18-1
+  end type
+
+  type, bind(C), public :: sattime_civil
+    integer(c_int32_t) :: year = 0, month = 0, day = 0, yday = 0  ! month 0: use yday
+    integer(c_int32_t) :: hour = 0, minute = 0, second = 0
+    integer(c_int64_t) :: asec = 0
+  end type
+
+  public :: sattime_from_civil, sattime_to_civil, sattime_from_unix, sattime_to_unix, &
+            sattime_from_tai58, sattime_to_tai58, sattime_from_tai93, sattime_to_tai93, &
+            sattime_to_gps_week, sattime_from_gps_week, sattime_add, sattime_diff, &
+            sattime_from_unix_n, sattime_to_unix_n
+  public :: sattime_parse, sattime_format, sattime_parse_n, sattime_format_n
+  public :: c_sattime_parse, c_sattime_format, c_sattime_parse_n, c_sattime_format_n
+
+  interface
+    integer(c_int) function sattime_from_civil(c, scale, out) bind(C, name="sattime_from_civil")
+      import :: c_int, sattime_civil, sattime_instant
+      type(sattime_civil), intent(in) :: c
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_to_civil(t, scale, out) bind(C, name="sattime_to_civil")
+      import :: c_int, sattime_civil, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int), value :: scale
+      type(sattime_civil), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_unix(t, out) bind(C, name="sattime_from_unix")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: t
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_unix(t) bind(C, name="sattime_to_unix")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_from_tai58(s, out) bind(C, name="sattime_from_tai58")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: s
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_tai58(t) bind(C, name="sattime_to_tai58")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_from_tai93(s, out) bind(C, name="sattime_from_tai93")
+      import :: c_double, c_int, sattime_instant
+      real(c_double), value :: s
+      type(sattime_instant), intent(out) :: out
+    end function
+    real(c_double) function sattime_to_tai93(t) bind(C, name="sattime_to_tai93")
+      import :: c_double, sattime_instant
+      type(sattime_instant), value :: t
+    end function
+    integer(c_int) function sattime_to_gps_week(t, week, second, asec) &
+        bind(C, name="sattime_to_gps_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int32_t), intent(out) :: week, second
+      integer(c_int64_t), intent(out) :: asec
+    end function
+    integer(c_int) function sattime_from_gps_week(week, second, asec, out) &
+        bind(C, name="sattime_from_gps_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      integer(c_int32_t), value :: week, second
+      integer(c_int64_t), value :: asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_add(t, sec, asec, out) bind(C, name="sattime_add")
+      import :: c_int, c_int64_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int64_t), value :: sec, asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_diff(a, b, sec, asec) bind(C, name="sattime_diff")
+      import :: c_int, c_int64_t, sattime_instant
+      type(sattime_instant), value :: a, b
+      integer(c_int64_t), intent(out) :: sec, asec
+    end function
+    integer(c_int) function sattime_from_unix_n(n, t, out, status) &
+        bind(C, name="sattime_from_unix_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: t(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_unix_n(n, t, out, status) bind(C, name="sattime_to_unix_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function c_sattime_parse(text, scale, out) bind(C, name="sattime_parse")
+      import :: c_char, c_int, sattime_instant
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function c_sattime_format(t, scale, form, digits, buf, size) &
+        bind(C, name="sattime_format")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int), value :: scale, digits
+      character(kind=c_char), value :: form
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function c_sattime_parse_n(n, text, width, scale, out, status) &
+        bind(C, name="sattime_parse_n")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function c_sattime_format_n(n, t, scale, form, digits, out, width, status) &
+        bind(C, name="sattime_format_n")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n, width
+      type(sattime_instant), intent(in) :: t(*)
+      integer(c_int), value :: scale, digits
+      character(kind=c_char), value :: form
+      character(kind=c_char), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+  end interface
+
+contains
+
+  ! Strict ISO 8601 / CCSDS ASCII text to an instant; trailing blanks of
+  ! text are dropped first.
+  integer(c_int) function sattime_parse(text, scale, out) result(status)
+    character(len=*), intent(in) :: text
+    integer(c_int), intent(in) :: scale
+    type(sattime_instant), intent(out) :: out
+    status = c_sattime_parse(trim(text) // c_null_char, scale, out)
+  end function
+
+  ! Form 'A' or 'B' with digits (0..18) truncated fraction digits into text,
+  ! blank-padded; SATTIME_ESIZE (text blank) when it is too short.
+  integer(c_int) function sattime_format(t, scale, form, digits, text) result(status)
+    type(sattime_instant), intent(in) :: t
+    integer(c_int), intent(in) :: scale, digits
+    character(len=1), intent(in) :: form
+    character(len=*), intent(out) :: text
+    character(kind=c_char) :: buf(SATTIME_INSTANT_TEXT_LEN + 1)
+    character(kind=c_char) :: f
+    integer :: i
+    f = form  ! through a local: gfortran 12 garbles a dummy character passed by value
+    text = ''
+    status = c_sattime_format(t, scale, f, digits, buf, &
+                              int(min(len(text), SATTIME_INSTANT_TEXT_LEN) + 1, c_size_t))
+    if (status /= 0) return
+    do i = 1, min(len(text), SATTIME_INSTANT_TEXT_LEN)
+      if (buf(i) == c_null_char) exit
+      text(i:i) = buf(i)
+    end do
+  end function
+
+  ! Each element of text (blank-padded, as Fortran keeps it) to out(i), its
+  ! status in status(i); returns the first failing element's status.
+  integer(c_int) function sattime_parse_n(text, scale, out, status) result(first)
+    character(len=*), intent(in) :: text(:)
+    integer(c_int), intent(in) :: scale
+    type(sattime_instant), intent(inout) :: out(:)
+    integer(c_int), intent(out) :: status(:)
+    character(kind=c_char, len=len(text)) :: records(size(text))
+    records = text
+    if (size(out) < size(text) .or. size(status) < size(text)) then
+      first = -4  ! SATTIME_ESIZE
+      return
+    end if
+    first = c_sattime_parse_n(int(size(text), c_size_t), records, int(len(text), c_size_t), &
+                              scale, out, status)
+  end function
+
+  ! Each t(i) as text(i), blank-padded ("" where an element fails).
+  integer(c_int) function sattime_format_n(t, scale, form, digits, text, status) result(first)
+    type(sattime_instant), intent(in) :: t(:)
+    integer(c_int), intent(in) :: scale, digits
+    character(len=1), intent(in) :: form
+    character(len=*), intent(out) :: text(:)
+    integer(c_int), intent(out) :: status(:)
+    integer, parameter :: width = SATTIME_INSTANT_TEXT_LEN + 1
+    character(kind=c_char) :: buf(width * max(size(t), 1))
+    character(kind=c_char) :: f
+    integer :: i, j
+    f = form
+    text = ''
+    if (size(text) < size(t) .or. size(status) < size(t)) then
+      first = -4  ! SATTIME_ESIZE
+      return
+    end if
+    first = c_sattime_format_n(int(size(t), c_size_t), t, scale, f, digits, buf, &
+                               int(width, c_size_t), status)
+    if (first == SATTIME_EARG) return
+    do i = 1, size(t)
+      do j = 1, min(len(text), width - 1)
+        if (buf((i - 1) * width + j) == c_null_char) exit
+        text(i)(j:j) = buf((i - 1) * width + j)
+      end do
+    end do
+  end function
+
+end module sattime_instants
 ! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
 ! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
 ! integer(c_int8_t) arrays of the octets as read from the packet; instants
@@ -661,18 +1173,15 @@ end module sattime
 module sattime_ccsds
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int32_t, c_int64_t, &
                                          c_size_t
+  use sattime_instants, only: sattime_instant, SATTIME_EARG
   implicit none
   private
 
-  integer(c_int), parameter, public :: SATTIME_EARG = -11
+  public :: sattime_instant, SATTIME_EARG
   ! P-field time code IDs.
   integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
                                        SATTIME_PFIELD_CDS = 4
 
-  type, bind(C), public :: sattime_instant
-    integer(c_int64_t) :: sec   ! TAI58 whole seconds
-    integer(c_int64_t) :: asec  ! attoseconds, 0 .. 10**18 - 1
-  end type
   type, bind(C), public :: sattime_cuc_format
     integer(c_int) :: coarse    ! 1..7 octets
     integer(c_int) :: fine      ! 0..6 octets

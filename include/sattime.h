@@ -38,8 +38,10 @@
 #define SATTIME_API
 #endif
 
+/* The version, defined here only: CMake, sattime_version() and the Python
+ * package read it from these three lines. */
 #define SATTIME_VERSION_MAJOR 1
-#define SATTIME_VERSION_MINOR 0
+#define SATTIME_VERSION_MINOR 1
 #define SATTIME_VERSION_PATCH 0
 
 /* Fill value: a time (or a date field) equal to this means "no time given". */
@@ -433,6 +435,109 @@ typedef struct sattime_civil {
   int64_t asec;                 /* attoseconds of the second, 0..10^18-1 */
 } sattime_civil;
 
+/* An instant is its TAI58 count: whole TAI seconds since 1958-01-01T00:00:00
+ * TAI and attoseconds after them. The scales read it as calendar fields:
+ *   TAI  the count itself on the proleptic Gregorian calendar, years 1..9999;
+ *   GPS  TAI - 19 s exactly;  TT  TAI + 32.184 s exactly;
+ *   UTC  TAI less TAI-UTC from the loaded leap table, from 1972-01-01 on,
+ *        with second 60 inside each inserted second.
+ * The functions below never end the process and are safe with threads. Those
+ * that read UTC load the leap table on first need as init_leapsecond_arrays_r
+ * does and return its status when that fails; TAI, GPS and TT need no table.
+ * An input instant whose asec lies outside 0..10^18-1 is SATTIME_EARG; a NULL
+ * output pointer is SATTIME_ESIZE. Outputs are written only on SATTIME_OK
+ * (sattime_format clears its buffer on an error). */
+
+/* Calendar fields in `scale` to an instant. Every field must be in range for
+ * its month and year (year 1..9999; month 1..12 with day 1..28/29/30/31, or
+ * month 0 with yday 1..365/366 and day ignored; hour 0..23, minute 0..59,
+ * second 0..59, asec 0..10^18-1), else SATTIME_EFIELD. Second 60 only in UTC
+ * at 23:59:60 of a day that the loaded table ends with an inserted second.
+ * UTC before 1972-01-01: SATTIME_ERANGE. An unknown scale or a NULL c:
+ * SATTIME_EARG. Example: 2016-12-31 23:59:60 UTC gives {1861920036, 0}. */
+SATTIME_API int sattime_from_civil(const sattime_civil* c, int scale, sattime_instant* out);
+
+/* An instant to calendar fields in `scale`, month/day and yday both filled
+ * (second 60 inside an inserted second, UTC only). SATTIME_ERANGE when the
+ * reading falls outside years 1..9999 or, in UTC, before 1972-01-01;
+ * SATTIME_EARG for an unknown scale.
+ * Example: {1861920037, 0} in UTC gives 2017-01-01 (yday 1) 00:00:00. */
+SATTIME_API int sattime_to_civil(sattime_instant t, int scale, sattime_civil* out);
+
+/* Strict text to an instant, the whole string with no surrounding blanks:
+ *   YYYY-MM-DDThh:mm:ss[.f]  YYYY-DDDThh:mm:ss[.f]  (extended calendar and
+ *   ordinal) and YYYYMMDDThhmmss[.f]  YYYYDDDThhmmss[.f] (basic), where .f is
+ *   1 to 18 fraction digits after '.' or ','; the time may stop after the
+ *   minutes or the hours, or be left out with its 'T' (midnight).
+ * In UTC a zone may follow the time: 'Z', or +hh, +hh:mm, +hhmm (or '-'),
+ * applied as the offset east of UTC (hh 0..23, mm 0..59); in other scales a
+ * zone is SATTIME_EBADTEXT. Fields out of range (as sattime_from_civil,
+ * second 60 checked in UTC after the offset): SATTIME_EFIELD; any other shape
+ * or a NULL text: SATTIME_EBADTEXT; UTC before 1972: SATTIME_ERANGE.
+ * Example: "2016-12-31T18:59:60.5-05:00" in UTC gives {1861920036, 5e17}. */
+SATTIME_API int sattime_parse(const char* text, int scale, sattime_instant* out);
+
+/* An instant as text in `scale` into buf of size bytes (zero included):
+ * form 'A' YYYY-MM-DDThh:mm:ss or 'B' YYYY-DDDThh:mm:ss, then '.' and
+ * `digits` (0..18; 0 writes no '.') fraction digits truncated toward the
+ * earlier instant, then 'Z' in UTC only; second 60 inside an inserted second.
+ * 20 to 39 bytes with the zero. SATTIME_EARG for another form, digits or
+ * scale; SATTIME_ERANGE as sattime_to_civil; SATTIME_ESIZE when the text does
+ * not fit (or buf is NULL). On any error buf gets "" when size > 0.
+ * Example: {1861920036, 999999999999999999}, UTC, 'A', 3 gives
+ * "2016-12-31T23:59:60.999Z". */
+SATTIME_API int sattime_format(sattime_instant t, int scale, char form, int digits, char* buf,
+                               size_t size);
+
+/* Unix seconds (UTC, leap seconds not counted) to the instant, the double's
+ * exact value rounded to the nearest attosecond (ties to even). NaN, +-inf,
+ * |t| >= 2^62 and times before 1972-01-01: SATTIME_ERANGE. No Unix time names
+ * an inserted second. Example: 1483228800.0 gives {1861920037, 0}. */
+SATTIME_API int sattime_from_unix(double t, sattime_instant* out);
+
+/* The instant as Unix seconds, the nearest double (ties to even); an instant
+ * inside an inserted second gives second 59 of that minute plus its fraction,
+ * as tai93_to_unix does. NaN before 1972-01-01 UTC, for a bad asec or when
+ * the leap table does not load. Example: {1861920036, 5e17} gives
+ * 1483228799.5. */
+SATTIME_API double sattime_to_unix(sattime_instant t);
+
+/* Exact elapsed TAI seconds as doubles: TAI58 is sec + asec / 10^18 and
+ * TAI93 is TAI58 - 1104537627 (TAI93 0 is 1993-01-01T00:00:00 UTC). They
+ * agree with unix_to_tai58/unix_to_tai93 from 1993 on; before that these
+ * count every leap second and the classic scales none. The from_ forms take
+ * the double's exact value rounded to the nearest attosecond (ties to even;
+ * NaN, +-inf and |s| >= 2^62: SATTIME_ERANGE); the to_ forms give the nearest
+ * double (NaN for a bad asec). Example: sattime_from_tai93(0.25) gives
+ * {1104537627, 250000000000000000}. */
+SATTIME_API int sattime_from_tai58(double s, sattime_instant* out);
+SATTIME_API double sattime_to_tai58(sattime_instant t);
+SATTIME_API int sattime_from_tai93(double s, sattime_instant* out);
+SATTIME_API double sattime_to_tai93(sattime_instant t);
+
+/* GPS week (since 1980-01-06T00:00:00 GPS, no 1024-week roll-over; negative
+ * before it), second of week 0..604799 and attoseconds. SATTIME_ERANGE when
+ * |sec| exceeds the calendar range. Example: {1861920037, 0} (2017-01-01
+ * 00:00:00 UTC) gives week 1930, second 18. */
+SATTIME_API int sattime_to_gps_week(sattime_instant t, int32_t* week, int32_t* second,
+                                    int64_t* asec);
+
+/* The inverse: second outside 0..604799 or asec outside 0..10^18-1 is
+ * SATTIME_EFIELD; any week. Example: week 0, second 0 gives {694656019, 0}. */
+SATTIME_API int sattime_from_gps_week(int32_t week, int32_t second, int64_t asec,
+                                      sattime_instant* out);
+
+/* t plus sec seconds and asec attoseconds, |asec| < 10^18 of either sign
+ * (else SATTIME_EARG); SATTIME_ERANGE when the second count overflows int64.
+ * Elapsed time: a leap second counts like any other.
+ * Example: {100, 9e17} plus (0, 2e17) gives {101, 1e17}. */
+SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattime_instant* out);
+
+/* a - b as whole seconds (floor) plus attoseconds 0..10^18-1: -0.25 s is
+ * sec -1, asec 75e16. Leap seconds count: 2016-12-31T23:59:59Z to
+ * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
+SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
+
 /* ---- CCSDS time codes: CUC and CDS ------------------------------------ */
 
 typedef struct sattime_cuc_format {
@@ -606,6 +711,72 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
 SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t width);
+
+/* More calendar conversions, each element exactly its scalar's result.
+ * addmsec_n updates its three arrays in place, as addmsec does its fields. */
+SATTIME_API void ymds2unix_n(size_t n, const int16_t* year, const int16_t* month,
+                             const int16_t* day, const double* secs, double* out);
+SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                             int16_t* day, double* secs);
+SATTIME_API void unix2ymdhms_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                               int16_t* day, int16_t* hour, int16_t* minute, double* secs);
+SATTIME_API void yd2md_n(size_t n, const int16_t* year, const int16_t* doy, int16_t* month,
+                         int16_t* day);
+SATTIME_API void isleap_n(size_t n, const int32_t* year, int32_t* out);
+SATTIME_API void jday_n(size_t n, const int16_t* year, const int16_t* month, const int16_t* day,
+                        int32_t* out);
+SATTIME_API void jdate_n(size_t n, const int32_t* julian, int32_t* year, int32_t* day);
+SATTIME_API void ymdhms2ydmsec_n(size_t n, const int32_t* year, const int32_t* month,
+                                 const int32_t* day, const int32_t* hour, const int32_t* minute,
+                                 const int32_t* second, int32_t* year_out, int32_t* day_out,
+                                 int32_t* msec);
+SATTIME_API void addmsec_n(size_t n, int32_t* year, int32_t* day, int32_t* msec,
+                           const int32_t* delta);
+
+/* Leap-second counts and yds2tai93 over arrays; they load the table as
+ * init_leapsecond_arrays_r does and return its status instead of stopping.
+ * Example: t = 741484800.0 (1993-07-01) gives leapseconds_since_1993_unix_n
+ * out[0] == 1. */
+SATTIME_API int leapseconds_since_1993_n(size_t n, const double* tai93, int32_t* out);
+SATTIME_API int leapseconds_since_1993_unix_n(size_t n, const double* t, int32_t* out);
+SATTIME_API int yds2tai93_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
+                            double* out);
+
+/* Text in from a block of n fixed-width records: record i starts at
+ * text + i * width and ends at its first zero byte or after width bytes, so
+ * a numpy "S" array is passed as it is. width 0 gives SATTIME_ESIZE and
+ * writes nothing.
+ *   isodate2unix_n, zulu2unix_n  each element gets the _r form's value; a
+ *       record that does not read gets NaN, every record is still
+ *       converted, and the status is then that of the first failure
+ *       (SATTIME_EBADTEXT, or SATTIME_ERANGE for an infinite ISO fraction)
+ *       instead of SATTIME_OK. A successful value is never NaN.
+ *   date2ydmsec_n, isodate2ydmsec_n  the classic results, -32767 in all
+ *       three outputs of a record that does not scan.
+ * Example: the records "2005001" and "2005001120000" (width 13) give
+ * zulu2unix_n out == {1104537600.0, 1104580800.0}. */
+SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out);
+SATTIME_API int zulu2unix_n(size_t n, const char* text, size_t width, double* out);
+SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                              int32_t* day, int32_t* msec);
+SATTIME_API int isodate2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                                 int32_t* day, int32_t* msec);
+/* Exact instants, n at a time, with the scalar function's result per element
+ * and its status in status[i] (status may be NULL). Each returns SATTIME_OK
+ * when every element succeeded, else the first failing element's status; an
+ * element that fails leaves its output as the scalar form leaves it. A leap
+ * table that does not load (or a bad scale, form or digits) is returned at
+ * once and nothing is written. */
+SATTIME_API int sattime_from_unix_n(size_t n, const double* t, sattime_instant* out, int* status);
+/* NaN and SATTIME_ERANGE where sattime_to_unix gives NaN. */
+SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* out, int* status);
+/* Record i is text + i * width: its bytes up to the first zero byte or width,
+ * trailing blanks dropped (blank- or zero-padded fixed-width fields). */
+SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int scale,
+                                sattime_instant* out, int* status);
+/* Record i is out + i * width, zero-terminated, "" where an element fails. */
+SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
+                                 int digits, char* out, size_t width, int* status);
 
 #ifdef __cplusplus
 }

@@ -61,4 +61,18 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
   return 0;
 }
 
+
+SATTIME_API void isleap_n(size_t n, const int32_t* year, int32_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = isleap(year[i]);
+}
+
+SATTIME_API void jday_n(size_t n, const int16_t* year, const int16_t* month, const int16_t* day,
+                        int32_t* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = jday(year[i], month[i], day[i]);
+}
+
+SATTIME_API void jdate_n(size_t n, const int32_t* julian, int32_t* year, int32_t* day) {
+  for (size_t i = 0; i < n; ++i) jdate(julian[i], &year[i], &day[i]);
+}
+
 }  // extern "C"

@@ -28,4 +28,9 @@ SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
   }
 }
 
+SATTIME_API void ymds2unix_n(size_t n, const int16_t* year, const int16_t* month,
+                             const int16_t* day, const double* secs, double* out) {
+  for (size_t i = 0; i < n; ++i) out[i] = ymds_to_unix(year[i], month[i], day[i], secs[i]);
+}
+
 }  // extern "C"

@@ -445,4 +445,21 @@ SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
   return SATTIME_OK;
 }
 
+
+SATTIME_API int leapseconds_since_1993_n(size_t n, const double* tai93, int32_t* out) {
+  const int status = load_leap_table();
+  if (status != SATTIME_OK) return status;
+  const LeapKeys& keys = leap_keys();
+  for (size_t i = 0; i < n; ++i) out[i] = leap_count(keys.tai93, keys.count, tai93[i]);
+  return SATTIME_OK;
+}
+
+SATTIME_API int leapseconds_since_1993_unix_n(size_t n, const double* t, int32_t* out) {
+  const int status = load_leap_table();
+  if (status != SATTIME_OK) return status;
+  const LeapKeys& keys = leap_keys();
+  for (size_t i = 0; i < n; ++i) out[i] = leap_count(keys.unix_secs, keys.count, t[i]);
+  return SATTIME_OK;
+}
+
 }  // extern "C"

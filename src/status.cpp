@@ -10,10 +10,11 @@
 #include <cstdarg>
 #include <cstdlib>
 
-static_assert(SATTIME_VERSION_MAJOR == SATTIME_CMAKE_VERSION_MAJOR &&
-                  SATTIME_VERSION_MINOR == SATTIME_CMAKE_VERSION_MINOR &&
-                  SATTIME_VERSION_PATCH == SATTIME_CMAKE_VERSION_PATCH,
-              "sattime.h and CMakeLists.txt disagree on the version");
+#define SATTIME_STR_(x) #x
+#define SATTIME_STR(x) SATTIME_STR_(x)
+#define SATTIME_VERSION_STRING                                              \
+  SATTIME_STR(SATTIME_VERSION_MAJOR) "." SATTIME_STR(SATTIME_VERSION_MINOR) \
+  "." SATTIME_STR(SATTIME_VERSION_PATCH)
 
 namespace sattime::detail {
 

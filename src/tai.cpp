@@ -132,4 +132,13 @@ SATTIME_API int tai58_to_unix_n(size_t n, const double* tai58, double* out) {
   return convert_n<FromTai58>(n, tai58, out);
 }
 
+
+SATTIME_API int yds2tai93_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
+                            double* out) {
+  const int status = load_leap_table();
+  if (status != SATTIME_OK) return status;
+  for (size_t i = 0; i < n; ++i) out[i] = yds2tai93(year[i], day[i], secs[i]);
+  return SATTIME_OK;
+}
+
 }  // extern "C"

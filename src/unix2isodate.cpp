@@ -3,10 +3,12 @@
 #include "civil.hpp"
 #include "scan.hpp"
 #include "text.hpp"
+#include "records.hpp"
 
 #include <charconv>
 #include <cmath>
 #include <cstring>
+#include <utility>
 #include <system_error>
 
 using namespace sattime::detail;
@@ -237,6 +239,21 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
   if (!__builtin_isfinite(r)) return SATTIME_ERANGE;
   *out = r;
   return SATTIME_OK;
+}
+
+
+SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out) {
+  if (width == 0) return SATTIME_ESIZE;
+  RecordReader record;
+  int status = SATTIME_OK;
+  for (size_t i = 0; i < n; ++i) {
+    const int s = isodate2unix_r(record(text + i * width, width), &out[i]);
+    if (s != SATTIME_OK) {
+      out[i] = __builtin_nan("");
+      if (status == SATTIME_OK) status = s;
+    }
+  }
+  return status;
 }
 
 }  // extern "C"

@@ -306,4 +306,22 @@ SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* d
   yds_blocks(n, t, year, day, secs);
 }
 
+
+SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                             int16_t* day, double* secs) {
+  for (size_t i = 0; i < n; ++i) unix2ymds(t[i], &year[i], &month[i], &day[i], &secs[i]);
+}
+
+SATTIME_API void unix2ymdhms_n(size_t n, const double* t, int16_t* year, int16_t* month,
+                               int16_t* day, int16_t* hour, int16_t* minute, double* secs) {
+  for (size_t i = 0; i < n; ++i) {
+    unix2ymdhms(t[i], &year[i], &month[i], &day[i], &hour[i], &minute[i], &secs[i]);
+  }
+}
+
+SATTIME_API void yd2md_n(size_t n, const int16_t* year, const int16_t* doy, int16_t* month,
+                         int16_t* day) {
+  for (size_t i = 0; i < n; ++i) yd2md(year[i], doy[i], &month[i], &day[i]);
+}
+
 }  // extern "C"

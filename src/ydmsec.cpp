@@ -2,6 +2,7 @@
 // and moved by a number of milliseconds.
 #include "civil.hpp"
 #include "scan.hpp"
+#include "records.hpp"
 
 #include <cmath>
 
@@ -131,6 +132,40 @@ SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t del
   *year = y;
   *day = d;
   *msec = static_cast<int32_t>(ms);
+}
+
+
+SATTIME_API void ymdhms2ydmsec_n(size_t n, const int32_t* year, const int32_t* month,
+                                 const int32_t* day, const int32_t* hour, const int32_t* minute,
+                                 const int32_t* second, int32_t* year_out, int32_t* day_out,
+                                 int32_t* msec) {
+  for (size_t i = 0; i < n; ++i) {
+    ymdhms2ydmsec(year[i], month[i], day[i], hour[i], minute[i], second[i], &year_out[i],
+                  &day_out[i], &msec[i]);
+  }
+}
+
+SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                              int32_t* day, int32_t* msec) {
+  if (width == 0) return SATTIME_ESIZE;
+  RecordReader record;
+  for (size_t i = 0; i < n; ++i) date2ydmsec(record(text + i * width, width), &year[i], &day[i], &msec[i]);
+  return SATTIME_OK;
+}
+
+SATTIME_API int isodate2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
+                                 int32_t* day, int32_t* msec) {
+  if (width == 0) return SATTIME_ESIZE;
+  RecordReader record;
+  for (size_t i = 0; i < n; ++i) {
+    isodate2ydmsec(record(text + i * width, width), &year[i], &day[i], &msec[i]);
+  }
+  return SATTIME_OK;
+}
+
+SATTIME_API void addmsec_n(size_t n, int32_t* year, int32_t* day, int32_t* msec,
+                           const int32_t* delta) {
+  for (size_t i = 0; i < n; ++i) addmsec(&year[i], &day[i], &msec[i], delta[i]);
 }
 
 }  // extern "C"

@@ -3,8 +3,10 @@
 #include "civil.hpp"
 #include "scan.hpp"
 #include "stop.hpp"
+#include "records.hpp"
 
 #include <cstring>
+#include <utility>
 
 using namespace sattime::detail;
 
@@ -109,6 +111,20 @@ SATTIME_API double zulu2unix(const char* text) {
 SATTIME_API int zulu2unix_r(const char* text, double* out) {
   if (out == nullptr) return SATTIME_ESIZE;
   return read_zulu(text, out) == ZuluRead::kOk ? SATTIME_OK : SATTIME_EBADTEXT;
+}
+
+
+SATTIME_API int zulu2unix_n(size_t n, const char* text, size_t width, double* out) {
+  if (width == 0) return SATTIME_ESIZE;
+  RecordReader record;
+  int status = SATTIME_OK;
+  for (size_t i = 0; i < n; ++i) {
+    if (read_zulu(record(text + i * width, width), &out[i]) != ZuluRead::kOk) {
+      out[i] = __builtin_nan("");
+      status = SATTIME_EBADTEXT;
+    }
+  }
+  return status;
 }
 
 }  // extern "C"

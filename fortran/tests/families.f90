@@ -36,8 +36,10 @@ contains
     integer(c_int64_t) :: offset
     character(len=:), allocatable :: local, utc, suffix
     integer :: hours
+    character(len=32) :: expected
     call check(now() > 1.6d9, 'now() reads the host clock')
-    call check(sattime_version() == '1.0.0', 'sattime_version')
+    call get_environment_variable('SATTIME_EXPECTED_VERSION', expected)
+    call check(sattime_version() == trim(expected), 'sattime_version')
     call check(sattime_strerror(SATTIME_EBADZONE) == "zone selector is not 'G' or 'L'", &
                'sattime_strerror(SATTIME_EBADZONE)')
     call check(sattime_strerror(12345_c_int) == 'unknown status', 'sattime_strerror(other)')

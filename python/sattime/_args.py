@@ -1,38 +1,150 @@
 """Argument checks and the scalar/array split shared by every wrapper.
 
-A call is an array call when any argument is a numpy array, list or tuple
-(numpy required); the arguments are then broadcast together and every result
-is an array of the broadcast shape. Integers are range-checked before they
-reach a C integer of fixed width, which would otherwise wrap them silently.
+A call is an array call when any argument is a numpy array (0-d included),
+a list, a tuple or another array container such as a pandas Series (numpy
+required); the arguments are then broadcast together and every result is an
+array of the broadcast shape, 0-d for 0-d arguments. Integers are
+range-checked before they reach a C integer of fixed width, which would
+otherwise wrap them silently.
+
+Times are real numbers, datetime.datetime (aware, or naive read as UTC),
+numpy.datetime64 of any unit and pandas timestamps; anything else is a
+TypeError naming the argument. NaT reads as NaN. A masked array's mask is
+carried to every result.
 """
 
+from __future__ import annotations
+
+import datetime as _dt
+import numbers
 import operator
+from typing import Any, List, Optional, Sequence, Tuple, TypeVar, cast
 
 from . import _errors
 
 try:
     import numpy as np
 except ImportError:  # the package works on scalars without numpy
-    np = None
+    np = None  # type: ignore[assignment]
+
+__all__ = ["np"]  # used by the wrappers as A.np
+_ma: Any = np.ma if np is not None else None  # numpy.ma has no type hints
 
 _LIMITS = {16: (-(1 << 15), (1 << 15) - 1), 32: (-(1 << 31), (1 << 31) - 1)}
+_EPOCH = _dt.datetime(1970, 1, 1, tzinfo=_dt.timezone.utc)
+# Units of datetime64 counts, in the unit's fractions of a second.
+_SUBSECOND = {"ms": 10**3, "us": 10**6, "ns": 10**9, "ps": 10**12, "fs": 10**15, "as": 10**18}
+
+R = TypeVar("R")
+Mask = Optional[Any]  # a boolean array, or None for "nothing masked"
 
 
-def is_array(value):
-    if np is not None and isinstance(value, (np.ndarray, list, tuple)):
-        return True
+def is_array(value: Any) -> bool:
+    if np is not None:
+        if isinstance(value, (np.ndarray, list, tuple)):
+            return True
+        if hasattr(value, "__array__") and not isinstance(value, (np.generic, _dt.datetime)):
+            return True
     if isinstance(value, (list, tuple)):
         raise TypeError("array arguments need numpy")
     return False
 
 
-def any_array(*values):
+def any_array(*values: Any) -> bool:
     return any(is_array(v) for v in values)
 
 
-def integer(value, bits, name):
+def _not_a_time(name: str, what: str) -> TypeError:
+    return TypeError(f"{name} must be a real number, datetime or datetime64, not {what}")
+
+
+def _datetime_seconds(value: _dt.datetime) -> float:
+    """Unix seconds of a datetime, exact to the microsecond (pandas: ns)."""
+    nanos = getattr(value, "value", None)
+    if isinstance(nanos, int) and hasattr(value, "nanosecond"):  # pandas Timestamp
+        whole, rest = divmod(nanos, 10**9)
+        return whole + rest / 1e9
+    if value.tzinfo is None or value.utcoffset() is None:
+        value = value.replace(tzinfo=_dt.timezone.utc)
+    delta = value - _EPOCH
+    return (delta.days * 86400 + delta.seconds) + delta.microseconds / 1e6
+
+
+def time_value(value: Any, name: str) -> float:
+    """A scalar time argument as Unix-style seconds (a float)."""
+    if isinstance(value, _dt.datetime):
+        return _datetime_seconds(value)
+    if np is not None and isinstance(value, np.datetime64):
+        return float(_datetime64_seconds(np.asarray(value)))
+    # timedelta64 counts as a numpy integer, and bool as an int.
+    if isinstance(value, (bool, str, bytes, bytearray, complex)) or \
+            (np is not None and isinstance(value, (np.bool_, np.timedelta64, np.complexfloating))) or \
+            not isinstance(value, numbers.Real):
+        raise _not_a_time(name, type(value).__name__)
+    return float(value)
+
+
+def _datetime64_seconds(a: Any) -> Any:
+    """float64 seconds of a datetime64 array of any unit; NaT gives NaN."""
+    unit, _ = np.datetime_data(a.dtype)
+    if unit == "generic":
+        a = a.astype("datetime64[s]")
+        unit = "s"
+    if unit in ("Y", "M"):  # months and years are not a fixed number of seconds
+        a = a.astype("datetime64[s]")
+        unit = "s"
+    counts = a.view(np.int64)
+    nat = np.isnat(a)
+    if unit in _SUBSECOND:
+        per = _SUBSECOND[unit]
+        whole, rest = np.divmod(counts, per)
+        out = whole.astype(np.float64) + rest / float(per)
+    else:
+        scale = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 604800}[unit]
+        out = counts.astype(np.float64) * scale
+    if nat.any():
+        out[nat] = np.nan
+    return out
+
+
+def _pandas_naive(value: Any) -> Any:
+    """A time-zone-aware pandas Series or index as naive UTC datetime64."""
+    dtype = getattr(value, "dtype", None)
+    if getattr(dtype, "tz", None) is None:
+        return value
+    if hasattr(value, "dt"):
+        return value.dt.tz_convert("UTC").dt.tz_localize(None)
+    return value.tz_convert("UTC").tz_localize(None)
+
+
+def time_array(value: Any, name: str) -> Tuple[Any, Mask]:
+    """A time argument as a contiguous float64 array, plus its mask."""
+    mask = None
+    if isinstance(value, _ma.MaskedArray):
+        mask = _ma.getmaskarray(value)
+        value = value.data
+    value = _pandas_naive(value)
+    a = np.asarray(value)
+    kind = a.dtype.kind
+    if kind == "M":
+        out = _datetime64_seconds(a)
+    elif kind in "fiu":
+        out = np.asarray(a, dtype=np.float64, order="C")
+    elif kind == "O" and a.size and all(isinstance(v, _dt.datetime) for v in a.flat):
+        out = np.array([_datetime_seconds(v) for v in a.flat], dtype=np.float64).reshape(a.shape)
+    else:
+        raise _not_a_time(name, f"an array of {a.dtype}")
+    if mask is not None:
+        out = np.where(mask, np.nan, out)
+    return out, mask
+
+
+def integer(value: Any, bits: int, name: str) -> int:
     """A Python int that fits a signed C integer of the given width."""
-    number = operator.index(value)
+    try:
+        number = operator.index(value)
+    except TypeError:
+        raise TypeError(f"{name} must be an integer, not {type(value).__name__}") from None
     low, high = _LIMITS[bits]
     if not low <= number <= high:
         raise _errors.SattimeError(_errors.ERANGE,
@@ -40,9 +152,9 @@ def integer(value, bits, name):
     return number
 
 
-def integer_array(value, bits, name):
+def integer_array(value: Any, bits: int, name: str) -> Any:
     """A contiguous int16/int32 array of the values, range-checked."""
-    a = np.asarray(value)
+    a = np.asarray(value.filled(0) if isinstance(value, _ma.MaskedArray) else value)
     if a.dtype.kind not in "iub":
         raise TypeError(f"{name} must hold integers, not {a.dtype}")
     low, high = _LIMITS[bits]
@@ -53,30 +165,72 @@ def integer_array(value, bits, name):
     return a.astype(np.int16 if bits == 16 else np.int32)
 
 
-def real(value):
-    return float(value)
+def real(value: Any, name: str = "secs") -> float:
+    return time_value(value, name)
 
 
-def real_array(value):
-    return np.asarray(value, dtype=np.float64)
+def real_array(value: Any, name: str = "secs") -> Any:
+    return time_array(value, name)[0]
 
 
-def text(value):
+def masks(*values: Any) -> Mask:
+    """The union of the masks of the masked arrays among values, or None."""
+    found = [_ma.getmaskarray(v) for v in values
+             if np is not None and isinstance(v, _ma.MaskedArray)]
+    if not found:
+        return None
+    combined = found[0]
+    for m in found[1:]:
+        combined = combined | m
+    return combined
+
+
+def masked(result: R, mask: Mask) -> R:
+    """result (an array or a named tuple of arrays) with mask applied."""
+    if mask is None:
+        return result
+    if isinstance(result, tuple):
+        return cast(R, type(result)(*(masked(r, mask) for r in result)))
+    return cast(R, _ma.MaskedArray(result, mask=np.broadcast_to(mask, np.shape(cast(Any, result))).copy()))
+
+
+def text(value: Any, name: str = "text") -> bytes:
     """Bytes for a C text argument; a zero byte would cut the text short."""
     if isinstance(value, str):
         data = value.encode("utf-8")
     elif isinstance(value, (bytes, bytearray)):
         data = bytes(value)
     elif np is not None and isinstance(value, (np.str_, np.bytes_)):
-        return text(value.item())
+        return text(value.item(), name)
     else:
-        raise TypeError(f"text must be str or bytes, not {type(value).__name__}")
+        raise TypeError(f"{name} must be str or bytes, not {type(value).__name__}")
     if b"\0" in data:
         raise _errors.SattimeError(_errors.EBADTEXT, repr(value))
     return data
 
 
-def zone(value):
+def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
+    """Texts as a contiguous "S" array (fixed-width records), its shape and mask."""
+    mask = None
+    if isinstance(value, _ma.MaskedArray):
+        mask = _ma.getmaskarray(value)
+        value = value.filled(b"" if value.dtype.kind == "S" else "")
+    a = np.asarray(value)
+    if a.dtype.kind == "U":
+        try:
+            a = a.astype(f"S{max(a.dtype.itemsize // 4, 1)}")
+        except UnicodeEncodeError:
+            a = np.char.encode(a, "utf-8")
+    elif a.dtype.kind == "O" and all(isinstance(v, (str, bytes)) for v in a.flat):
+        a = np.array([text(v, name) for v in a.flat], dtype="S").reshape(a.shape)
+    elif a.dtype.kind != "S":
+        raise TypeError(f"{name} must hold str or bytes, not {a.dtype}")
+    if a.dtype.itemsize == 0:
+        a = a.astype("S1")
+    return np.asarray(a, order="C"), a.shape, mask
+
+
+def zone(value: Any) -> bytes:
     """The zone letter as one byte; the library judges which letters are valid."""
     if isinstance(value, str) and len(value) == 1 and value.isascii():
         return value.encode("ascii")
@@ -85,29 +239,33 @@ def zone(value):
     raise _errors.SattimeError(_errors.EBADZONE, f"zone {value!r}")
 
 
-def broadcast(*arrays):
+def broadcast(*arrays: Any) -> Tuple[List[Any], Tuple[int, ...]]:
     """Broadcast arrays and give contiguous copies plus the common shape."""
     shaped = np.broadcast_arrays(*arrays)
-    return [np.ascontiguousarray(a) for a in shaped], shaped[0].shape
+    return [np.asarray(a, order="C") for a in shaped], shaped[0].shape
 
 
-def pointer(a):
-    return a.ctypes.data
+def pointer(a: Any) -> int:
+    return int(a.ctypes.data)
 
 
-def loop(scalar, shape, inputs, dtypes):
-    """Applies a scalar wrapper elementwise; one output array per dtype.
+def empty(shape: Sequence[int], dtypes: Sequence[Any]) -> List[Any]:
+    return [np.empty(shape, dtype=d) for d in dtypes]
 
-    For functions the library has no bulk form of. inputs are already
-    broadcast to shape; scalar returns a value or a tuple of len(dtypes).
+
+def call_bulk(function: Any, shape: Sequence[int], inputs: Sequence[Any],
+              dtypes: Sequence[Any]) -> List[Any]:
+    """Runs a C bulk form over broadcast inputs into new arrays of shape.
+
+    function takes the count, the input pointers and the output pointers,
+    in that order; it gives None or a status, which is checked.
     """
-    outs = [np.empty(shape, dtype=d) for d in dtypes]
-    flat_outs = [o.reshape(-1) for o in outs]
-    flat_ins = [a.reshape(-1) for a in inputs]
-    for i in range(flat_ins[0].size if flat_ins else 0):
-        result = scalar(*(a[i].item() if a.dtype.kind != "O" else a[i] for a in flat_ins))
-        if len(dtypes) == 1:
-            result = (result,)
-        for o, r in zip(flat_outs, result):
-            o[i] = r
+    outs = empty(shape, dtypes)
+    size = int(np.prod(shape, dtype=np.int64))
+    status = function(size, *(pointer(a) for a in inputs), *(pointer(o) for o in outs))
+    if status is not None:
+        _errors.check(status)
     return outs
+
+
+check = _errors.check

@@ -32,6 +32,10 @@ from . import _args as A
 from ._errors import check
 from ._library import _lib  # the library the package loaded; these prototypes are declared here
 
+__all__ = ["Instant", "CucFormat", "CdsFormat", "INSTANT_DTYPE", "PFIELD_CUC_AGENCY", "PFIELD_CUC",
+           "PFIELD_CDS", "cuc_decode", "cuc_encode", "cds_decode", "cds_encode", "cuc_to_unix",
+           "cuc_to_tai58", "cds_to_unix", "cds_to_tai58", "pfield_read", "pfield_write"]
+
 Instant = namedtuple("Instant", "sec asec")
 Instant.__doc__ = "TAI seconds since 1958-01-01 (the TAI58 count) and attoseconds after them."
 

@@ -1,6 +1,15 @@
 """The package's one exception and the library's status codes."""
 
+from __future__ import annotations
+
+from typing import Any
+
 from ._library import C
+
+__all__ = [
+    "OK", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
+    "SattimeError"
+]
 
 OK = 0
 EBADTEXT = -1
@@ -29,7 +38,7 @@ class SattimeError(ValueError):
 
     __module__ = "sattime"
 
-    def __init__(self, code, detail=None):
+    def __init__(self, code: int, detail: Any = None) -> None:
         self.code = code
         message = C.sattime_strerror(code).decode("ascii")
         if detail is not None:
@@ -37,6 +46,6 @@ class SattimeError(ValueError):
         super().__init__(message)
 
 
-def check(status, detail=None):
+def check(status: int, detail: Any = None) -> None:
     if status != OK:
         raise SattimeError(status, detail)

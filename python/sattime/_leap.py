@@ -19,6 +19,9 @@ from dataclasses import dataclass
 from . import _library
 from ._errors import check, ENOROOT
 
+__all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "EHASH", "LEAP_TAIUTC",
+           "LEAP_LIST", "LEAP_IERS"]
+
 EHASH = -9
 LEAP_TAIUTC = 1  # tai-utc.dat records
 LEAP_LIST = 2  # IETF/IANA leap-seconds.list

@@ -7,11 +7,14 @@ Builds instrumented with a sanitizer are skipped in the build tree: loading
 one into an uninstrumented interpreter aborts the process.
 """
 
+from __future__ import annotations
+
 import ctypes
 import glob
 import os
 import sys
 import types
+from typing import Any, Dict, Iterator, List, Optional, Tuple
 
 from ctypes import (POINTER, c_char, c_char_p, c_double, c_int, c_int16,
                     c_int32, c_int64, c_size_t, c_uint8, c_void_p)
@@ -69,13 +72,29 @@ _PROTOTYPES = {
     "unix2isodate_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
     "ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
     "unix2ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
+    "ymds2unix_n": (None, [c_size_t] + [c_void_p] * 5),
+    "unix2ymds_n": (None, [c_size_t] + [c_void_p] * 5),
+    "unix2ymdhms_n": (None, [c_size_t] + [c_void_p] * 7),
+    "yd2md_n": (None, [c_size_t] + [c_void_p] * 4),
+    "isleap_n": (None, [c_size_t] + [c_void_p] * 2),
+    "jday_n": (None, [c_size_t] + [c_void_p] * 4),
+    "jdate_n": (None, [c_size_t] + [c_void_p] * 3),
+    "ymdhms2ydmsec_n": (None, [c_size_t] + [c_void_p] * 9),
+    "addmsec_n": (None, [c_size_t] + [c_void_p] * 4),
+    "leapseconds_since_1993_n": (c_int, [c_size_t, c_void_p, c_void_p]),
+    "leapseconds_since_1993_unix_n": (c_int, [c_size_t, c_void_p, c_void_p]),
+    "yds2tai93_n": (c_int, [c_size_t] + [c_void_p] * 4),
+    "isodate2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
+    "zulu2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
+    "date2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
+    "isodate2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
 }
 
 # Symbols present only in a sanitizer-instrumented build.
 _SANITIZER_MARKERS = (b"__asan_init", b"__tsan_init", b"__msan_init")
 
 
-def _is_instrumented(path):
+def _is_instrumented(path: str) -> bool:
     try:
         with open(path, "rb") as f:
             data = f.read()
@@ -84,7 +103,7 @@ def _is_instrumented(path):
     return any(marker in data for marker in _SANITIZER_MARKERS)
 
 
-def _installed_candidates():
+def _installed_candidates() -> Iterator[str]:
     yield _SONAME  # LD_LIBRARY_PATH, the ld.so cache, /lib and /usr/lib
     multiarch = getattr(sys.implementation, "_multiarch", "")
     prefixes = [sys.prefix, sys.base_prefix, "/usr/local", "/usr"]
@@ -97,7 +116,7 @@ def _installed_candidates():
                 yield path
 
 
-def _build_tree_candidates():
+def _build_tree_candidates() -> List[str]:
     root = os.path.dirname(os.path.dirname(os.path.dirname(os.path.abspath(__file__))))
     found = glob.glob(os.path.join(root, "build", "*", "libsattime.so*"))
     found = [p for p in found if os.path.isfile(p) and not _is_instrumented(p)]
@@ -106,22 +125,28 @@ def _build_tree_candidates():
     return sorted(unique, key=os.path.getmtime, reverse=True)
 
 
-def _open(path):
+def _open(path: str) -> Optional[ctypes.CDLL]:
     try:
         return ctypes.CDLL(path)
     except OSError:
         return None
 
 
-def _find():
+_HERE = os.path.dirname(os.path.abspath(__file__))
+
+
+def _find() -> Tuple[ctypes.CDLL, str]:
     explicit = os.environ.get("SATTIME_LIBRARY")
     if explicit:
         lib = _open(explicit)
         if lib is None:
             raise ImportError(f"SATTIME_LIBRARY={explicit} cannot be loaded")
         return lib, explicit
-    tried = []
-    for path in list(_installed_candidates()) + _build_tree_candidates():
+    tried: List[str] = []
+    # A wheel carries its own copy beside this file.
+    bundled = os.path.join(_HERE, _SONAME)
+    candidates = [bundled] if os.path.isfile(bundled) else []
+    for path in candidates + list(_installed_candidates()) + _build_tree_candidates():
         tried.append(path)
         lib = _open(path)
         if lib is not None and hasattr(lib, "sattime_version"):
@@ -133,15 +158,15 @@ def _find():
 class _Missing:
     """Stands for a function the loaded library does not export."""
 
-    def __init__(self, name, path):
+    def __init__(self, name: str, path: str) -> None:
         self._name, self._path = name, path
 
-    def __call__(self, *args):
+    def __call__(self, *args: Any) -> Any:
         raise NotImplementedError(f"{self._path} does not export {self._name}()")
 
 
-def _declare(lib, path):
-    funcs = {}
+def _declare(lib: ctypes.CDLL, path: str) -> Dict[str, Any]:
+    funcs: Dict[str, Any] = {}
     for name, (restype, argtypes) in _PROTOTYPES.items():
         try:
             f = getattr(lib, name)
@@ -154,9 +179,12 @@ def _declare(lib, path):
     return funcs
 
 
+# The data tree an installed wheel carries (a valid QXVARROOT), or None.
+data_root: Optional[str] = os.path.join(_HERE, "data") if os.path.isdir(os.path.join(_HERE, "data")) else None
+
 _lib, path = _find()
-C = types.SimpleNamespace(**_declare(_lib, path))
-version = C.sattime_version().decode("ascii")
+C: Any = types.SimpleNamespace(**_declare(_lib, path))
+version: str = C.sattime_version().decode("ascii")
 if version.split(".")[0] != _EXPECTED_MAJOR:
     raise ImportError(f"{path} is sattime {version}; this package needs "
                       f"{_EXPECTED_MAJOR}.x")

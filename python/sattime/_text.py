@@ -1,50 +1,68 @@
 """Text and packet representations: ISO 8601, year-day digit strings, zulu
 strings and the CCSDS day-segmented time code."""
 
+from __future__ import annotations
+
 import ctypes
+from typing import Any, Tuple
 
 from . import _args as A
 from ._calendar import YDS
-from ._errors import EBADZONE, check
+from ._errors import EBADZONE, ERANGE, SattimeError, check
 from ._library import C
+
+__all__ = [
+    "ISODATE_SIZE", "YDHMSF_SIZE", "CCSDS_SIZE", "unix2isodate", "ydhmsf", "unix2ydhmsf",
+    "get_time", "isodate2unix", "zulu2unix", "ccsds_to_yds", "ccsds_to_unix"
+]
 
 ISODATE_SIZE = 30
 YDHMSF_SIZE = 17
 CCSDS_SIZE = 8
 _TEXT_BUFFER = 64  # more than any formatter writes, so size is never the fault
+_UNDEFINED = "Undefined time"
 
 
-def _format(single, bulk, width, t, zone):
+def _format(single: Any, bulk: Any, width: int, t: Any, zone: Any, dtype: Any) -> Any:
     z = A.zone(zone)
     if not A.is_array(t):
         buf = ctypes.create_string_buffer(_TEXT_BUFFER)
-        status = single(A.real(t), z, buf, _TEXT_BUFFER)
+        status = single(A.real(t, "t"), z, buf, _TEXT_BUFFER)
+        if status == ERANGE:
+            return _UNDEFINED
         check(status, f"zone {zone!r}" if status == EBADZONE else repr(t))
-        return buf.value.decode("ascii")
-    ts = A.np.ascontiguousarray(A.real_array(t))
+        return str(buf.value.decode("ascii"))
+    ts, mask = A.time_array(t, "t")
     out = A.np.zeros((ts.size, width), dtype=A.np.uint8)
     check(bulk(ts.size, A.pointer(ts), z, A.pointer(out), width), f"zone {zone!r}")
-    return out.view(f"S{width}").reshape(ts.shape).astype(str)
+    text = out.view(f"S{width}").reshape(ts.shape)
+    if dtype is not None:
+        text = text.astype(dtype)
+    return A.masked(text, mask)
 
 
-def unix2isodate(t, zone="G"):
+def unix2isodate(t: Any, zone: str = "G", dtype: Any = None) -> Any:
     """Unix seconds to ISO 8601 text: "YYYY-MM-DDThh:mm:ss.sssZ" in zone "G"
     (UTC) or "YYYY-MM-DDThh:mm:ss.sss+hh" in zone "L" (host local time).
 
-    TIME_UNDEFINED gives "Undefined time". A scalar NaN, infinity or
-    unprintable year raises SattimeError; in an array those elements read
-    "Undefined time". A zone other than "G" or "L" raises SattimeError.
+    TIME_UNDEFINED, NaN, NaT, infinities and unprintable years give
+    "Undefined time", in a scalar as in an array. A zone other than "G" or
+    "L" raises SattimeError. A scalar gives a str; an array gives a
+    fixed-width bytes ("S30") array of the argument's shape, or an array of
+    the given dtype (str for a unicode array).
 
     >>> import sattime
     >>> sattime.unix2isodate(1104537600.5)
     '2005-01-01T00:00:00.500Z'
     >>> sattime.unix2isodate([0.0, -0.25]).tolist()
-    ['1970-01-01T00:00:00.000Z', '1969-12-31T23:59:59.750Z']
+    [b'1970-01-01T00:00:00.000Z', b'1969-12-31T23:59:59.750Z']
+    >>> sattime.unix2isodate([float("nan")], dtype=str).tolist()
+    ['Undefined time']
     """
-    return _format(C.unix2isodate_r, C.unix2isodate_n, ISODATE_SIZE, t, zone)
+    return _format(C.unix2isodate_r, C.unix2isodate_n, ISODATE_SIZE, t, zone, dtype)
 
 
-def ydhmsf(t, zone="G"):
+def ydhmsf(t: Any, zone: str = "G", dtype: Any = None) -> Any:
     """Unix seconds to the 16 digits YYYYDDDhhmmssmmm in zone "G" or "L",
     milliseconds rounded; errors and undefined cases as unix2isodate.
 
@@ -52,20 +70,20 @@ def ydhmsf(t, zone="G"):
     >>> sattime.ydhmsf(1104537600.5)
     '2005001000000500'
     """
-    return _format(C.ydhmsf_r, C.ydhmsf_n, YDHMSF_SIZE, t, zone)
+    return _format(C.ydhmsf_r, C.ydhmsf_n, YDHMSF_SIZE, t, zone, dtype)
 
 
-def unix2ydhmsf(t, zone="G"):
+def unix2ydhmsf(t: Any, zone: str = "G", dtype: Any = None) -> Any:
     """As ydhmsf, but the milliseconds are floored instead of rounded.
 
     >>> import sattime
     >>> sattime.unix2ydhmsf(59.9999996), sattime.ydhmsf(59.9999996)
     ('1970001000059999', '1970001000100000')
     """
-    return _format(C.unix2ydhmsf_r, C.unix2ydhmsf_n, YDHMSF_SIZE, t, zone)
+    return _format(C.unix2ydhmsf_r, C.unix2ydhmsf_n, YDHMSF_SIZE, t, zone, dtype)
 
 
-def get_time():
+def get_time() -> str:
     """The current UTC time as YYYYDDDhhmmss000.
 
     >>> import sattime
@@ -74,35 +92,45 @@ def get_time():
     """
     buf = ctypes.create_string_buffer(YDHMSF_SIZE)
     C.get_time(buf)
-    return buf.value.decode("ascii")
+    return str(buf.value.decode("ascii"))
 
 
-def _parse(function, text):
+def _parse(function: Any, text: Any) -> float:
     out = ctypes.c_double()
     check(function(A.text(text), out), repr(text))
-    return out.value
+    return float(out.value)
 
 
-def _parse_array(scalar, texts):
-    a = A.np.asarray(texts)
-    return A.loop(scalar, a.shape, [a], [A.np.float64])[0]
+def _parse_array(bulk: Any, texts: Any) -> Any:
+    block, shape, mask = A.text_block(texts)
+    out = A.np.empty(shape)
+    status = bulk(block.size, A.pointer(block), block.dtype.itemsize, A.pointer(out))
+    if status != 0:
+        bad = A.np.isnan(out)
+        if mask is not None:
+            bad &= ~mask
+        if bad.any():
+            index = tuple(int(i[0]) for i in A.np.nonzero(bad))
+            raise SattimeError(status, f"{block[index]!r} at index {index}")
+    return A.masked(out, mask)
 
 
-def isodate2unix(text):
+def isodate2unix(text: Any) -> Any:
     """ISO 8601 "YYYY-MM-DDThh:mm:ss[.fff][zone]" (UTC) to Unix seconds; the
     zone designator is ignored. A text without all six date-time fields
-    raises SattimeError.
+    raises SattimeError; in an array, naming the first such element. Arrays
+    of str or bytes ("S" arrays are read in place) give float64 arrays.
 
     >>> import sattime
     >>> sattime.isodate2unix("2005-01-01T00:00:00.5Z")
     1104537600.5
     """
     if A.is_array(text):
-        return _parse_array(isodate2unix, text)
+        return _parse_array(C.isodate2unix_n, text)
     return _parse(C.isodate2unix_r, text)
 
 
-def zulu2unix(text):
+def zulu2unix(text: Any) -> Any:
     """A zulu digit string (UTC) to Unix seconds; its length picks the fields:
     7 YYYYDDD, 9 +hh, 11 +mm, 13 +ss, 15 +cc (hundredths), 16 +mmm
     (milliseconds), 19 as 16 with the last 3 ignored. Any other length, or
@@ -113,11 +141,11 @@ def zulu2unix(text):
     1104537600.5
     """
     if A.is_array(text):
-        return _parse_array(zulu2unix, text)
+        return _parse_array(C.zulu2unix_n, text)
     return _parse(C.zulu2unix_r, text)
 
 
-def _one_code(code):
+def _one_code(code: Any) -> bytes:
     if not isinstance(code, (bytes, bytearray, memoryview)):
         raise TypeError(f"a CCSDS code is bytes, not {type(code).__name__}")
     data = bytes(code)
@@ -126,7 +154,7 @@ def _one_code(code):
     return data
 
 
-def _code_array(code):
+def _code_array(code: Any) -> Tuple[Any, Any]:
     """Codes as a contiguous (n, 8) uint8 block, plus the shape of the result.
 
     Takes a list of 8-byte codes, an array of 8-byte strings or void records,
@@ -148,7 +176,7 @@ def _code_array(code):
     return block.reshape(-1, CCSDS_SIZE), shape
 
 
-def ccsds_to_yds(code):
+def ccsds_to_yds(code: Any) -> YDS:
     """An 8-byte CCSDS day-segmented code (big-endian: 16-bit days since
     1958-01-01, 32-bit ms of day, 16-bit us of ms) to (year, day, secs).
 
@@ -164,14 +192,13 @@ def ccsds_to_yds(code):
         C.ccsds_to_yds(_one_code(code), y, d, s)
         return YDS(y.value, d.value, s.value)
     block, shape = _code_array(code)
-    y, d = A.np.empty(shape, A.np.int32), A.np.empty(shape, A.np.int32)
-    s = A.np.empty(shape)
-    C.ccsds_to_yds_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(y),
-                     A.pointer(d), A.pointer(s))
-    return YDS(y, d, s)
+    ys, ds, ss = A.empty(shape, ["int32", "int32", "float64"])
+    C.ccsds_to_yds_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(ys),
+                     A.pointer(ds), A.pointer(ss))
+    return YDS(ys, ds, ss)
 
 
-def ccsds_to_unix(code):
+def ccsds_to_unix(code: Any) -> Any:
     """8-byte CCSDS day-segmented codes to Unix seconds (yds2unix of
     ccsds_to_yds's result); takes what ccsds_to_yds takes.
 
@@ -180,9 +207,9 @@ def ccsds_to_unix(code):
     725889600.0005
     """
     if not A.is_array(code):
-        out = ctypes.c_double()
-        C.ccsds_to_unix_n(1, _one_code(code), CCSDS_SIZE, ctypes.addressof(out))
-        return out.value
+        one = ctypes.c_double()
+        C.ccsds_to_unix_n(1, _one_code(code), CCSDS_SIZE, ctypes.addressof(one))
+        return one.value
     block, shape = _code_array(code)
     out = A.np.empty(shape)
     C.ccsds_to_unix_n(len(block), A.pointer(block), CCSDS_SIZE, A.pointer(out))

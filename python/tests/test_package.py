@@ -2,6 +2,7 @@
 the process; each scenario in a child interpreter of its own."""
 
 import os
+import re
 import shutil
 import textwrap
 
@@ -120,6 +121,19 @@ def test_refusals_never_end_the_process():
 
 
 def test_library_facts():
-    assert sattime.library_version == "1.0.0"
+    with open(os.path.join(PACKAGE_ROOT, "..", "include", "sattime.h"), encoding="utf-8") as f:
+        parts = re.findall(r"#define SATTIME_VERSION_(?:MAJOR|MINOR|PATCH) (\d+)", f.read())
+    assert sattime.library_version == ".".join(parts) == sattime.__version__
     assert sattime.TIME_UNDEFINED == -32767
     assert issubclass(sattime.SattimeError, ValueError)
+
+
+def test_license_is_named_everywhere():
+    repo = os.path.dirname(PACKAGE_ROOT)
+    with open(os.path.join(repo, "LICENSE"), encoding="utf-8") as f:
+        assert f.readline().strip() == "BSD 3-Clause License"
+    for path, text in (("python/pyproject.toml", 'license = {text = "BSD-3-Clause"}'),
+                       ("cmake/sattimeConfig.cmake.in", 'set(sattime_LICENSE "BSD-3-Clause")'),
+                       ("README.md", "BSD 3-Clause License")):
+        with open(os.path.join(repo, path), encoding="utf-8") as f:
+            assert text in f.read(), path

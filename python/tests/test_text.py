@@ -38,7 +38,7 @@ def test_unix2isodate_utc_against_strftime():
     for t, want in cases:
         assert sattime.unix2isodate(t) == want, t
         assert sattime.unix2isodate(t, zone="G") == want, t
-    assert sattime.unix2isodate(np.array([t for t, _ in cases])).tolist() == \
+    assert sattime.unix2isodate(np.array([t for t, _ in cases])).astype(str).tolist() == \
         [want for _, want in cases]
 
 
@@ -48,7 +48,7 @@ def test_year_day_strings_utc_against_strftime():
         assert sattime.ydhmsf(with_ms(w, ms)) == want, w
         assert sattime.unix2ydhmsf(with_ms(w, ms) + 0.0004) == want, w
     ts = np.array([w + 0.5 for w in NARROW])
-    assert sattime.ydhmsf(ts).tolist() == [utc(w).strftime("%Y%j%H%M%S") + "500" for w in NARROW]
+    assert sattime.ydhmsf(ts, dtype=str).tolist() == [utc(w).strftime("%Y%j%H%M%S") + "500" for w in NARROW]
     assert sattime.unix2ydhmsf(ts).tolist() == sattime.ydhmsf(ts).tolist()
 
 
@@ -79,8 +79,8 @@ def test_local_formats_against_localtime(host_zone):
         assert sattime.ydhmsf(w + 0.5, "L") == digits, (host_zone, w)
         assert sattime.unix2ydhmsf(w + 0.5, "L") == digits, (host_zone, w)
     ts = np.array(NARROW[:150]) + 0.5
-    assert sattime.unix2isodate(ts, "L").tolist() == [sattime.unix2isodate(t, "L") for t in ts]
-    assert sattime.ydhmsf(ts, "L").tolist() == [sattime.ydhmsf(t, "L") for t in ts]
+    assert sattime.unix2isodate(ts, "L", dtype=str).tolist() == [sattime.unix2isodate(t, "L") for t in ts]
+    assert sattime.ydhmsf(ts, "L", dtype=str).tolist() == [sattime.ydhmsf(t, "L") for t in ts]
 
 
 FORMATTERS = [sattime.unix2isodate, sattime.ydhmsf, sattime.unix2ydhmsf]
@@ -91,17 +91,15 @@ FORMATTERS = [sattime.unix2isodate, sattime.ydhmsf, sattime.unix2ydhmsf]
 def test_undefined_time(format_, zone):
     assert format_(-32767.0, zone) == "Undefined time"
     got = format_(np.array([-32767.0, math.nan, math.inf, -math.inf]), zone)
-    assert got.tolist() == ["Undefined time"] * 4
+    assert got.tolist() == [b"Undefined time"] * 4
 
 
 @pytest.mark.parametrize("format_", FORMATTERS)
 @pytest.mark.parametrize("what,t", [("NaN", math.nan), ("+inf", math.inf),
                                     ("-inf", -math.inf), ("year past 2^31", 1e18)])
-def test_unrepresentable_scalar_raises(format_, what, t):
-    with pytest.raises(sattime.SattimeError) as caught:
-        format_(t)
-    assert caught.value.code == sattime.ERANGE, what
-    assert str(caught.value) == f"time is not representable: {t!r}", what
+def test_unrepresentable_scalar_is_undefined_as_in_arrays(format_, what, t):
+    assert format_(t) == "Undefined time", what
+    assert format_(np.array([t])).tolist() == [b"Undefined time"], what
 
 
 @pytest.mark.parametrize("format_", FORMATTERS)

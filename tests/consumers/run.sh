@@ -99,4 +99,57 @@ for exe in consumer_c consumer_cxx; do
   run_in_zones "$work/cmake-build/$exe"
 done
 
+[ "$(cat "$work/cmake-build/datadir.txt")" -ef "$prefix/share/sattime" ] ||
+  fail "SATTIME_DATADIR is not the installed share/sattime"
+
+echo "== no build flags reach consumers"
+if grep -rn -e '-Werror' -e '-Wall' -e 'sanitize' "$libdir/cmake/sattime" "$libdir/pkgconfig"; then
+  fail "the installed package hands the library's warning or sanitizer flags to consumers"
+fi
+
+if [ -f "$libdir/libsattime.a" ]; then
+  echo "== static library"
+  [ -x "$work/cmake-build/consumer_static" ] || fail "consumer_static was not built"
+  if ldd "$work/cmake-build/consumer_static" | grep -q libsattime; then
+    fail "consumer_static loads libsattime dynamically"
+  fi
+  run_in_zones "$work/cmake-build/consumer_static"
+  # shellcheck disable=SC2046
+  cc -std=c99 -o "$work/consumer_pc_static" "$here/consumer.c" $(pkg-config --cflags sattime) \
+    "$libdir/libsattime.a" $(pkg-config --static --libs-only-l sattime | sed 's/-lsattime//') ||
+    fail "a C program did not link libsattime.a with pkg-config's private libraries"
+  run_in_zones "$work/consumer_pc_static"
+fi
+
+mods=$(cd "$prefix" && find . -name sattime.mod)
+if [ -n "$mods" ] && command -v gfortran >/dev/null; then
+  echo "== Fortran program through the installed module"
+  case $mods in ./include/sattime/fortran/*/sattime.mod) ;; *) fail "sattime.mod installed as $mods" ;; esac
+  printf '%s\n' 'program p' '  use sattime' '  implicit none' \
+    '  if (yds2unix(2005, 1, 43200.5d0) /= 1104580800.5d0) error stop 1' \
+    '  if (any(jday([2000, 2000], 1, 1) /= 2451545)) error stop 2' 'end program p' >"$work/p.f90"
+  gfortran -Wall -Werror -I"$(dirname "$prefix/${mods#./}")" -o "$work/fortran_consumer" "$work/p.f90" \
+    -L"$libdir" -Wl,-rpath,"$libdir" -lsattime_fortran -lsattime ||
+    fail "a Fortran program did not build against the installed module"
+  "$work/fortran_consumer" || fail "the Fortran program failed"
+fi
+
+if [ -x "$prefix/bin/sattime" ]; then
+  echo "== man pages and completion"
+  for section in 1 3; do
+    page=$(PATH="$prefix/bin:$PATH" MANPATH= man -w "$section" sattime 2>/dev/null) ||
+      fail "man $section sattime finds no page from the prefix"
+    [ "$page" = "$prefix/share/man/man$section/sattime.$section" ] ||
+      fail "man $section sattime gives $page"
+    MANWIDTH=80 man -l "$page" >/dev/null 2>&1 || fail "sattime.$section does not render"
+  done
+  completion=$prefix/share/bash-completion/completions/sattime
+  [ -f "$completion" ] || fail "no bash completion installed"
+  words=$(PATH="$prefix/bin:$PATH" bash -c 'source "$1"; COMP_WORDS=(sattime --t); COMP_CWORD=1
+    _sattime; echo "${COMPREPLY[*]}"; COMP_WORDS=(sattime --to i); COMP_CWORD=2; _sattime
+    echo "${COMPREPLY[*]}"' _ "$completion")
+  [ "$words" = "$(printf '%s\n%s' '--tai58 --tai93 --to' 'iso iso-local')" ] ||
+    fail "completion offered: $words"
+fi
+
 echo "ok: installed layout, exports, pkg-config and find_package consumers"

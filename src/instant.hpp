@@ -1,0 +1,60 @@
+// Exact instants: a whole TAI58 second and its attoseconds, read in the TAI,
+// UTC, GPS and TT scales. Shared by the scale conversions (instant.cpp) and
+// the text forms (instant_text.cpp).
+#ifndef SATTIME_INSTANT_HPP
+#define SATTIME_INSTANT_HPP
+
+#include <cstdint>
+
+#include "civil.hpp"
+#include "leap.hpp"
+#include "text.hpp"
+#include "utc.hpp"
+
+namespace sattime::detail {
+
+inline constexpr int64_t kAttoPerSecond = 1'000'000'000'000'000'000;
+
+// Whole TAI58 seconds of 1993-01-01T00:00:00 UTC: the 12784 days from
+// 1958-01-01 plus TAI-UTC of 27 s on that day. TAI93 = TAI58 - this.
+inline constexpr int64_t kTai58At1993 = 12784 * kSecondsPerDay + 27;
+static_assert(kTai58At1993 == 1104537627);
+
+// Largest |sec| an instant may carry into a calendar or a scale reading: the
+// UTC mapping's own limit, well past years 1..9999 and far from overflow.
+inline constexpr int64_t kMaxAbsInstantSec = kUtcMaxAbsTai58;
+
+// A scale's clock reading is TAI plus a fixed offset of whole seconds and
+// attoseconds (0 <= asec < 10^18): GPS is TAI - 19 s, TT is TAI + 32.184 s.
+// UTC has no fixed offset; it goes through utc.hpp.
+struct ScaleOffset {
+  int64_t sec;
+  int64_t asec;
+};
+inline constexpr ScaleOffset kGpsOffset = {-19, 0};
+inline constexpr ScaleOffset kTtOffset = {32, 184'000'000'000'000'000};
+
+// 0 <= asec < 10^18 and |sec| within kMaxAbsInstantSec.
+constexpr bool instant_in_range(const sattime_instant& t) noexcept {
+  return t.asec >= 0 && t.asec < kAttoPerSecond && t.sec > -kMaxAbsInstantSec &&
+         t.sec < kMaxAbsInstantSec;
+}
+
+// Calendar fields to an instant in `scale`. offset_min is the zone offset of
+// the fields east of UTC in minutes, only for SATTIME_UTC (|offset| < 1440).
+// SATTIME_OK, SATTIME_EARG (scale), SATTIME_EFIELD, SATTIME_ERANGE (UTC before
+// 1972) or the leap table's load status; *out written only on SATTIME_OK.
+int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
+                        sattime_instant* out) noexcept;
+
+// An instant to calendar fields in `scale`, yday and month/day both filled.
+// SATTIME_OK, SATTIME_EARG (scale or asec), SATTIME_ERANGE (outside years
+// 1..9999, or UTC before 1972) or the load status.
+int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept;
+
+// sattime_parse over text[0, len) (the text need not be zero-terminated).
+int parse_instant(const char* text, size_t len, int scale, sattime_instant* out) noexcept;
+
+}  // namespace sattime::detail
+
+#endif  // SATTIME_INSTANT_HPP

@@ -1,0 +1,329 @@
+// Exact instants as text: the strict reader of the ISO 8601 / CCSDS ASCII
+// forms (calendar A and ordinal B, extended and basic, time cut after the
+// hours or minutes or left out, 1..18 fraction digits, UTC zone designators)
+// and the writer of forms A and B with 0..18 truncated fraction digits and
+// second 60 inside an inserted second.
+#include "instant.hpp"
+
+#include <bit>
+#include <cstring>
+
+using namespace sattime::detail;
+
+namespace {
+
+constexpr int kMaxDigits = 18;
+
+// 10^k for k in 0..18.
+constexpr auto kPow10 = [] {
+  struct Table {
+    int64_t v[kMaxDigits + 1];
+  } t{};
+  int64_t p = 1;
+  for (int k = 0; k <= kMaxDigits; ++k) {
+    t.v[k] = p;
+    if (k < kMaxDigits) p *= 10;
+  }
+  return t;
+}();
+
+// A left-to-right reader over [p, end).
+struct Cursor {
+  const char* p;
+  const char* end;
+
+  bool at_end() const noexcept { return p == end; }
+  bool is(char c) const noexcept { return p != end && *p == c; }
+  bool take(char c) noexcept {
+    if (!is(c)) return false;
+    ++p;
+    return true;
+  }
+  // Length of the run of ASCII digits at p.
+  size_t digit_run() const noexcept {
+    const char* q = p;
+    while (q != end && *q >= '0' && *q <= '9') ++q;
+    return static_cast<size_t>(q - p);
+  }
+  // Exactly n digits as a number (the caller has checked that they are there).
+  int32_t number(size_t n) noexcept {
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v * 10 + (*p++ - '0');
+    return v;
+  }
+  // The first n digits of the run at p, if it has n.
+  bool digits(size_t n, int32_t* v) noexcept {
+    if (digit_run() < n) return false;
+    *v = number(n);
+    return true;
+  }
+};
+
+// An optional fraction of the second: '.' or ',' and 1..18 digits, read in
+// one pass (at most 18 digits are summed, so the sum fits int64).
+bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
+  if (!in.take('.') && !in.take(',')) return true;
+  const char* q = in.p;
+  const char* last = in.end - q > kMaxDigits ? q + kMaxDigits : in.end;
+  int64_t f = 0;
+  for (; q != last; ++q) {
+    const uint32_t d = static_cast<uint32_t>(static_cast<unsigned char>(*q)) - '0';
+    if (d > 9) break;
+    f = f * 10 + d;
+  }
+  const auto n = static_cast<size_t>(q - in.p);
+  in.p = q;
+  if (n == 0 || in.digit_run() != 0) return false;
+  c->asec = f * kPow10.v[kMaxDigits - n];
+  return true;
+}
+
+// Eight text bytes as a word, the first byte lowest.
+uint64_t load8(const char* p) noexcept {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// One eight-byte word of a fixed-column text: `digits` has 0xFF at the bytes
+// that must be ASCII digits, `fixed` the exact bytes everywhere else. The
+// digits are read in parallel: x = byte ^ '0' is 0..9 for a digit, and
+// (x & 0x7F) + 0x76 sets bit 7 exactly when x & 0x7F is 10 or more (no carry
+// leaves a byte). Gives x * 10 + the next byte's x, so byte i holds the
+// two-digit number that starts there; false when the word does not fit.
+bool digit_pairs(uint64_t w, uint64_t digits, uint64_t fixed, uint64_t* pairs) noexcept {
+  constexpr uint64_t kOnes = 0x0101010101010101;
+  const uint64_t x = (w ^ (kOnes * '0')) & digits;
+  const uint64_t over = (((x & (kOnes * 0x7F)) + kOnes * 0x76) | x) & (kOnes * 0x80);
+  *pairs = x * 10 + (x >> 8);
+  return (w & ~digits) == fixed && over == 0;
+}
+
+constexpr uint64_t byte_at(int i, uint64_t v) noexcept { return v << (8 * i); }
+
+// The most common shape, YYYY-MM-DDThh:mm:ss, read at fixed columns in three
+// overlapping words: "YYYY-MM-", "DDThh:mm" and "hh:mm:ss". False (and
+// nothing written) for any other text.
+bool read_fixed_columns(Cursor& in, sattime_civil* c) noexcept {
+  if (in.end - in.p < 19) return false;
+  constexpr uint64_t kPair = 0xFFFF;
+  // "YYYY-MM-": digits at 0-3 and 5-6.
+  constexpr uint64_t kDateDigits = byte_at(0, 0xFFFFFFFF) | byte_at(5, kPair);
+  constexpr uint64_t kDateFixed = byte_at(4, '-') | byte_at(7, '-');
+  // "DDThh:mm": digits at 0-1, 3-4 and 6-7.
+  constexpr uint64_t kMidDigits = byte_at(0, kPair) | byte_at(3, kPair) | byte_at(6, kPair);
+  constexpr uint64_t kMidFixed = byte_at(2, 'T') | byte_at(5, ':');
+  // "hh:mm:ss": digits at 0-1, 3-4 and 6-7.
+  constexpr uint64_t kClockFixed = byte_at(2, ':') | byte_at(5, ':');
+  uint64_t date = 0, mid = 0, clock = 0;
+  const bool ok = static_cast<int>(digit_pairs(load8(in.p), kDateDigits, kDateFixed, &date)) &
+                  static_cast<int>(digit_pairs(load8(in.p + 8), kMidDigits, kMidFixed, &mid)) &
+                  static_cast<int>(digit_pairs(load8(in.p + 11), kMidDigits, kClockFixed, &clock));
+  if (!ok) return false;
+  const auto pair = [](uint64_t v, int i) { return static_cast<int32_t>((v >> (8 * i)) & 0xFF); };
+  c->year = pair(date, 0) * 100 + pair(date, 2);
+  c->month = pair(date, 5);
+  c->day = pair(mid, 0);
+  c->hour = pair(mid, 3);
+  c->minute = pair(mid, 6);
+  c->second = pair(clock, 6);
+  in.p += 19;
+  return true;
+}
+
+// The time of day after 'T': hh[:mm[:ss[.f]]] extended, hh[mm[ss[.f]]] basic,
+// the fraction (1..18 digits after '.' or ',') only after the seconds.
+bool read_clock(Cursor& in, bool extended, sattime_civil* c) noexcept {
+  size_t fields = 0;
+  if (extended) {
+    if (in.digit_run() != 2) return false;
+    c->hour = in.number(2);
+    fields = 1;
+    while (fields < 3 && in.take(':')) {
+      if (in.digit_run() != 2) return false;
+      (fields == 1 ? c->minute : c->second) = in.number(2);
+      ++fields;
+    }
+  } else {
+    const size_t run = in.digit_run();
+    if (run != 2 && run != 4 && run != 6) return false;
+    fields = run / 2;
+    c->hour = in.number(2);
+    if (fields > 1) c->minute = in.number(2);
+    if (fields > 2) c->second = in.number(2);
+  }
+  return fields != 3 || read_fraction(in, c);
+}
+
+// Any accepted date, then 'T' and a time of day or nothing (midnight).
+bool read_date_and_clock(Cursor& in, sattime_civil* c, bool* has_time) noexcept {
+  if (!in.digits(4, &c->year)) return false;
+  const bool extended = in.take('-');
+  const size_t run = in.digit_run();
+  if (run == 3) {
+    c->yday = in.number(3);
+  } else if (extended && run == 2) {
+    c->month = in.number(2);
+    if (!in.take('-') || in.digit_run() != 2) return false;
+    c->day = in.number(2);
+  } else if (!extended && run == 4) {
+    c->month = in.number(2);
+    c->day = in.number(2);
+  } else {
+    return false;
+  }
+  // Month 00 in the text leaves yday 0, which the field check refuses.
+  *has_time = in.take('T');
+  return !*has_time || read_clock(in, extended, c);
+}
+
+// Z, or +hh, +hh:mm, +hhmm (or '-') as minutes east of UTC. False for any
+// other shape; an hour above 23 or a minute above 59 sets *field_bad.
+bool read_zone(Cursor& in, int32_t* offset_min, bool* field_bad) noexcept {
+  if (in.take('Z')) return true;
+  const bool minus = in.is('-');
+  if (!in.take('+') && !in.take('-')) return false;
+  int32_t h = 0, m = 0;
+  if (in.digit_run() != 2 && in.digit_run() != 4) return false;
+  h = in.number(2);
+  if (in.digit_run() == 2) {
+    m = in.number(2);
+  } else if (in.take(':')) {
+    if (in.digit_run() != 2) return false;
+    m = in.number(2);
+  }
+  if (h > 23 || m > 59) *field_bad = true;
+  *offset_min = (minus ? -1 : 1) * (h * 60 + m);
+  return true;
+}
+
+// Length of form 'A' or 'B' with `digits` fraction digits and the UTC 'Z'.
+constexpr size_t text_length(char form, int digits, bool utc) noexcept {
+  return (form == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0) +
+         (utc ? 1 : 0);
+}
+
+// Writes form 'A' or 'B' of c, text_length(form, digits, utc) characters.
+void write_text(const sattime_civil& c, char form, int digits, bool utc, char* p) noexcept {
+  p = put2(put2(p, c.year / 100), c.year % 100);
+  *p++ = '-';
+  if (form == 'A') {
+    p = put2(p, c.month);
+    *p++ = '-';
+    p = put2(p, c.day);
+  } else {
+    p = put3(p, c.yday);
+  }
+  *p++ = 'T';
+  p = put2(p, c.hour);
+  *p++ = ':';
+  p = put2(p, c.minute);
+  *p++ = ':';
+  p = put2(p, c.second);
+  if (digits > 0) {
+    *p++ = '.';
+    // Truncated toward the earlier instant: the leading digits of asec.
+    int64_t f = c.asec / kPow10.v[kMaxDigits - digits];
+    int i = digits;
+    for (; i >= 2; i -= 2, f /= 100) put2(p + i - 2, static_cast<int32_t>(f % 100));
+    if (i == 1) *p = static_cast<char>('0' + f);
+    p += digits;
+  }
+  if (utc) *p = 'Z';
+}
+
+bool scale_known(int scale) noexcept {
+  return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
+         scale == SATTIME_TT;
+}
+
+int format_one(sattime_instant t, int scale, char form, int digits, char* buf, size_t size) noexcept {
+  if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
+    return fail_text(SATTIME_EARG, buf, size);
+  }
+  sattime_civil c;
+  const int status = instant_to_fields(t, scale, &c);
+  if (status != SATTIME_OK) return fail_text(status, buf, size);
+  const bool utc = scale == SATTIME_UTC;
+  const size_t len = text_length(form, digits, utc);
+  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+  write_text(c, form, digits, utc, buf);
+  buf[len] = '\0';
+  return SATTIME_OK;
+}
+
+// Length of a fixed-width record: up to its first zero byte, trailing blanks
+// dropped (the padding of fixed-width fields).
+size_t record_length(const char* rec, size_t width) noexcept {
+  const void* zero = std::memchr(rec, '\0', width);
+  size_t len = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - rec) : width;
+  while (len > 0 && rec[len - 1] == ' ') --len;
+  return len;
+}
+
+}  // namespace
+
+namespace sattime::detail {
+
+int parse_instant(const char* text, size_t len, int scale, sattime_instant* out) noexcept {
+  if (!scale_known(scale)) return SATTIME_EARG;
+  Cursor in{text, text + len};
+  sattime_civil c{};
+  int32_t offset_min = 0;
+  bool field_bad = false;
+  bool has_time = true;
+  const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
+                                                 : read_date_and_clock(in, &c, &has_time);
+  if (!shaped) return SATTIME_EBADTEXT;
+  // A zone designator follows a time of day, in UTC only.
+  if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
+                       !read_zone(in, &offset_min, &field_bad) || !in.at_end())) {
+    return SATTIME_EBADTEXT;
+  }
+  if (field_bad) return SATTIME_EFIELD;
+  if (out == nullptr) return SATTIME_ESIZE;
+  return instant_from_fields(c, scale, offset_min, out);
+}
+
+}  // namespace sattime::detail
+
+
+SATTIME_API int sattime_parse(const char* text, int scale, sattime_instant* out) {
+  if (text == nullptr) return scale_known(scale) ? SATTIME_EBADTEXT : SATTIME_EARG;
+  return parse_instant(text, std::strlen(text), scale, out);
+}
+
+SATTIME_API int sattime_format(sattime_instant t, int scale, char form, int digits, char* buf,
+                               size_t size) {
+  return format_one(t, scale, form, digits, buf, size);
+}
+
+SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int scale,
+                                sattime_instant* out, int* status) {
+  if (n == 0) return SATTIME_OK;
+  if (!scale_known(scale)) return SATTIME_EARG;
+  int first = SATTIME_OK;
+  for (size_t i = 0; i < n; ++i) {
+    const char* rec = text + i * width;
+    const int s = parse_instant(rec, record_length(rec, width), scale, &out[i]);
+    if (status != nullptr) status[i] = s;
+    if (first == SATTIME_OK) first = s;
+  }
+  return first;
+}
+
+SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
+                                 int digits, char* out, size_t width, int* status) {
+  if (n == 0) return SATTIME_OK;
+  if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
+    return SATTIME_EARG;
+  }
+  int first = SATTIME_OK;
+  for (size_t i = 0; i < n; ++i) {
+    const int s = format_one(t[i], scale, form, digits, out + i * width, width);
+    if (status != nullptr) status[i] = s;
+    if (first == SATTIME_OK) first = s;
+  }
+  return first;
+}

@@ -1,0 +1,509 @@
+// Exact instants: calendar fields in TAI, UTC, GPS and TT against ERFA
+// (eraDtf2d, eraUtctai, eraTaitt, eraD2dtf) over every leap second and random
+// instants; doubles taken and given exactly; GPS weeks; arithmetic; the leap
+// table failing to load in a fresh process.
+#include <erfa.h>
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <cstring>
+#include <random>
+#include <string>
+#include <vector>
+
+#include "child.hpp"
+#include "sattime.h"
+#include "scoped_env.hpp"
+
+namespace {
+
+constexpr int64_t kAtto = 1000000000000000000;
+
+sattime_civil civil(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s,
+                    int64_t asec = 0) {
+  sattime_civil c{};
+  c.year = y;
+  c.month = mo;
+  c.day = d;
+  c.hour = h;
+  c.minute = mi;
+  c.second = s;
+  c.asec = asec;
+  return c;
+}
+
+sattime_instant from_civil(const sattime_civil& c, int scale) {
+  sattime_instant t{-1, -1};
+  EXPECT_EQ(SATTIME_OK, sattime_from_civil(&c, scale, &t));
+  return t;
+}
+
+sattime_civil to_civil(sattime_instant t, int scale) {
+  sattime_civil c{};
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil(t, scale, &c));
+  return c;
+}
+
+std::string format(sattime_instant t, int scale, char form = 'A', int digits = 3) {
+  char buf[64];
+  EXPECT_EQ(SATTIME_OK, sattime_format(t, scale, form, digits, buf, sizeof buf));
+  return buf;
+}
+
+// ERFA's reading of UTC fields in another scale ("TAI" or "TT"), to ndp
+// fraction digits: Y, M, D, h, m, s and the fraction.
+struct ErfaFields {
+  int ymd[3];
+  int hmsf[4];
+};
+ErfaFields erfa_reading(const sattime_civil& utc, const char* scale, int ndp) {
+  double u1 = 0, u2 = 0, a1 = 0, a2 = 0;
+  const double sec = utc.second + static_cast<double>(utc.asec) / 1e18;
+  EXPECT_LE(0, eraDtf2d("UTC", utc.year, utc.month, utc.day, utc.hour, utc.minute, sec, &u1, &u2));
+  EXPECT_LE(0, eraUtctai(u1, u2, &a1, &a2));
+  if (std::strcmp(scale, "TT") == 0) {
+    double t1 = 0, t2 = 0;
+    EXPECT_LE(0, eraTaitt(a1, a2, &t1, &t2));
+    a1 = t1;
+    a2 = t2;
+  }
+  ErfaFields f{};
+  EXPECT_LE(0, eraD2dtf(scale, ndp, a1, a2, &f.ymd[0], &f.ymd[1], &f.ymd[2], f.hmsf));
+  return f;
+}
+
+void expect_matches(const ErfaFields& want, const sattime_civil& got, int ndp) {
+  EXPECT_EQ(want.ymd[0], got.year);
+  EXPECT_EQ(want.ymd[1], got.month);
+  EXPECT_EQ(want.ymd[2], got.day);
+  EXPECT_EQ(want.hmsf[0], got.hour);
+  EXPECT_EQ(want.hmsf[1], got.minute);
+  EXPECT_EQ(want.hmsf[2], got.second);
+  int64_t unit = kAtto;
+  for (int i = 0; i < ndp; ++i) unit /= 10;
+  // ERFA rounds to ndp digits; the exact value is within half a unit of it.
+  const int64_t diff = got.asec - int64_t{want.hmsf[3]} * unit;
+  EXPECT_LE(std::llabs(diff), unit / 2 + 1) << got.asec << " vs " << want.hmsf[3];
+}
+
+// The days (as y, m, d of the day after) where ERFA's TAI-UTC steps, 1972 on.
+struct Ymd {
+  int y, m, d;
+};
+std::vector<Ymd> erfa_leap_days() {
+  std::vector<Ymd> days;
+  double prev = 10.0;
+  for (int y = 1972; y <= 2017; ++y) {
+    for (int m : {1, 7}) {
+      double dat = 0;
+      EXPECT_LE(0, eraDat(y, m, 1, 0.0, &dat));
+      if (dat != prev) days.push_back({y, m, 1});
+      prev = dat;
+    }
+  }
+  return days;
+}
+
+TEST(Instant, KnownValues) {
+  struct Case {
+    const char* what;
+    sattime_civil c;
+    int scale;
+    sattime_instant want;
+  };
+  const Case kCases[] = {
+      {"TAI58 epoch", civil(1958, 1, 1, 0, 0, 0), SATTIME_TAI, {0, 0}},
+      {"1993-01-01 UTC is TAI58 1104537627", civil(1993, 1, 1, 0, 0, 0), SATTIME_UTC,
+       {1104537627, 0}},
+      {"the 2016 leap second", civil(2016, 12, 31, 23, 59, 60), SATTIME_UTC, {1861920036, 0}},
+      {"2017-01-01 after it", civil(2017, 1, 1, 0, 0, 0), SATTIME_UTC, {1861920037, 0}},
+      {"first UTC second", civil(1972, 1, 1, 0, 0, 0), SATTIME_UTC,
+       {(4383 + 730) * 86400 + 10, 0}},
+      {"GPS epoch", civil(1980, 1, 6, 0, 0, 0), SATTIME_GPS, {694656019, 0}},
+      {"TT is TAI + 32.184 s", civil(1958, 1, 1, 0, 0, 32, kAtto / 1000 * 184), SATTIME_TT, {0, 0}},
+      {"TT just before", civil(1958, 1, 1, 0, 0, 32, kAtto / 1000 * 184 - 1), SATTIME_TT,
+       {-1, kAtto - 1}},
+      {"year 1", civil(1, 1, 1, 0, 0, 0), SATTIME_TAI, {(-719162 + 4383) * int64_t{86400}, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const sattime_instant t = from_civil(c.c, c.scale);
+    EXPECT_EQ(c.want.sec, t.sec);
+    EXPECT_EQ(c.want.asec, t.asec);
+    const sattime_civil back = to_civil(t, c.scale);
+    EXPECT_EQ(c.c.year, back.year);
+    EXPECT_EQ(c.c.month, back.month);
+    EXPECT_EQ(c.c.day, back.day);
+    EXPECT_EQ(c.c.second, back.second);
+    EXPECT_EQ(c.c.asec, back.asec);
+  }
+  sattime_civil ordinal = civil(2016, 0, 0, 23, 59, 60);
+  ordinal.yday = 366;
+  EXPECT_EQ(1861920036, from_civil(ordinal, SATTIME_UTC).sec);
+  EXPECT_EQ(366, to_civil({1861920036, 0}, SATTIME_UTC).yday);
+}
+
+TEST(Instant, EveryLeapSecondAgainstErfa) {
+  const std::vector<Ymd> days = erfa_leap_days();
+  ASSERT_EQ(27u, days.size());
+  for (const Ymd& d : days) {
+    // The last seconds of the day before the step and the first after it.
+    const int32_t py = d.m == 1 ? d.y - 1 : d.y;
+    const int32_t pm = d.m == 1 ? 12 : 6;
+    const int32_t pd = d.m == 1 ? 31 : 30;
+    const sattime_civil around[] = {
+        civil(py, pm, pd, 23, 59, 58, kAtto / 1000 * 999), civil(py, pm, pd, 23, 59, 59),
+        civil(py, pm, pd, 23, 59, 60),  civil(py, pm, pd, 23, 59, 60, kAtto / 10 * 5),
+        civil(d.y, d.m, d.d, 0, 0, 0),  civil(d.y, d.m, d.d, 0, 0, 1, kAtto / 1000)};
+    int64_t prev = 0;
+    for (const sattime_civil& c : around) {
+      SCOPED_TRACE(format(from_civil(c, SATTIME_UTC), SATTIME_UTC));
+      const sattime_instant t = from_civil(c, SATTIME_UTC);
+      expect_matches(erfa_reading(c, "TAI", 3), to_civil(t, SATTIME_TAI), 3);
+      expect_matches(erfa_reading(c, "TT", 3), to_civil(t, SATTIME_TT), 3);
+      const sattime_civil back = to_civil(t, SATTIME_UTC);
+      EXPECT_EQ(c.second, back.second);
+      EXPECT_EQ(c.day, back.day);
+      EXPECT_EQ(c.asec, back.asec);
+      if (prev != 0) {
+        EXPECT_GE(t.sec - prev, 0);
+      }
+      prev = t.sec;
+    }
+    // Second 60 exists only at the end of that day, and no other 23:59:60.
+    sattime_civil bad = civil(py, pm, pd, 23, 58, 60);
+    sattime_instant t{};
+    EXPECT_EQ(SATTIME_EFIELD, sattime_from_civil(&bad, SATTIME_UTC, &t));
+    bad = civil(py, pm, pd - 1, 23, 59, 60);
+    EXPECT_EQ(SATTIME_EFIELD, sattime_from_civil(&bad, SATTIME_UTC, &t));
+    bad = civil(py, pm, pd, 23, 59, 60);
+    EXPECT_EQ(SATTIME_EFIELD, sattime_from_civil(&bad, SATTIME_TAI, &t));
+  }
+}
+
+TEST(Instant, RandomInstantsAgainstErfa) {
+  std::mt19937_64 rng(15);
+  for (int i = 0; i < 3000; ++i) {
+    const int32_t y = 1972 + static_cast<int32_t>(rng() % 60);
+    sattime_civil c = civil(y, 1 + static_cast<int32_t>(rng() % 12), 1 + static_cast<int32_t>(rng() % 28),
+                            static_cast<int32_t>(rng() % 24), static_cast<int32_t>(rng() % 60),
+                            static_cast<int32_t>(rng() % 60),
+                            static_cast<int64_t>(rng() % 1000000) * 1000000000000);
+    const sattime_instant t = from_civil(c, SATTIME_UTC);
+    SCOPED_TRACE(format(t, SATTIME_UTC, 'A', 6));
+    expect_matches(erfa_reading(c, "TAI", 6), to_civil(t, SATTIME_TAI), 6);
+    expect_matches(erfa_reading(c, "TT", 6), to_civil(t, SATTIME_TT), 6);
+    // GPS reads TAI - 19 s.
+    sattime_instant g{};
+    ASSERT_EQ(SATTIME_OK, sattime_add(t, 19, 0, &g));
+    const sattime_civil tai = to_civil(g, SATTIME_GPS), tai0 = to_civil(t, SATTIME_TAI);
+    EXPECT_EQ(std::memcmp(&tai, &tai0, sizeof tai), 0);
+  }
+}
+
+TEST(Instant, FieldChecks) {
+  struct Case {
+    const char* what;
+    sattime_civil c;
+    int scale;
+    int want;
+  };
+  sattime_civil yday0 = civil(2001, 0, 1, 0, 0, 0);
+  sattime_civil yday366 = civil(2001, 0, 1, 0, 0, 0);
+  yday366.yday = 366;
+  sattime_civil yday366leap = civil(2000, 0, 1, 0, 0, 0);
+  yday366leap.yday = 366;
+  const Case kCases[] = {
+      {"year 0", civil(0, 1, 1, 0, 0, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"year 10000", civil(10000, 1, 1, 0, 0, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"month 13", civil(2001, 13, 1, 0, 0, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"Feb 29 of a common year", civil(2001, 2, 29, 0, 0, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"Feb 29 of 2000", civil(2000, 2, 29, 0, 0, 0), SATTIME_TAI, SATTIME_OK},
+      {"April 31", civil(2001, 4, 31, 0, 0, 0), SATTIME_UTC, SATTIME_EFIELD},
+      {"yday 0", yday0, SATTIME_TAI, SATTIME_EFIELD},
+      {"yday 366 of a common year", yday366, SATTIME_TAI, SATTIME_EFIELD},
+      {"yday 366 of 2000", yday366leap, SATTIME_TAI, SATTIME_OK},
+      {"hour 24", civil(2001, 1, 1, 24, 0, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"minute 60", civil(2001, 1, 1, 0, 60, 0), SATTIME_TAI, SATTIME_EFIELD},
+      {"second 60 in TAI", civil(2016, 12, 31, 23, 59, 60), SATTIME_TT, SATTIME_EFIELD},
+      {"second 60 without a leap", civil(2015, 12, 31, 23, 59, 60), SATTIME_UTC, SATTIME_EFIELD},
+      {"second 61", civil(2016, 12, 31, 23, 59, 61), SATTIME_UTC, SATTIME_EFIELD},
+      {"negative asec", civil(2001, 1, 1, 0, 0, 0, -1), SATTIME_TAI, SATTIME_EFIELD},
+      {"asec of a whole second", civil(2001, 1, 1, 0, 0, 0, kAtto), SATTIME_TAI, SATTIME_EFIELD},
+      {"UTC before 1972", civil(1971, 12, 31, 23, 59, 59), SATTIME_UTC, SATTIME_ERANGE},
+      {"TAI before 1972", civil(1971, 12, 31, 23, 59, 59), SATTIME_TAI, SATTIME_OK},
+      {"scale 4", civil(2001, 1, 1, 0, 0, 0), 4, SATTIME_EARG},
+      {"scale -1", civil(2001, 1, 1, 0, 0, 0), -1, SATTIME_EARG},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sattime_instant t{123, 456};
+    EXPECT_EQ(c.want, sattime_from_civil(&c.c, c.scale, &t));
+    if (c.want != SATTIME_OK) {
+      EXPECT_EQ(123, t.sec);
+      EXPECT_EQ(456, t.asec);
+    }
+  }
+  sattime_instant t{};
+  EXPECT_EQ(SATTIME_EARG, sattime_from_civil(nullptr, SATTIME_TAI, &t));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_from_civil(&yday366leap, SATTIME_TAI, nullptr));
+}
+
+TEST(Instant, ToCivilRanges) {
+  sattime_civil c{};
+  const int64_t year1 = (-719162 + 4383) * int64_t{86400};
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({year1, 0}, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({year1 - 1, kAtto - 1}, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({year1 - 33, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({year1 - 32, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({year1 + 19, 0}, SATTIME_GPS, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({year1 + 18, 0}, SATTIME_GPS, &c));
+  const sattime_instant last = from_civil(civil(9999, 12, 31, 23, 59, 59, kAtto - 1), SATTIME_TAI);
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil(last, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({last.sec + 1, 0}, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({last.sec - 31, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({last.sec - 32, 0}, SATTIME_TT, &c));
+  EXPECT_EQ(SATTIME_OK, sattime_to_civil({last.sec - 1000, 0}, SATTIME_UTC, &c));
+  const sattime_instant utc0 = from_civil(civil(1972, 1, 1, 0, 0, 0), SATTIME_UTC);
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({utc0.sec - 1, kAtto - 1}, SATTIME_UTC, &c));
+  for (int64_t sec : {INT64_MIN, INT64_MAX}) {
+    EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({sec, 0}, SATTIME_UTC, &c));
+    EXPECT_EQ(SATTIME_ERANGE, sattime_to_civil({sec, 0}, SATTIME_TT, &c));
+  }
+  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, -1}, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, kAtto}, SATTIME_TAI, &c));
+  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, 0}, 7, &c));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_to_civil({0, 0}, SATTIME_TAI, nullptr));
+}
+
+// The cases' attosecond counts are the doubles' exact decimal expansions,
+// rounded to nearest with ties to even.
+TEST(Instant, DoublesAreExact) {
+  struct Case {
+    const char* what;
+    double x;
+    sattime_instant want;
+  };
+  const Case kCases[] = {
+      {"zero", 0.0, {0, 0}},
+      {"quarter", 0.25, {0, kAtto / 4}},
+      {"minus a quarter", -0.25, {-1, kAtto / 4 * 3}},
+      // 0.1 is 0.1000000000000000055511151231257827...: 5.55 as above 1e17.
+      {"0.1 as the double holds it", 0.1, {0, 100000000000000006}},
+      // 2^-61 = 0.43368...e-18 rounds to 0 as; 2^-60 = 0.867e-18 to 1 as.
+      {"2^-61", 0x1p-61, {0, 0}},
+      {"2^-60", 0x1p-60, {0, 1}},
+      // 2^-19 is 1907348632812.5 as: ties go to even.
+      {"2^-19 tie to even", 0x1p-19, {0, 1907348632812}},
+      {"3 * 2^-19 tie to even", 3 * 0x1p-19, {0, 5722045898438}},
+      // 1 - 2^-53 is 0.99999999999999988898 s; -1 + 2^-53 is 1.11e-16 s past -1.
+      {"just below 1", std::nextafter(1.0, 0.0), {0, 999999999999999889}},
+      {"just above -1", std::nextafter(-1.0, 0.0), {-1, 111}},
+      {"large", 0x1p61, {int64_t{1} << 61, 0}},
+      {"subnormal", 4.9e-324, {0, 0}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sattime_instant t{};
+    ASSERT_EQ(SATTIME_OK, sattime_from_tai58(c.x, &t));
+    EXPECT_EQ(c.want.sec, t.sec);
+    EXPECT_EQ(c.want.asec, t.asec);
+  }
+  sattime_instant t{};
+  for (double bad : {double{NAN}, double{INFINITY}, -double{INFINITY}, 0x1p62, -0x1p62}) {
+    EXPECT_EQ(SATTIME_ERANGE, sattime_from_tai58(bad, &t));
+    EXPECT_EQ(SATTIME_ERANGE, sattime_from_tai93(bad, &t));
+    EXPECT_EQ(SATTIME_ERANGE, sattime_from_unix(bad, &t));
+  }
+  EXPECT_TRUE(std::isnan(sattime_to_tai58({0, -1})));
+  EXPECT_TRUE(std::isnan(sattime_to_tai93({0, kAtto})));
+  EXPECT_EQ(0.1, sattime_to_tai58({0, 100000000000000000}));
+  EXPECT_EQ(-0.25, sattime_to_tai58({-1, kAtto / 4 * 3}));
+  EXPECT_EQ(0.0, sattime_to_tai93({1104537627, 0}));
+  EXPECT_EQ(1e-18, sattime_to_tai58({0, 1}));
+  EXPECT_EQ(9.223372036854775807e18, sattime_to_tai58({INT64_MAX, kAtto - 1}));
+  EXPECT_EQ(-9.223372036854775808e18, sattime_to_tai58({INT64_MIN, 0}));
+  // Every double round-trips: the attosecond is far below half an ulp above 2^-8.
+  std::mt19937_64 rng(58);
+  std::uniform_real_distribution<double> span(-3e9, 3e9);
+  for (int i = 0; i < 20000; ++i) {
+    const double x = span(rng);
+    ASSERT_EQ(SATTIME_OK, sattime_from_tai58(x, &t));
+    ASSERT_EQ(x, sattime_to_tai58(t));
+    ASSERT_EQ(SATTIME_OK, sattime_from_tai93(x, &t));
+    ASSERT_EQ(x, sattime_to_tai93(t));
+    // The nearest attosecond: within half of one of the long double value.
+    const long double exact = static_cast<long double>(x);
+    const long double got = static_cast<long double>(t.sec - 1104537627) +
+                            static_cast<long double>(t.asec) * 1e-18L;
+    ASSERT_LE(std::fabs(static_cast<double>(got - exact)), 1e-9);
+  }
+}
+
+TEST(Instant, UnixAgreesWithClassicScales) {
+  std::mt19937_64 rng(93);
+  std::uniform_real_distribution<double> span(725846400.0, 2e9);
+  for (int i = 0; i < 20000; ++i) {
+    const double u = i % 2 == 0 ? std::floor(span(rng)) : std::floor(span(rng) * 1000) / 1000;
+    sattime_instant t{};
+    ASSERT_EQ(SATTIME_OK, sattime_from_unix(u, &t));
+    ASSERT_EQ(u, sattime_to_unix(t));
+    // Whole seconds agree exactly; with a fraction the classic sums round
+    // at each step, within an ulp of the nearest double given here.
+    const double tai93 = sattime_to_tai93(t), tai58 = sattime_to_tai58(t);
+    if (i % 2 == 0) {
+      ASSERT_EQ(unix_to_tai93(u), tai93) << u;
+      ASSERT_EQ(unix_to_tai58(u), tai58) << u;
+      ASSERT_EQ(tai93_to_unix(tai93), sattime_to_unix(t));
+    } else {
+      ASSERT_LE(std::fabs(unix_to_tai93(u) - tai93), std::nextafter(tai93, INFINITY) - tai93) << u;
+      ASSERT_LE(std::fabs(unix_to_tai58(u) - tai58), std::nextafter(tai58, INFINITY) - tai58) << u;
+    }
+  }
+  // Inside the 2016 leap second Unix time reads 23:59:59 and its fraction.
+  EXPECT_EQ(1483228799.5, sattime_to_unix({1861920036, kAtto / 2}));
+  EXPECT_EQ(tai93_to_unix(1861920036.5 - 1104537627), sattime_to_unix({1861920036, kAtto / 2}));
+  // Before 1993 the classic scales count no leap seconds; these count all.
+  sattime_instant t{};
+  ASSERT_EQ(SATTIME_OK, sattime_from_unix(63072000.0, &t));  // 1972-01-01
+  EXPECT_EQ(10.0 + 63072000.0 + 4383 * 86400.0, sattime_to_tai58(t));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_from_unix(63071999.5, &t));
+  EXPECT_TRUE(std::isnan(sattime_to_unix({0, 0})));
+}
+
+TEST(Instant, GpsWeeks) {
+  struct Case {
+    const char* what;
+    sattime_civil utc;
+    int32_t week, second;
+  };
+  const Case kCases[] = {
+      {"GPS epoch", civil(1980, 1, 6, 0, 0, 0), 0, 0},
+      {"first roll-over, 13 s ahead", civil(1999, 8, 21, 23, 59, 47), 1024, 0},
+      {"second roll-over, 18 s ahead", civil(2019, 4, 6, 23, 59, 42), 2048, 0},
+      {"2017-01-01", civil(2017, 1, 1, 0, 0, 0), 1930, 18},
+      {"the 2016 leap second", civil(2016, 12, 31, 23, 59, 60), 1930, 17},
+      {"before the epoch", civil(1980, 1, 5, 23, 59, 59), -1, 604799},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    const sattime_instant t = from_civil(c.utc, SATTIME_UTC);
+    int32_t week = 0, second = 0;
+    int64_t asec = -1;
+    ASSERT_EQ(SATTIME_OK, sattime_to_gps_week(t, &week, &second, &asec));
+    EXPECT_EQ(c.week, week);
+    EXPECT_EQ(c.second, second);
+    EXPECT_EQ(0, asec);
+    sattime_instant back{};
+    ASSERT_EQ(SATTIME_OK, sattime_from_gps_week(week, second, 7, &back));
+    EXPECT_EQ(t.sec, back.sec);
+    EXPECT_EQ(7, back.asec);
+  }
+  sattime_instant t{};
+  EXPECT_EQ(SATTIME_EFIELD, sattime_from_gps_week(0, 604800, 0, &t));
+  EXPECT_EQ(SATTIME_EFIELD, sattime_from_gps_week(0, -1, 0, &t));
+  EXPECT_EQ(SATTIME_EFIELD, sattime_from_gps_week(0, 0, kAtto, &t));
+  ASSERT_EQ(SATTIME_OK, sattime_from_gps_week(INT32_MIN, 0, 0, &t));
+  ASSERT_EQ(SATTIME_OK, sattime_from_gps_week(INT32_MAX, 604799, kAtto - 1, &t));
+  int32_t w = 0, s = 0;
+  int64_t a = 0;
+  EXPECT_EQ(SATTIME_ERANGE, sattime_to_gps_week({INT64_MAX, 0}, &w, &s, &a));
+  EXPECT_EQ(SATTIME_EARG, sattime_to_gps_week({0, -1}, &w, &s, &a));
+}
+
+TEST(Instant, Arithmetic) {
+  struct Case {
+    const char* what;
+    sattime_instant t;
+    int64_t sec, asec;
+    sattime_instant want;
+  };
+  const Case kCases[] = {
+      {"carry up", {100, kAtto / 10 * 9}, 0, kAtto / 10 * 2, {101, kAtto / 10}},
+      {"borrow", {100, kAtto / 10}, 0, -kAtto / 10 * 2, {99, kAtto / 10 * 9}},
+      {"negative seconds", {100, 0}, -200, 0, {-100, 0}},
+      {"largest asec", {0, kAtto - 1}, 0, kAtto - 1, {1, kAtto - 2}},
+  };
+  for (const Case& c : kCases) {
+    SCOPED_TRACE(c.what);
+    sattime_instant out{};
+    ASSERT_EQ(SATTIME_OK, sattime_add(c.t, c.sec, c.asec, &out));
+    EXPECT_EQ(c.want.sec, out.sec);
+    EXPECT_EQ(c.want.asec, out.asec);
+    int64_t s = 0, a = 0;
+    ASSERT_EQ(SATTIME_OK, sattime_diff(out, c.t, &s, &a));
+    const int64_t want_s = c.sec + (c.asec < 0 ? -1 : 0);
+    EXPECT_EQ(want_s, s);
+    EXPECT_EQ(c.asec < 0 ? c.asec + kAtto : c.asec, a);
+  }
+  int64_t s = 0, a = 0;
+  ASSERT_EQ(SATTIME_OK, sattime_diff({0, 0}, {0, kAtto / 4}, &s, &a));
+  EXPECT_EQ(-1, s);
+  EXPECT_EQ(kAtto / 4 * 3, a);
+  const sattime_instant before = from_civil(civil(2016, 12, 31, 23, 59, 59), SATTIME_UTC);
+  const sattime_instant after = from_civil(civil(2017, 1, 1, 0, 0, 0), SATTIME_UTC);
+  ASSERT_EQ(SATTIME_OK, sattime_diff(after, before, &s, &a));
+  EXPECT_EQ(2, s);
+  EXPECT_EQ(0, a);
+  sattime_instant out{};
+  EXPECT_EQ(SATTIME_ERANGE, sattime_add({INT64_MAX, 0}, 1, 0, &out));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_add({INT64_MAX, kAtto - 1}, 0, 1, &out));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_add({INT64_MIN, 0}, 0, -1, &out));
+  EXPECT_EQ(SATTIME_EARG, sattime_add({0, 0}, 0, kAtto, &out));
+  EXPECT_EQ(SATTIME_EARG, sattime_add({0, 0}, 0, -kAtto, &out));
+  EXPECT_EQ(SATTIME_EARG, sattime_add({0, kAtto}, 0, 0, &out));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_diff({INT64_MIN, 0}, {1, 0}, &s, &a));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_diff({INT64_MIN, 0}, {0, 1}, &s, &a));
+  EXPECT_EQ(SATTIME_EARG, sattime_diff({0, -1}, {0, 0}, &s, &a));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_diff({0, 0}, {0, 0}, nullptr, &a));
+}
+
+TEST(Instant, BulkMatchesScalar) {
+  std::mt19937_64 rng(1);
+  std::uniform_real_distribution<double> span(-1e9, 3e9);
+  std::vector<double> u(501);
+  for (double& x : u) x = span(rng);
+  u[7] = NAN;
+  std::vector<sattime_instant> t(u.size());
+  std::vector<int> st(u.size());
+  EXPECT_EQ(SATTIME_ERANGE, sattime_from_unix_n(u.size(), u.data(), t.data(), st.data()));
+  std::vector<double> back(u.size());
+  std::vector<int> st2(u.size());
+  sattime_to_unix_n(u.size(), t.data(), back.data(), st2.data());
+  for (size_t i = 0; i < u.size(); ++i) {
+    sattime_instant one{};
+    EXPECT_EQ(sattime_from_unix(u[i], &one), st[i]);
+    if (st[i] == SATTIME_OK) {
+      EXPECT_EQ(one.sec, t[i].sec);
+      EXPECT_EQ(one.asec, t[i].asec);
+      EXPECT_EQ(SATTIME_OK, st2[i]);
+      EXPECT_EQ(sattime_to_unix(one), back[i]);
+    }
+  }
+  EXPECT_EQ(SATTIME_OK, sattime_from_unix_n(0, nullptr, nullptr, nullptr));
+  const double y2000 = 946684800.0;
+  EXPECT_EQ(SATTIME_OK, sattime_from_unix_n(1, &y2000, t.data(), nullptr));
+  EXPECT_EQ(y2000, sattime_to_unix(t[0]));
+}
+
+// Each data scenario in a process of its own: the table loads once.
+TEST(Instant, LeapTableFailureIsReported) {
+  const auto r = sattime::test::run_in_child([] {
+    sattime::test::ScopedEnv root("QXVARROOT", nullptr);
+    sattime_instant t{};
+    const sattime_civil c = civil(2001, 1, 1, 0, 0, 0);
+    int bad = 0;
+    bad += sattime_from_civil(&c, SATTIME_UTC, &t) != SATTIME_ENOROOT;
+    bad += sattime_parse("2001-01-01T00:00:00Z", SATTIME_UTC, &t) != SATTIME_ENOROOT;
+    bad += sattime_from_unix(0.0, &t) != SATTIME_ENOROOT;
+    bad += !std::isnan(sattime_to_unix({1, 0}));
+    bad += sattime_from_civil(&c, SATTIME_TAI, &t) != SATTIME_OK;  // needs no table
+    sattime_civil out{};
+    bad += sattime_to_civil(t, SATTIME_UTC, &out) != SATTIME_ENOROOT;
+    std::printf("%d", bad);
+  });
+  EXPECT_EQ(0, r.exit_status);
+  EXPECT_EQ("0", r.out);
+}
+
+}  // namespace
