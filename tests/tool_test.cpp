@@ -26,7 +26,6 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
-#include "gaps.hpp"
 #include "leaplist.hpp"
 #include "options.hpp"
 #include "output.hpp"
@@ -181,6 +180,16 @@ int leaps_since_1993(double t) {
   return n;
 }
 
+// TAI-UTC in whole seconds at Unix time t from 1972 on: 10 s, and one more
+// for each later step of tzdata's list.
+int tai_minus_utc(double t) {
+  int n = 9;
+  for (const int64_t s : leap_list().step_unix) {
+    if (static_cast<double>(s) <= t) ++n;
+  }
+  return n;
+}
+
 std::string strftime_utc(int64_t whole, const char* format) {
   const time_t tt = static_cast<time_t>(whole);
   std::tm tm{};
@@ -271,7 +280,33 @@ struct Instant {
     if (name == "tai93") return printed("%.3f", tai93());
     if (name == "tai58") return printed("%.3f", tai93() + kTai58MinusTai93);
     if (name == "leap") return printed("%d", leaps_since_1993(unix()));
-    if (name == "ccsds") return ccsds();
+    if (name == "ccsds" || name == "cds") return ccsds();
+    // The exact scales, from 1972 on: TAI = UTC + TAI-UTC, TT = TAI +
+    // 32.184 s, GPS = TAI - 19 s from 1980-01-06; CUC 4+2 counts TAI seconds
+    // from 1958 and 65536ths of a second.
+    const int64_t tai = w + tai_minus_utc(unix());
+    if (name == "tai") return strftime_utc(tai, "%Y-%m-%dT%H:%M:%S") + printed(".%03d", ms);
+    if (name == "tt") {
+      const int tt_ms = ms + 184;
+      return strftime_utc(tai + 32 + tt_ms / 1000, "%Y-%m-%dT%H:%M:%S") +
+             printed(".%03d", tt_ms % 1000);
+    }
+    if (name == "gps") {
+      constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
+      const int64_t gps = tai - 19 - kGpsEpochUnix;
+      std::string sow = printed("%lld %lld", static_cast<long long>(gps / 604800),
+                                static_cast<long long>(gps % 604800));
+      if (ms != 0) {
+        std::string f = printed(".%03d", ms);
+        while (f.back() == '0') f.pop_back();
+        sow += f;
+      }
+      return sow;
+    }
+    if (name == "cuc") {
+      const int64_t coarse = tai - timegm_1958();
+      return printed("%08llX%04X", static_cast<unsigned long long>(coarse), ms * 65536 / 1000);
+    }
     if (name == "iso-local") {
       const time_t tt = static_cast<time_t>(w);
       std::tm tm{};
@@ -325,6 +360,13 @@ const std::vector<std::string> kInputForms = {"unix", "iso",   "ymdhms", "ydhmsf
 const std::vector<std::string> kOutputForms = {
     "unix", "iso",  "iso-local", "ydhmsf", "yds",   "ymdhms", "ydmsec",
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
+// The forms on the exact scales, which start at 1972-01-01 UTC.
+const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+std::vector<std::string> all_output_forms() {
+  std::vector<std::string> all = kOutputForms;
+  all.insert(all.end(), kExactForms.begin(), kExactForms.end());
+  return all;
+}
 
 // Whether the instant can be given in the input form without loss.
 bool readable_as(const Instant& in, const std::string& form) {
@@ -486,14 +528,14 @@ TEST(ToolForms, ListingAndJson) {
   EXPECT_EQ(0, r.exit_status);
   std::string want = printed("%-11s%s\n", "input", "2005-01-01T12:00:00.5Z (iso)");
   std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
-  for (const std::string& f : kOutputForms) {
+  for (const std::string& f : all_output_forms()) {
     std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
                   : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
     const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
-                        f == "ccsds";
-    if (f == "yds" || f == "ydmsec") {
+                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds";
+    if (f == "yds" || f == "ydmsec" || f == "gps") {
       for (char& c : v) c = c == ' ' ? ',' : c;
       v = "[" + v + "]";
     }
@@ -513,7 +555,7 @@ TEST(ToolForms, CcsdsOutsideItsRange) {
   EXPECT_EQ(0, r.exit_status);
   EXPECT_NE(std::string::npos, r.out.find("\nccsds      -\n")) << r.out;
   const ChildResult j = sattime({"--json", "2137-06-07T00:00:00Z"});
-  EXPECT_NE(std::string::npos, j.out.find(",\"ccsds\":null}")) << j.out;
+  EXPECT_NE(std::string::npos, j.out.find(",\"ccsds\":null,")) << j.out;
   const ChildResult last = sattime({"--to", "ccsds", "2137-06-06T23:59:59.999Z"});
   EXPECT_EQ("FFFF05265BFF0000\n", last.out);
 }
@@ -708,7 +750,13 @@ TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
     iso += strftime_utc(w, "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ\n", m);
     const double t = static_cast<double>(w) + m / 1000.0;
     want_unix.push_back(t);
-    want_tai93.push_back((t - kUnixAt1993) + leaps_since_1993(t));
+    // The classic scale's value, (Unix - 725846400) + leap seconds after
+    // 1992, exactly and then rounded once.
+    const long long tai_whole = w - static_cast<int64_t>(kUnixAt1993) + leaps_since_1993(t);
+    const std::string tai_text = tai_whole >= 0 || m == 0
+                                     ? printed("%lld.%03d", tai_whole, m)
+                                     : printed("-%lld.%03d", -tai_whole - 1, 1000 - m);
+    want_tai93.push_back(std::strtod(tai_text.c_str(), nullptr));
   }
   const ChildResult u = sattime({"--from", "iso", "--to", "unix"}, iso);
   EXPECT_EQ(0, u.exit_status);
@@ -781,6 +829,8 @@ TEST(ToolErrors, BadTimes) {
   const std::string kAuto =
       ": not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; name "
       "other forms with --from FORM or a flag such as --unix\n";
+  const std::string kField =
+      "a date, time or zone field out of range (second 60 only in an inserted leap second)\n";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -791,33 +841,29 @@ TEST(ToolErrors, BadTimes) {
       {"zulu with letters", {"2005xyz"}, "sattime: bad time \"2005xyz\"" + kAuto},
       {"zulu with a sign", {"-005001"}, "sattime: bad time \"-005001\"" + kAuto},
       {"plain number", {"1104537600"}, "sattime: bad time \"1104537600\"" + kAuto},
+      // ISO text is the library's to check: one message for every field.
       {"ISO month 13", {"2005-13-01T00:00:00Z"},
-       "sattime: bad time \"2005-13-01T00:00:00Z\": month 13 is not 01 to 12\n"},
+       "sattime: bad time \"2005-13-01T00:00:00Z\": " + kField},
       {"ISO February 29 of a common year", {"2005-02-29T00:00:00Z"},
-       "sattime: bad time \"2005-02-29T00:00:00Z\": day 29 is not 01 to 28 in 2005-02\n"},
+       "sattime: bad time \"2005-02-29T00:00:00Z\": " + kField},
       {"ISO April 31", {"--from", "iso", "2004-04-31T00:00:00Z"},
-       "sattime: bad time \"2004-04-31T00:00:00Z\": day 31 is not 01 to 30 in 2004-04\n"},
-      {"ISO hour 24", {"2005-01-01T24:00:00Z"},
-       "sattime: bad time \"2005-01-01T24:00:00Z\": hour 24 is not 00 to 23\n"},
+       "sattime: bad time \"2004-04-31T00:00:00Z\": " + kField},
+      {"ISO hour 24", {"2005-01-01T24:00:00Z"}, "sattime: bad time \"2005-01-01T24:00:00Z\": " + kField},
       {"ymdhms minute 60", {"--ymdhms", "2005-01-01 00:60:00"},
-       "sattime: bad time \"2005-01-01 00:60:00\": minute 60 is not 00 to 59\n"},
-      {"ISO without seconds", {"2005-01-01T00:00"}, "sattime: bad time \"2005-01-01T00:00\"" + kAuto},
+       "sattime: bad time \"2005-01-01 00:60:00\": " + kField},
+      {"ISO with a minute of one digit", {"2005-01-01T00:0"}, "sattime: bad time \"2005-01-01T00:0\"" + kAuto},
       {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
        "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
       {"ISO second 60 where no leap second was inserted", {"2016-06-30T23:59:60Z"},
-       "sattime: bad time \"2016-06-30T23:59:60Z\": second 60 where no leap second was "
-       "inserted\n"},
+       "sattime: bad time \"2016-06-30T23:59:60Z\": " + kField},
       {"ISO second 60 in a local minute not ending at a leap", {"2017-01-01T05:29:60+05:00"},
-       "sattime: bad time \"2017-01-01T05:29:60+05:00\": second 60 where no leap second was "
-       "inserted\n"},
-      {"ISO second 60 before the table's leap seconds", {"1990-12-31T23:59:60Z"},
-       "sattime: bad time \"1990-12-31T23:59:60Z\": second 60 before 1993: the leap-second "
-       "table holds those after 1992 only\n"},
+       "sattime: bad time \"2017-01-01T05:29:60+05:00\": " + kField},
+      {"ISO second 60 before the first inserted one", {"1971-12-31T23:59:60Z"},
+       "sattime: bad time \"1971-12-31T23:59:60Z\": " + kField},
       {"ISO second 61", {"--from", "iso", "2016-12-31T23:59:61Z"},
-       "sattime: bad time \"2016-12-31T23:59:61Z\": second 61 is not 00 to 59 (60 in a leap "
-       "second)\n"},
+       "sattime: bad time \"2016-12-31T23:59:61Z\": " + kField},
       {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
-       "sattime: bad time \"2005-01-01T00:00:00+24\"" + kAuto},
+       "sattime: bad time \"2005-01-01T00:00:00+24\": " + kField},
       {"unix not a number", {"--unix", "12abc"},
        "sattime: bad time \"12abc\": not in form unix, e.g. 1104580800.5\n"},
       {"unix NaN", {"--unix", "nan"},
@@ -948,7 +994,7 @@ TEST(ToolErrors, HelpAndVersion) {
     EXPECT_EQ(0, r.exit_status) << example << ": " << r.err;
     EXPECT_EQ("2005-01-01T12:00:00.500Z\n", r.out);
   }
-  for (const std::string& form : kOutputForms) {
+  for (const std::string& form : all_output_forms()) {
     EXPECT_NE(std::string::npos, h.out.find("\n  " + form + " ")) << form;
   }
 }
@@ -1022,6 +1068,8 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string warning =
       "sattime: warning: " + path + " holds no leap second after 1992; TAI values count none\n";
+  const std::string kField =
+      "a date, time or zone field out of range (second 60 only in an inserted leap second)\n";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -1035,14 +1083,11 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
       {"bulk: second 60 is no leap second in it",
        {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
        "\n378691200\n",
-       warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap "
-                 "second was inserted\n"},
-      {"a second 60 loads the table for a Unix output", {"--to", "unix", "2016-12-31T23:59:60Z"},
-       "", 1, "",
-       warning + "sattime: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap second was "
-                 "inserted\n"},
-      {"forms without the table: no warning", {"--to", "iso", "2005001"}, "", 0,
-       "2005-01-01T00:00:00.000Z\n", ""},
+       warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": " + kField},
+      {"a second 60 where the table has none", {"--to", "unix", "2016-12-31T23:59:60Z"}, "", 1,
+       "", warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
+      {"UTC forms read the table too (second 60): the warning", {"--to", "iso", "2005001"}, "",
+       0, "2005-01-01T00:00:00.000Z\n", warning},
       {"--leap-info", {"--leap-info"}, "", 0,
        "file     " + path + "\nformat   tai-utc.dat\n"
        "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
@@ -1301,9 +1346,8 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
 }
 
 // A table that has expired, stopped early or has an irregular step: every
-// conversion that uses it warns once per run, whatever the number of times,
-// and still converts; --leap-info lists the cause and exits 1. Forms that do
-// not use the table print no warning.
+// conversion run warns once, whatever the number of times, and still
+// converts; --leap-info lists the cause and exits 1.
 TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
   const std::string dir = temp_dir();
   const std::string kRecords1972 =
@@ -1374,7 +1418,7 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
     EXPECT_EQ(c.warning, args.err);
     const ChildResult plain = sattime({"--leap-file", c.path, "--to", "iso", "2005001"});
     EXPECT_EQ(0, plain.exit_status);
-    EXPECT_EQ("", plain.err);
+    EXPECT_EQ(c.warning, plain.err) << "UTC text reads the table (second 60) too";
     const ChildResult info = sattime({"--leap-info", "--leap-file", c.path});
     EXPECT_EQ(1, info.exit_status);
     EXPECT_NE(std::string::npos, info.out.find(c.info_line)) << info.out;
@@ -1628,7 +1672,7 @@ TEST(ToolJson, BadLinesKeepTheirPlaceWithoutTo) {
   ASSERT_EQ(4u, out.size()) << r.out;
   EXPECT_EQ(0u, out[0].find("{\"input\":\"2005001\",\"unix\":1104537600,")) << out[0];
   std::string nulls;
-  for (const std::string& f : kOutputForms) nulls += ",\"" + f + "\":null";
+  for (const std::string& f : all_output_forms()) nulls += ",\"" + f + "\":null";
   EXPECT_EQ("{\"input\":\"bad\"" + nulls + "}", out[1]);
   EXPECT_EQ("{\"input\":\"\"" + nulls + "}", out[2]);
   EXPECT_EQ(0u, out[3].find("{\"input\":\"2005002\",\"unix\":1104624000,")) << out[3];
@@ -1807,7 +1851,8 @@ TEST(ToolEpochs, AgreeWithTheLibrary) {
   EXPECT_EQ(t::kMaxUnix, yds2unix(10000, 1, 0.0));
   EXPECT_EQ(2451545, t::kJulianDay1970 + (946728000 / t::kSecondsPerDay));  // 2000-01-01 noon
   EXPECT_EQ(jday(1970, 1, 1), t::kJulianDay1970);
-  EXPECT_EQ(unix_to_tai58(1e9), t::tai58_of_tai93(unix_to_tai93(1e9)));
+  EXPECT_EQ(unix_to_tai58(1e9),
+            (unix_to_tai93(1e9) + t::kSecondsFrom1958To1993) + t::kTaiMinusUtcAt1993);
   uint8_t code[8] = {0x43, 0x0F, 0x02, 0x93, 0x2F, 0xF4, 0x00, 0x00};
   int32_t y = 0;
   int32_t d = 0;

@@ -234,6 +234,10 @@ bool select_leap_file(const char* path) {
   return false;
 }
 
+bool load_leap_table_if_there() {
+  return init_leapsecond_arrays_r() == SATTIME_OK && load_leap_table();
+}
+
 bool load_leap_table() {
   // Tried once: its messages are printed once, however many times asked.
   static int state = 0;  // 0 not tried, 1 loaded, -1 failed

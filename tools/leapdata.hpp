@@ -21,6 +21,9 @@ bool select_leap_file(const char* path);
 // for each.
 bool load_leap_table();
 
+// As load_leap_table, but silent when no table can be had: false then.
+bool load_leap_table_if_there();
+
 // --leap-info: the file in use, its format, steps, TAI-UTC now, the last
 // step and the expiry. Returns the exit status: 1 when the table cannot be
 // had or has expired, stopped early or has an irregular step.

@@ -25,6 +25,7 @@ struct Options {
   Form to = Form::kUnix;
   bool to_given = false;
   WriteOptions write;
+  ReadOptions read;
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
   std::string leap_file;  // --leap-file, empty when not given
