@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -731,6 +733,256 @@ TEST(ToolLeapSeconds, TypedSecond60AndItsNeighbours) {
                                   printed("%.1f\n%.1f\n%.1f\n", start - 0.5, start, start + 1));
   EXPECT_EQ("2016-12-31T23:59:59.500Z\n2016-12-31T23:59:60.000Z\n2017-01-01T00:00:00.000Z\n",
             iso.out);
+}
+
+// ---- the exact scales and the CCSDS codes ------------------------------------
+
+// The instants of kInstants from 1972 on, where the exact scales start.
+std::vector<const Instant*> exact_instants() {
+  std::vector<const Instant*> out;
+  for (const Instant& in : kInstants) {
+    if (in.unix() >= 63072000.0) out.push_back(&in);
+  }
+  return out;
+}
+
+// tai, tt, gps, cuc and cds from Unix seconds against the oracles, and each
+// read back to the same Unix seconds and ISO text.
+TEST(ToolExact, NewFormsBothWays) {
+  for (const std::string& form : kExactForms) {
+    SCOPED_TRACE(form);
+    std::string input;
+    std::string iso;
+    std::string want;
+    for (const Instant* in : exact_instants()) {
+      // 4 coarse octets of CUC count TAI seconds up to 2094-02-07.
+      if (form == "cuc" && in->year >= 2094) continue;
+      input += in->text("unix") + "\n";
+      iso += in->text("iso") + "\n";
+      want += in->text(form) + "\n";
+    }
+    const ChildResult r = sattime({"--from", "unix", "--to", form}, input);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(want, r.out);
+    const ChildResult back = sattime({"--from", form, "--to", "unix"}, r.out);
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(numbers_of(input), numbers_of(back.out));
+    const ChildResult text = sattime({"--from", form, "--to", "iso"}, r.out);
+    EXPECT_EQ(iso, text.out);
+  }
+  // Before 1972 the exact forms cannot be had: a dash, or exit 1 with --to.
+  const ChildResult early = sattime({"--to", "tai", "1960-02-29T06:00:00Z"});
+  EXPECT_EQ(1, early.exit_status);
+  EXPECT_EQ("sattime: bad time \"1960-02-29T06:00:00Z\": cannot be written as tai (from "
+            "1972-01-01 UTC, within the layout's range)\n",
+            early.err);
+  const ChildResult listing = sattime({"1960-02-29T06:00:00Z"});
+  EXPECT_EQ(0, listing.exit_status);
+  EXPECT_NE(std::string::npos, listing.out.find("\ngps        -\n")) << listing.out;
+}
+
+// Inside every inserted second: the exact forms name it, read back to the
+// same TAI93, and CDS counts its milliseconds from 86400000.
+TEST(ToolExact, InsideEveryInsertedSecond) {
+  const std::vector<LeapInstant> leaps = leap_instants(0.5);
+  std::string tai93;
+  std::string want_tai;
+  std::string want_cds;
+  std::string want_iso;
+  for (const LeapInstant& l : leaps) {
+    tai93 += l.text("tai93") + "\n";
+    const int64_t tai = l.w59 + 1 + tai_minus_utc(static_cast<double>(l.w59));
+    want_tai += strftime_utc(tai, "%Y-%m-%dT%H:%M:%S") + ".500\n";
+    want_cds += l.text("ccsds") + "\n";
+    want_iso += l.text("iso") + "\n";
+  }
+  const ChildResult tai = sattime({"--from", "tai93", "--to", "tai"}, tai93);
+  EXPECT_EQ(want_tai, tai.out);
+  const ChildResult cds = sattime({"--from", "tai93", "--to", "cds"}, tai93);
+  EXPECT_EQ(want_cds, cds.out);
+  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds"}) {
+    SCOPED_TRACE(form);
+    const ChildResult r = sattime({"--from", "tai93", "--to", form}, tai93);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    const ChildResult back = sattime({"--from", form, "--to", "tai93"}, r.out);
+    EXPECT_EQ(numbers_of(tai93), numbers_of(back.out));
+    const ChildResult iso = sattime({"--from", form, "--to", "iso"}, r.out);
+    EXPECT_EQ(want_iso, iso.out);
+  }
+}
+
+// The ISO shapes the library reads, offsets applied before second 60 is
+// checked, and --digits.
+TEST(ToolExact, IsoShapesOffsetsAndDigits) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ordinal, minutes", {"--to", "unix", "2005-001T12:00"}, "1104580800\n"},
+      {"calendar, hours", {"--to", "unix", "2005-01-01T12"}, "1104580800\n"},
+      {"date only", {"--to", "unix", "2005-01-01"}, "1104537600\n"},
+      {"basic calendar", {"--to", "unix", "20050101T120000Z"}, "1104580800\n"},
+      {"basic ordinal, comma fraction", {"--to", "unix", "2005001T120000,5Z"}, "1104580800.5\n"},
+      {"second 60 five hours west", {"--to", "iso", "2016-12-31T18:59:60.5-05:00"},
+       "2016-12-31T23:59:60.500Z\n"},
+      {"second 60 at +05:30", {"--to", "tai93", "2017-01-01T05:29:60.5+05:30"}, "757382409.5\n"},
+      {"local mean time before 1972, offset with seconds",
+       {"--to", "unix", "1900-01-01T05:41:16+05:41:16"}, "-2208988800\n"},
+      {"18 digits both ways",
+       {"--to", "iso", "--digits", "18", "2005-01-01T12:00:00.123456789012345678Z"},
+       "2005-01-01T12:00:00.123456789012345678Z\n"},
+      {"digits 0", {"--to", "iso", "--digits=0", "2005-01-01T12:00:00.999Z"},
+       "2005-01-01T12:00:00Z\n"},
+      {"digits truncate", {"--to", "ymdhms", "--digits", "2", "2005-01-01T12:00:00.999Z"},
+       "2005-01-01 12:00:00.99\n"},
+      {"digits of tai and tt", {"--to", "tt", "--digits", "6", "2005-01-01T12:00:00.5Z"},
+       "2005-01-01T12:01:04.684000\n"},
+      {"digits before 1972", {"--to", "iso", "--digits", "1", "1960-02-29T06:00:00.25Z"},
+       "1960-02-29T06:00:00.2Z\n"},
+      {"tai text in", {"--from", "tai", "--to", "iso", "2017-01-01T00:00:36.5"},
+       "2016-12-31T23:59:60.500Z\n"},
+      {"unix to 9 digits, exact", {"--to", "iso", "--digits", "9", "--unix", "1104580800.1"},
+       "2005-01-01T12:00:00.100000000Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  const ChildResult zone = sattime({"--from", "tai", "--to", "iso", "2005-01-01T12:00:00Z"});
+  EXPECT_EQ(1, zone.exit_status) << "a zone is UTC's alone";
+  const ChildResult digits = sattime({"--digits", "19", "2005001"});
+  EXPECT_EQ(2, digits.exit_status);
+  EXPECT_EQ(0u, digits.err.find("sattime: --digits: '19' is not a number of fraction digits from "
+                                "0 to 18\n"))
+      << digits.err;
+}
+
+// CUC and CDS codes from an encoder written from their definitions: big-
+// endian counts, the P-field bits, every layout, both ways.
+struct CodeCase {
+  std::string layout;
+  int kind;  // 0 CUC, 1 CDS
+  int a, b;  // coarse.fine or day.submilli octets
+  bool pfield;
+};
+
+std::string lower_case(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string be_hex(uint64_t v, int octets) {
+  std::string out;
+  for (int i = octets - 1; i >= 0; --i) out += printed("%02X", static_cast<unsigned>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+
+// The code of 2005-01-01T12:00:00.500Z (TAI 32 s ahead) in the layout.
+std::string code_oracle(const CodeCase& c) {
+  std::string p;
+  if (c.pfield && c.kind == 0) {
+    const int ext = c.a > 4 || c.b > 3;
+    p = printed("%02X", (ext << 7) | (2 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
+    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 3));
+  } else if (c.pfield) {
+    p = printed("%02X", (4 << 4) | ((c.a == 3) << 2) | (c.b / 2));
+  }
+  const int64_t utc = 1104580800 - Instant::timegm_1958();
+  if (c.kind == 0) {
+    // Half a second: the first fine octet's top bit.
+    return p + be_hex(static_cast<uint64_t>(utc + 32), c.a) + (c.b > 0 ? "80" + std::string(2 * (c.b - 1), '0') : "");
+  }
+  return p + be_hex(static_cast<uint64_t>(utc / 86400), c.a) + be_hex(43200500, 4) + std::string(2 * c.b, '0');
+}
+
+TEST(ToolExact, CodesInEveryLayout) {
+  std::vector<CodeCase> cases;
+  for (int coarse = 4; coarse <= 7; ++coarse) {
+    for (int fine = 0; fine <= 6; ++fine) {
+      cases.push_back({printed("cuc:%d.%d", coarse, fine), 0, coarse, fine, false});
+      cases.push_back({printed("cuc:%d.%d:p", coarse, fine), 0, coarse, fine, true});
+    }
+  }
+  for (int days : {2, 3}) {
+    for (int sub : {0, 2, 4}) {
+      cases.push_back({printed("cds:%d.%d", days, sub), 1, days, sub, false});
+      cases.push_back({printed("cds:%d.%d:p", days, sub), 1, days, sub, true});
+    }
+  }
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const char* form = c.kind == 0 ? "cuc" : "cds";
+    const ChildResult r =
+        sattime({"--ccsds-format", c.layout, "--to", form, "2005-01-01T12:00:00.5Z"});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(code_oracle(c) + "\n", r.out);
+    // A CUC without fine octets keeps the whole second (truncation).
+    const std::string iso = c.kind == 0 && c.b == 0 ? "2005-01-01T12:00:00.000Z\n"
+                                                    : "2005-01-01T12:00:00.500Z\n";
+    const ChildResult back = sattime({"--ccsds-format", c.layout, "--from", form, "--to", "iso"},
+                                     r.out + lower_case(r.out));
+    EXPECT_EQ(iso + iso, back.out) << back.err;
+    if (c.pfield) {
+      const ChildResult any =
+          sattime({"--ccsds-format", "pfield", "--from", form, "--to", "iso"}, r.out);
+      EXPECT_EQ(iso, any.out) << any.err;
+    }
+  }
+  // A count too short for the time, a bad layout, and hex that is no code.
+  const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
+  EXPECT_EQ(1, small.exit_status);
+  EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
+  for (const char* bad : {"cuc:8.2", "cuc:4.7", "cds:4.2", "cds:2.3", "cuc:4", "cuc:4.2:q", "x"}) {
+    SCOPED_TRACE(bad);
+    const ChildResult r = sattime({"--ccsds-format", bad, "--to", "cuc", "2005001"});
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ(0u, r.err.find(std::string("sattime: --ccsds-format: '") + bad + "' is not a layout"))
+        << r.err;
+  }
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Bad bad_codes[] = {
+      {"too short", {"--from", "cuc", "--to", "iso", "586846A000"}},
+      {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
+      {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
+      {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
+      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "2F586846A0000000"}},
+      {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
+      {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
+  };
+  for (const Bad& b : bad_codes) {
+    SCOPED_TRACE(b.what);
+    const ChildResult r = sattime(b.args);
+    EXPECT_EQ(1, r.exit_status) << r.out;
+    EXPECT_EQ("", r.out);
+  }
+  // Bulk lines keep their places; a leap second's milliseconds in CDS.
+  const std::string leap = leap_instants(0.5).back().text("ccsds");
+  ASSERT_EQ("2016-12-31T23:59:60.500Z", leap_instants(0.5).back().text("iso"));
+  const ChildResult bulk = sattime({"--from", "cds", "--to", "iso"},
+                                   "430F02932FF40000\nbad\n" + leap + "0\n" + leap + "\n");
+  EXPECT_EQ(1, bulk.exit_status);
+  EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
+}
+
+// GPS week and second of week.
+TEST(ToolExact, GpsWeeks) {
+  const ChildResult r = sattime({"--to", "iso", "--gps", "1930 18", "--gps", "0 0", "--gps", "1930 17.25"});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n1980-01-06T00:00:00.000Z\n2016-12-31T23:59:60.250Z\n", r.out);
+  const ChildResult bad = sattime({"--to", "iso", "--gps", "1930 604800"});
+  EXPECT_EQ(1, bad.exit_status);
+  EXPECT_EQ("sattime: bad time \"1930 604800\": out of range: the week is 32-bit and the second "
+            "of week 0 up to 604800\n",
+            bad.err);
+  const ChildResult json = sattime({"--json", "--to", "gps", "2017-01-01T00:00:00.5Z"});
+  EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"gps\":[1930,18.5]}\n", json.out);
 }
 
 // ---- bulk mode --------------------------------------------------------------
