@@ -145,23 +145,29 @@ Parsed parse_double(std::string_view s, double* out) {
 // exactly: its floor and the attoseconds after it, digits past the 18th of
 // the fraction dropped. False for any other text.
 bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
-  const bool minus = !s.empty() && s.front() == '-';
-  if (!s.empty() && (s.front() == '-' || s.front() == '+')) s.remove_prefix(1);
-  const size_t dot = s.find('.');
-  const std::string_view ip = s.substr(0, dot);
-  const std::string_view fp = dot == std::string_view::npos ? std::string_view() : s.substr(dot + 1);
-  constexpr size_t kMaxIntDigits = 12;  // below kMaxAbsInput
-  if ((ip.empty() && fp.empty()) || ip.size() > kMaxIntDigits) return false;
-  if ((!ip.empty() && !all_digits(ip)) || (!fp.empty() && !all_digits(fp))) return false;
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool minus = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  constexpr int kMaxIntDigits = 12;  // below kMaxAbsInput
   int64_t w = 0;
-  for (const char c : ip) w = w * 10 + (c - '0');
-  int64_t f = 0;
-  int64_t scale = kAttosPerSecond;
-  for (size_t i = 0; i < fp.size() && scale > 1; ++i) {
-    scale /= 10;
-    f += (fp[i] - '0') * scale;
+  int digits = 0;
+  for (; p != end && is_digit(*p); ++p, ++digits) {
+    if (digits == kMaxIntDigits) return false;
+    w = w * 10 + (*p - '0');
   }
-  if (w >= static_cast<int64_t>(kMaxAbsInput)) return false;
+  int64_t f = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    int64_t scale = kAttosPerSecond;
+    for (; p != end && is_digit(*p); ++p, ++digits) {
+      if (scale > 1) {
+        scale /= 10;
+        f += (*p - '0') * scale;
+      }
+    }
+  }
+  if (p != end || digits == 0 || w >= static_cast<int64_t>(kMaxAbsInput)) return false;
   if (minus && f != 0) {
     w = -w - 1;
     f = kAttosPerSecond - f;
@@ -213,21 +219,14 @@ bool set_exact(const sattime_instant& t, Moment* m) {
   return true;
 }
 
-// m from Unix seconds whole + asec (attoseconds), exact from 1972 on.
+// m from Unix seconds whole + asec (attoseconds); the instant is made
+// when a writer needs it (instant_of).
 void set_unix(int64_t whole, int64_t asec, double unix, Moment* m) {
   m->unix = unix;
   m->exact = false;
   m->parts = true;
   m->whole = whole;
   m->asec = asec;
-  sattime_instant u{};
-  sattime_instant t{};
-  if (g_exact && whole >= kUnixAt1972 &&
-      sattime_from_unix(static_cast<double>(whole), &u) == SATTIME_OK &&
-      sattime_add(u, 0, asec, &t) == SATTIME_OK) {
-    m->exact = true;
-    m->t = t;
-  }
 }
 
 // m from a Unix double that no decimal text gave: its exact value.
@@ -241,6 +240,19 @@ void set_unix_double(double unix, Moment* m) {
     m->exact = true;
     m->t = t;
   }
+}
+
+// The exact instant of m, made from its Unix parts when a reader did not
+// make it; false before 1972 and without the table.
+bool instant_of(const Moment& m, sattime_instant* t) {
+  if (m.exact) {
+    *t = m.t;
+    return true;
+  }
+  sattime_instant u{};
+  return g_exact && m.parts && m.whole >= kUnixAt1972 &&
+         sattime_from_unix(static_cast<double>(m.whole), &u) == SATTIME_OK &&
+         sattime_add(u, 0, m.asec, t) == SATTIME_OK;
 }
 
 // ---- field checks -------------------------------------------------------
@@ -332,9 +344,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
                    : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
-  const auto w = static_cast<int64_t>(whole);
-  set_unix(w, c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
-  m->exact = false;
+  set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
   return ReadStatus::kOk;
 }
 
@@ -380,14 +390,14 @@ constexpr const char* kIsoField =
 // An ISO text before 1972 (or with no table): its date and time read by the
 // library in the TAI scale, which is the proleptic calendar itself, less
 // its zone's offset.
-ReadStatus read_iso_calendar(const std::string& s, Moment* m, std::string* why) {
+ReadStatus read_iso_calendar(std::string_view s, Moment* m, std::string* why) {
   const size_t t = s.find('T');
-  const size_t zone = t == std::string::npos ? std::string::npos : s.find_first_of("Z+-", t);
+  const size_t zone = t == std::string_view::npos ? std::string_view::npos : s.find_first_of("Z+-", t);
   int64_t east = 0;
-  if (zone != std::string::npos && !read_zone(std::string_view(s).substr(zone), &east))
+  if (zone != std::string_view::npos && !read_zone(s.substr(zone), &east))
     return ReadStatus::kBadText;
   sattime_instant c{};
-  const int st = sattime_parse(s.substr(0, zone).c_str(), SATTIME_TAI, &c);
+  const int st = sattime_parse(std::string(s.substr(0, zone)).c_str(), SATTIME_TAI, &c);
   if (st == SATTIME_EFIELD) {
     *why = kIsoField;
     return ReadStatus::kBadField;
@@ -398,7 +408,6 @@ ReadStatus read_iso_calendar(const std::string& s, Moment* m, std::string* why) 
   if (unix_whole >= kUnixAt1972 && g_exact) return ReadStatus::kBadText;
   set_unix(unix_whole, c.asec, static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos,
            m);
-  m->exact = false;
   return ReadStatus::kOk;
 }
 
@@ -407,13 +416,16 @@ ReadStatus read_iso_calendar(const std::string& s, Moment* m, std::string* why) 
 ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
   constexpr size_t kMaxIso = 64;
   if (text.size() > kMaxIso) return ReadStatus::kBadText;
-  std::string s(text);
-  const size_t sep = s.find_first_of("t ");
-  if (sep != std::string::npos && s.find('T') == std::string::npos) s[sep] = 'T';
-  if (!s.empty() && s.back() == 'z') s.back() = 'Z';
+  char s[kMaxIso + 1];
+  std::memcpy(s, text.data(), text.size());
+  s[text.size()] = '\0';
+  const std::string_view v(s, text.size());
+  const size_t sep = v.find_first_of("t ");
+  if (sep != std::string_view::npos && v.find('T') == std::string_view::npos) s[sep] = 'T';
+  if (!v.empty() && v.back() == 'z') s[v.size() - 1] = 'Z';
   if (g_exact) {
     sattime_instant t{};
-    const int st = sattime_parse(s.c_str(), SATTIME_UTC, &t);
+    const int st = sattime_parse(s, SATTIME_UTC, &t);
     if (st == SATTIME_OK && set_exact(t, m)) return ReadStatus::kOk;
     if (st == SATTIME_EFIELD) {
       *why = kIsoField;
@@ -421,7 +433,7 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
     }
   }
   // Before 1972 (ERANGE), a zone with seconds (EBADTEXT) or with no table.
-  return read_iso_calendar(s, m, why);
+  return read_iso_calendar(v, m, why);
 }
 
 // Text in the TAI or TT scale, by sattime_parse.
@@ -788,6 +800,12 @@ bool utc_fields(const Moment& m, sattime_civil* c) {
 // The whole Unix second and attoseconds of m, on the second before an
 // inserted one for an instant inside it (*sixty set).
 bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty) {
+  if (m.parts) {
+    *whole = m.whole;
+    *asec = m.asec;
+    *sixty = false;
+    return true;
+  }
   sattime_civil c{};
   if (utc_fields(m, &c)) {
     const int32_t sod = (c.hour * 60 + c.minute) * 60 + (c.second == 60 ? 59 : c.second);
@@ -798,11 +816,6 @@ bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty) {
     return true;
   }
   *sixty = false;
-  if (m.parts) {
-    *whole = m.whole;
-    *asec = m.asec;
-    return true;
-  }
   if (!(m.unix >= kMinUnix && m.unix < kMaxUnix)) return false;
   // A double no text gave exactly (a Julian date, a classic code or scale)
   // holds some tenths of a microsecond; it is shown to the nearest
@@ -840,9 +853,12 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
   const char letter = ydhmsf ? 'B' : 'A';
   char text[64];
   int64_t east = 0;
+  // The library's text: YYYY-MM-DDThh:mm:ss or YYYY-DDDThh:mm:ss, the fraction.
+  size_t n = (letter == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0);
   if (m.exact && !local) {
     if (sattime_format(m.t, SATTIME_UTC, letter, digits, text, sizeof text) != SATTIME_OK)
       return -1;
+    ++n;  // Z
   } else {
     int64_t whole = 0;
     int64_t asec = 0;
@@ -865,9 +881,8 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
       text[at] = '6';
       text[at + 1] = '0';
     }
-    if (!local) std::strcat(text, "Z");
+    if (!local) text[n++] = 'Z';
   }
-  size_t n = std::strlen(text);
   if (ydhmsf) {
     // YYYY-DDDThh:mm:ss.fff(Z) to its digits.
     size_t k = 0;
@@ -893,10 +908,11 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
 }
 
 int scale_text(const Moment& m, int scale, const WriteOptions& opt, char* dst) {
-  if (!m.exact) return -1;
+  sattime_instant t{};
+  if (!instant_of(m, &t)) return -1;
   char* p = dst;
   if (opt.json) *p++ = '"';
-  if (sattime_format(m.t, scale, 'A', opt.digits, p, kFieldMax - 2) != SATTIME_OK) return -1;
+  if (sattime_format(t, scale, 'A', opt.digits, p, kFieldMax - 2) != SATTIME_OK) return -1;
   p += std::strlen(p);
   if (opt.json) *p++ = '"';
   *p = '\0';
@@ -914,12 +930,13 @@ int write_yds(const Moment& m, bool json, char* dst) {
       return -1;
     return put_triple(c.year, c.yday, secs, json, dst);
   }
-  const double w = std::floor(m.unix);
+  const double w = m.parts ? static_cast<double>(m.whole) : std::floor(m.unix);
   int16_t year = 0;
   int16_t yday = 0;
   double whole = 0.0;
   unix2yds(w, &year, &yday, &whole);
-  if (put_double(whole + (m.unix - w), secs) < 0) return -1;
+  const double frac = m.parts ? static_cast<double>(m.asec) / kAttos : m.unix - w;
+  if (put_double(whole + frac, secs) < 0) return -1;
   return put_triple(year, yday, secs, json, dst);
 }
 
@@ -937,7 +954,10 @@ int write_ydmsec(const Moment& m, bool json, char* dst) {
   const double w = std::floor(m.unix);
   int64_t whole = static_cast<int64_t>(w);
   int64_t ms = static_cast<int64_t>(std::floor((m.unix - w) * 1000.0 + 0.0005));
-  if (ms >= 1000) {
+  if (m.parts) {
+    whole = m.whole;
+    ms = m.asec / (kAttosPerSecond / 1000);
+  } else if (ms >= 1000) {
     ++whole;
     ms = 0;
   }
@@ -955,7 +975,8 @@ int write_ydmsec(const Moment& m, bool json, char* dst) {
 // (to a time that is no inserted second) and the epoch by as many.
 int write_ccsds(const Moment& m, bool json, char* dst) {
   CdsLayout classic;
-  if (m.exact) return write_cds(m.t, classic, json, dst);
+  sattime_instant exact{};
+  if (instant_of(m, &exact)) return write_cds(exact, classic, json, dst);
   constexpr int32_t kShiftDays = 1 << 14;  // 1958 + 44 years is after 1972
   int64_t whole = 0;
   int64_t asec = 0;
@@ -972,11 +993,18 @@ int write_ccsds(const Moment& m, bool json, char* dst) {
   return write_cds(t, classic, json, dst);
 }
 
+int write_code(const Moment& m, bool cds, const WriteOptions& opt, char* dst) {
+  sattime_instant t{};
+  if (!instant_of(m, &t)) return -1;
+  return cds ? write_cds(t, opt.codes.cds, opt.json, dst) : write_cuc(t, opt.codes.cuc, opt.json, dst);
+}
+
 int write_gps(const Moment& m, bool json, char* dst) {
   int32_t week = 0;
   int32_t second = 0;
   int64_t asec = 0;
-  if (!m.exact || sattime_to_gps_week(m.t, &week, &second, &asec) != SATTIME_OK) return -1;
+  sattime_instant t{};
+  if (!instant_of(m, &t) || sattime_to_gps_week(t, &week, &second, &asec) != SATTIME_OK) return -1;
   char sow[48];
   if (put_seconds(second, asec, sow) < 0) return -1;
   return put_pair(week, sow, json, dst);
@@ -1067,8 +1095,8 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kTai: return scale_text(m, SATTIME_TAI, opt, dst);
     case Form::kTt: return scale_text(m, SATTIME_TT, opt, dst);
     case Form::kGps: return write_gps(m, opt.json, dst);
-    case Form::kCuc: return m.exact ? write_cuc(m.t, opt.codes.cuc, opt.json, dst) : -1;
-    case Form::kCds: return m.exact ? write_cds(m.t, opt.codes.cds, opt.json, dst) : -1;
+    case Form::kCuc: return write_code(m, false, opt, dst);
+    case Form::kCds: return write_code(m, true, opt, dst);
     case Form::kAuto:
     case Form::kYmd: return -1;
   }
