@@ -420,8 +420,13 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
   std::memcpy(s, text.data(), text.size());
   s[text.size()] = '\0';
   const std::string_view v(s, text.size());
-  const size_t sep = v.find_first_of("t ");
-  if (sep != std::string_view::npos && v.find('T') == std::string_view::npos) s[sep] = 'T';
+  size_t sep = v.size();
+  bool has_t = false;
+  for (size_t i = 0; i < v.size(); ++i) {
+    has_t = has_t || v[i] == 'T';
+    if (sep == v.size() && (v[i] == 't' || v[i] == ' ')) sep = i;
+  }
+  if (sep != v.size() && !has_t) s[sep] = 'T';
   if (!v.empty() && v.back() == 'z') s[v.size() - 1] = 'Z';
   if (g_exact) {
     sattime_instant t{};
@@ -618,17 +623,18 @@ ReadStatus read_number(std::string_view s, double* x) {
 
 // Unix seconds, exactly as written when the text is a plain decimal.
 ReadStatus read_unix(std::string_view s, Moment* m) {
-  double x = 0.0;
-  const ReadStatus st = read_number(s, &x);
-  if (st != ReadStatus::kOk) return st;
   int64_t whole = 0;
   int64_t asec = 0;
   if (exact_decimal(s, &whole, &asec)) {
-    set_unix(whole, asec, x, m);
-  } else {
-    set_unix_double(x, m);
+    // The double is for the forms that compute in doubles (jd); the unix
+    // form itself is written from the exact parts.
+    set_unix(whole, asec, static_cast<double>(whole) + static_cast<double>(asec) / kAttos, m);
+    return ReadStatus::kOk;
   }
-  return ReadStatus::kOk;
+  double x = 0.0;
+  const ReadStatus st = read_number(s, &x);
+  if (st == ReadStatus::kOk) set_unix_double(x, m);
+  return st;
 }
 
 // TAI93 or TAI58 as the classic scales define them, exactly as written:
@@ -764,10 +770,19 @@ int put_int(int64_t v, char* dst) {
   return static_cast<int>(end - dst);
 }
 
-// Whole seconds and attoseconds as a decimal, trailing zeros of the
-// fraction dropped.
+// Whole seconds (the floor) and attoseconds as a decimal, trailing zeros
+// of the fraction dropped: -1 and 0.75 s is -0.25.
 int put_seconds(int64_t whole, int64_t asec, char* dst) {
-  int n = put_int(whole, dst);
+  int n = 0;
+  if (whole < 0 && asec != 0) {
+    dst[n++] = '-';
+    const int k = put_int(-whole - 1, dst + n);
+    if (k < 0) return -1;
+    n += k;
+    asec = kAttosPerSecond - asec;
+  } else {
+    n = put_int(whole, dst);
+  }
   if (n < 0 || asec == 0) return n;
   char frac[24];
   std::snprintf(frac, sizeof frac, ".%018lld", static_cast<long long>(asec));
@@ -1077,7 +1092,7 @@ ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, M
 int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
   const double t = m.unix;
   switch (form) {
-    case Form::kUnix: return put_double(t, dst);
+    case Form::kUnix: return m.parts ? put_seconds(m.whole, m.asec, dst) : put_double(t, dst);
     case Form::kIso: return text_of(Text::kIso, m, opt, dst);
     case Form::kIsoLocal: return text_of(Text::kIsoLocal, m, opt, dst);
     case Form::kYdhmsf: return text_of(Text::kYdhmsf, m, opt, dst);
