@@ -330,6 +330,11 @@ constexpr const char* kBefore1972 =
 // the library's instant, or before 1972 (and with no table) the classic
 // calendar, whose whole Unix second of the fields the caller gives.
 ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::string* why) {
+  if (c.second != 60) {
+    // An ordinary second: its Unix seconds are the calendar's, exactly.
+    set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+    return ReadStatus::kOk;
+  }
   if (g_exact) {
     sattime_instant t{};
     const int st = sattime_from_civil(&c, SATTIME_UTC, &t);
@@ -643,11 +648,13 @@ ReadStatus read_unix(std::string_view s, Moment* m) {
 // past the 23:59:59 that the classic functions map it onto.
 ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   double x = 0.0;
-  const ReadStatus st = read_number(s, &x);
-  if (st != ReadStatus::kOk) return st;
   int64_t whole = 0;
   int64_t asec = 0;
-  if (!exact_decimal(s, &whole, &asec)) {
+  if (exact_decimal(s, &whole, &asec)) {
+    x = static_cast<double>(whole) + static_cast<double>(asec) / kAttos;
+  } else {
+    const ReadStatus st = read_number(s, &x);
+    if (st != ReadStatus::kOk) return st;
     const double w = std::floor(x);
     sattime_instant frac{};
     if (sattime_from_tai58(x - w, &frac) != SATTIME_OK) return ReadStatus::kBadText;
@@ -658,7 +665,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   const int64_t whole93 = tai58 ? whole - kTai58At1993 : whole;
   const int32_t n = leapseconds_since_1993(tai93);
   const int64_t unix_whole = whole93 - n + kUnixAt1993;
-  const double classic = tai58 ? tai58_to_unix(x) : tai93_to_unix(x);
+  const double classic = static_cast<double>(unix_whole) + static_cast<double>(asec) / kAttos;
   sattime_instant u{};
   sattime_instant t{};
   if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && g_exact &&
@@ -784,14 +791,14 @@ int put_seconds(int64_t whole, int64_t asec, char* dst) {
     n = put_int(whole, dst);
   }
   if (n < 0 || asec == 0) return n;
-  char frac[24];
-  std::snprintf(frac, sizeof frac, ".%018lld", static_cast<long long>(asec));
-  size_t len = std::strlen(frac);
-  while (frac[len - 1] == '0') --len;
-  std::memcpy(dst + n, frac, len);
-  n += static_cast<int>(len);
-  dst[n] = '\0';
-  return n;
+  char* p = dst + n;
+  *p++ = '.';
+  for (int64_t scale = kAttosPerSecond / 10; asec != 0; scale /= 10) {
+    *p++ = static_cast<char>('0' + asec / scale);
+    asec %= scale;
+  }
+  *p = '\0';
+  return static_cast<int>(p - dst);
 }
 
 // Three numbers, blank-separated or as a JSON array.
