@@ -1043,12 +1043,14 @@ bool classic_tai93(const Moment& m, int64_t* whole, int64_t* asec, int32_t* leap
   return true;
 }
 
-// TAI93 or TAI58 to the nearest double, by the library's rounding.
+// TAI93 or TAI58 as a decimal.
 int write_tai(const Moment& m, bool tai58, char* dst) {
   int64_t whole = 0;
   int64_t asec = 0;
   int32_t leaps = 0;
   if (!classic_tai93(m, &whole, &asec, &leaps)) return -1;
+  // A time read exactly is written exactly; others as the nearest double.
+  if (m.parts) return put_seconds(tai58 ? whole + kTai58At1993 : whole, asec, dst);
   const sattime_instant t{whole + kTai58At1993, asec};
   return put_double(tai58 ? sattime_to_tai58(t) : sattime_to_tai93(t), dst);
 }
