@@ -395,14 +395,19 @@ constexpr const char* kIsoField =
 // An ISO text before 1972 (or with no table): its date and time read by the
 // library in the TAI scale, which is the proleptic calendar itself, less
 // its zone's offset.
-ReadStatus read_iso_calendar(std::string_view s, Moment* m, std::string* why) {
-  const size_t t = s.find('T');
-  const size_t zone = t == std::string_view::npos ? std::string_view::npos : s.find_first_of("Z+-", t);
+ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) {
+  // The zone is the first Z, + or - after the T.
+  size_t zone = size;
+  for (size_t i = 0, t = size; i < size && zone == size; ++i) {
+    if (s[i] == 'T') t = i;
+    if (i > t && (s[i] == 'Z' || s[i] == '+' || s[i] == '-')) zone = i;
+  }
   int64_t east = 0;
-  if (zone != std::string_view::npos && !read_zone(s.substr(zone), &east))
+  if (zone != size && !read_zone(std::string_view(s + zone, size - zone), &east))
     return ReadStatus::kBadText;
+  s[zone] = '\0';
   sattime_instant c{};
-  const int st = sattime_parse(std::string(s.substr(0, zone)).c_str(), SATTIME_TAI, &c);
+  const int st = sattime_parse(s, SATTIME_TAI, &c);
   if (st == SATTIME_EFIELD) {
     *why = kIsoField;
     return ReadStatus::kBadField;
@@ -425,13 +430,14 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
   std::memcpy(s, text.data(), text.size());
   s[text.size()] = '\0';
   const std::string_view v(s, text.size());
-  size_t sep = v.size();
-  bool has_t = false;
+  // The separator is the first of T, t or a blank.
   for (size_t i = 0; i < v.size(); ++i) {
-    has_t = has_t || v[i] == 'T';
-    if (sep == v.size() && (v[i] == 't' || v[i] == ' ')) sep = i;
+    if (v[i] == 'T') break;
+    if (v[i] == 't' || v[i] == ' ') {
+      s[i] = 'T';
+      break;
+    }
   }
-  if (sep != v.size() && !has_t) s[sep] = 'T';
   if (!v.empty() && v.back() == 'z') s[v.size() - 1] = 'Z';
   if (g_exact) {
     sattime_instant t{};
@@ -443,7 +449,7 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
     }
   }
   // Before 1972 (ERANGE), a zone with seconds (EBADTEXT) or with no table.
-  return read_iso_calendar(v, m, why);
+  return read_iso_calendar(s, v.size(), m, why);
 }
 
 // Text in the TAI or TT scale, by sattime_parse.
