@@ -774,7 +774,7 @@ TEST(ToolExact, NewFormsBothWays) {
   const ChildResult early = sattime({"--to", "tai", "1960-02-29T06:00:00Z"});
   EXPECT_EQ(1, early.exit_status);
   EXPECT_EQ("sattime: bad time \"1960-02-29T06:00:00Z\": cannot be written as tai (from "
-            "1972-01-01 UTC, within the layout's range)\n",
+            "1972-01-01 UTC)\n",
             early.err);
   const ChildResult listing = sattime({"1960-02-29T06:00:00Z"});
   EXPECT_EQ(0, listing.exit_status);

@@ -340,10 +340,10 @@ class Converter {
   bool cannot_write(std::string_view text, const char* where, long line) {
     std::string why = std::string("cannot be written as ") + info(opt_.to).name;
     if (opt_.to == Form::kCcsds) why += " (1958-01-01 to 2137-06-06 only)";
-    if (info(opt_.to).needs_leap && opt_.to != Form::kLeap && opt_.to != Form::kTai93 &&
-        opt_.to != Form::kTai58) {
+    if (opt_.to == Form::kTai || opt_.to == Form::kTt || opt_.to == Form::kGps)
+      why += " (from 1972-01-01 UTC)";
+    if (opt_.to == Form::kCuc || opt_.to == Form::kCds)
       why += " (from 1972-01-01 UTC, within the layout's range)";
-    }
     bad(text, why, where, line);
     return false;
   }
