@@ -17,9 +17,6 @@ using i128 = __int128;
 constexpr int32_t kFirstYear = 1;
 constexpr int32_t kLastYear = 9999;
 
-// The TAI-UTC steps start with 1972-01-01, the first day of whole-second UTC.
-constexpr int64_t kDay1972 = days_from_civil(1972, 1, 1);
-
 // GPS weeks count from 1980-01-06T00:00:00 GPS, which is 19 s after the same
 // TAI reading.
 constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;

@@ -15,6 +15,7 @@
 #include <vector>
 
 #include "leap.hpp"
+#include "glibc_time.hpp"
 #include "sattime.h"
 #include "sha1.hpp"
 
@@ -22,6 +23,8 @@ using sattime::detail::LeapData;
 using sattime::detail::Sha1;
 
 namespace {
+
+using sattime::test::timegm_of;
 
 constexpr int64_t kNtpToUnix = 2208988800LL;
 
@@ -79,15 +82,6 @@ std::string replace_once(std::string s, const std::string& from, const std::stri
   EXPECT_NE(std::string::npos, at) << from;
   if (at != std::string::npos) s.replace(at, from.size(), to);
   return s;
-}
-
-// Unix seconds of a date's midnight, by glibc.
-double timegm_of(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  return static_cast<double>(timegm(&tm));
 }
 
 const std::string kTzdataList = "/usr/share/zoneinfo/leap-seconds.list";

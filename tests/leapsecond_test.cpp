@@ -25,6 +25,7 @@
 
 #include "child.hpp"
 #include "leap.hpp"
+#include "glibc_time.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 #include "temp_tree.hpp"
@@ -39,6 +40,8 @@ using sattime::test::ScopedEnv;
 using sattime::test::TempTree;
 
 namespace {
+
+using sattime::test::timegm_of;
 
 constexpr double kUnix1993 = 725846400.0;
 
@@ -327,15 +330,6 @@ std::vector<BundledStep> bundled_steps() {
     steps.push_back(s);
   }
   return steps;
-}
-
-// Unix seconds of a date's midnight, by glibc.
-double timegm_of(int year, int month, int day) {
-  std::tm tm{};
-  tm.tm_year = year - 1900;
-  tm.tm_mon = month - 1;
-  tm.tm_mday = day;
-  return static_cast<double>(timegm(&tm));
 }
 
 TEST(BundledFile, EveryStepMatchesErfa) {

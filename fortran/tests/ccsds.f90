@@ -5,8 +5,8 @@ program ccsds_codes
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int64_t, c_size_t
   use sattime, only: SATTIME_OK
   use sattime_ccsds
+  use checks, only: check, finish_checks
   implicit none
-  integer :: failures = 0
   integer(c_int8_t) :: code(6), back(6), block(20), pf(2), cds8(8)
   type(sattime_cuc_format) :: cuc
   type(sattime_cds_format) :: cds
@@ -67,21 +67,7 @@ program ccsds_codes
   status = sattime_pfield_write(3, cuc, cds, pf, 2_c_size_t, used)
   call check(status == SATTIME_EARG, 'pfield_write of code 3')
 
-  if (failures > 0) then
-    print '(i0, a)', failures, ' check(s) failed'
-    error stop 1
-  end if
+  call finish_checks()
   print '(a)', 'all CCSDS checks passed'
-
-contains
-
-  subroutine check(ok, what)
-    logical, intent(in) :: ok
-    character(len=*), intent(in) :: what
-    if (.not. ok) then
-      print '(2a)', 'FAILED: ', what
-      failures = failures + 1
-    end if
-  end subroutine
 
 end program

@@ -6,8 +6,8 @@ program families
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int16_t, c_int32_t, &
                                          c_int64_t, c_size_t
   use sattime
+  use checks, only: check, finish_checks
   implicit none
-  logical :: failed = .false.
   ! Each call that writes through an argument is made before its results are
   ! read: Fortran may evaluate the operands of .and. in either order.
 
@@ -19,18 +19,10 @@ program families
   call leap_seconds_and_tai()
   call non_fatal_forms()
   call bulk_forms()
-  if (failed) error stop 1
+  call finish_checks()
 
 contains
 
-  subroutine check(ok, what)
-    logical, intent(in) :: ok
-    character(len=*), intent(in) :: what
-    if (.not. ok) then
-      print '(2a)', 'FAILED: ', what
-      failed = .true.
-    end if
-  end subroutine
 
   subroutine clock_and_status()
     integer(c_int64_t) :: offset

@@ -3,8 +3,8 @@
 program generic
   use, intrinsic :: iso_c_binding, only: c_double, c_int16_t, c_int32_t
   use sattime
+  use checks, only: check, finish_checks
   implicit none
-  logical :: failed = .false.
   real(c_double), parameter :: t_list(5) = [0.0d0, -0.25d0, 951825600.5d0, 1104580800.5d0, &
                                             -32767.0d0]
   integer :: years(3) = [2000, 2001, 2004], days(3) = [60, 60, 366]
@@ -58,17 +58,6 @@ program generic
   call check(all(ly == [2005, 2004]) .and. all(ld == [1, 366]) .and. &
              all(lms == [0, 86399999]), 'addmsec over arrays')
 
-  if (failed) error stop 1
-
-contains
-
-  subroutine check(ok, what)
-    logical, intent(in) :: ok
-    character(len=*), intent(in) :: what
-    if (.not. ok) then
-      print '(2a)', 'FAILED: ', what
-      failed = .true.
-    end if
-  end subroutine
+  call finish_checks()
 
 end program generic

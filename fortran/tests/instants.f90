@@ -4,8 +4,8 @@
 program instants
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int32_t, c_int64_t, c_size_t
   use sattime_instants
+  use checks, only: check, finish_checks
   implicit none
-  logical :: failed = .false.
   type(sattime_instant) :: t, u, many(3)
   type(sattime_civil) :: c
   character(len=40) :: text, texts(3)
@@ -55,17 +55,6 @@ program instants
   status = sattime_from_unix_n(2_c_size_t, unix, many, statuses)
   call check(status == 0 .and. many(1)%sec == 1861920035_c_int64_t, 'from_unix_n')
 
-  if (failed) error stop 1
-
-contains
-
-  subroutine check(ok, what)
-    logical, intent(in) :: ok
-    character(len=*), intent(in) :: what
-    if (.not. ok) then
-      print '(2a)', 'FAILED: ', what
-      failed = .true.
-    end if
-  end subroutine
+  call finish_checks()
 
 end program

@@ -4,8 +4,8 @@
 program leap
   use, intrinsic :: iso_c_binding, only: c_double, c_int
   use sattime
+  use checks, only: check, finish_checks
   implicit none
-  logical :: failed = .false.
   type(sattime_leap_status_t) :: st
   character(len=4096) :: root
   character(len=:), allocatable :: path
@@ -32,17 +32,6 @@ program leap
   call check(sattime_leap_load(root(1:n) // '/missing') == SATTIME_ENOFILE, 'missing file')
   call check(sattime_leap_status(st) == SATTIME_OK, 'status after the failed load')
   call check(sattime_leap_path(st) == root(1:n) // '/common/leap-seconds.list', 'table kept')
-  if (failed) error stop 1
-
-contains
-
-  subroutine check(ok, what)
-    logical, intent(in) :: ok
-    character(len=*), intent(in) :: what
-    if (.not. ok) then
-      print '(2a)', 'FAILED: ', what
-      failed = .true.
-    end if
-  end subroutine
+  call finish_checks()
 
 end program
