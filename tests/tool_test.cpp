@@ -877,7 +877,8 @@ std::string lower_case(std::string s) {
 
 std::string be_hex(uint64_t v, int octets) {
   std::string out;
-  for (int i = octets - 1; i >= 0; --i) out += printed("%02X", static_cast<unsigned>((v >> (8 * i)) & 0xFF));
+  for (int i = octets - 1; i >= 0; --i)
+    out += printed("%02X", static_cast<unsigned>((v >> (8 * i)) & 0xFF));
   return out;
 }
 
@@ -894,7 +895,8 @@ std::string code_oracle(const CodeCase& c) {
   const int64_t utc = 1104580800 - Instant::timegm_1958();
   if (c.kind == 0) {
     // Half a second: the first fine octet's top bit.
-    return p + be_hex(static_cast<uint64_t>(utc + 32), c.a) + (c.b > 0 ? "80" + std::string(2 * (c.b - 1), '0') : "");
+    const std::string fine = c.b > 0 ? "80" + std::string(2 * (c.b - 1), '0') : "";
+    return p + be_hex(static_cast<uint64_t>(utc + 32), c.a) + fine;
   }
   return p + be_hex(static_cast<uint64_t>(utc / 86400), c.a) + be_hex(43200500, 4) + std::string(2 * c.b, '0');
 }

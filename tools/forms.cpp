@@ -1,7 +1,8 @@
-// Reading and writing the command's time forms. ISO text, second 60 and the
-// exact instants are the library's (sattime_parse, sattime_format,
-// sattime_from_civil, ...); the readers of the classic digit and number forms
-// check their fields and hand them to it, so no input can end the process.
+// The command's forms and their readers. ISO text, second 60 and the exact
+// instants are the library's (sattime_parse, sattime_from_civil, ...); the
+// readers of the classic digit and number forms check their fields and keep
+// the exact Unix parts they name, so no input can end the process. The
+// writers are in write.cpp.
 #include "forms.hpp"
 
 #include <time.h>
@@ -16,6 +17,7 @@
 #include <ctime>
 
 #include "leapdata.hpp"
+#include "moment.hpp"
 #include "sattime.h"
 
 namespace sattime::tool {
@@ -84,23 +86,10 @@ constexpr FormInfo kAutoInfo = {
     "ISO 8601, a zulu string or now, told apart by the text",
     "2005-01-01T12:00:00.5Z"};
 
-// A bound on the magnitudes accepted before a number is converted, so no
-// arithmetic on it can leave the range of the integer types involved.
+// A bound on the magnitudes accepted before a number is converted,
+// so no arithmetic on it can leave the range of the integer types involved.
 constexpr double kMaxAbsInput = 1e12;
-constexpr int64_t kAttosPerSecond = 1000000000000000000;
-constexpr double kAttos = 1e18;
 
-// Unix seconds of 1972-01-01T00:00:00Z, where the library's UTC starts: two
-// years holding no leap day.
-constexpr int64_t kUnixAt1972 = 2 * 365 * kSecondsPerDay;
-// The count of an instant read in the TAI scale is its calendar's seconds
-// since 1958-01-01: at 1970-01-01 that is the days between times a day.
-constexpr int64_t kCalendarAt1970 = kCcsdsDaysTo1970 * kSecondsPerDay;
-// TAI58 at TAI93 0, as the classic scales add them.
-constexpr int64_t kTai58At1993 =
-    static_cast<int64_t>(kSecondsFrom1958To1993) + kTaiMinusUtcAt1993;
-
-bool g_exact = false;
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -206,55 +195,6 @@ bool split_fields(std::string_view s, std::string_view* fields, size_t n) {
   return k == n;
 }
 
-// ---- instants -------------------------------------------------------------
-
-// m as the exact instant t; false (m untouched) when t has no Unix reading,
-// before 1972-01-01 UTC.
-bool set_exact(const sattime_instant& t, Moment* m) {
-  const double u = sattime_to_unix(t);
-  if (std::isnan(u)) return false;
-  m->exact = true;
-  m->t = t;
-  m->unix = u;
-  return true;
-}
-
-// m from Unix seconds whole + asec (attoseconds); the instant is made
-// when a writer needs it (instant_of).
-void set_unix(int64_t whole, int64_t asec, double unix, Moment* m) {
-  m->unix = unix;
-  m->exact = false;
-  m->parts = true;
-  m->whole = whole;
-  m->asec = asec;
-}
-
-// m from a Unix double that no decimal text gave: its exact value.
-void set_unix_double(double unix, Moment* m) {
-  m->unix = unix;
-  m->exact = false;
-  m->parts = false;
-  sattime_instant t{};
-  if (g_exact && unix >= static_cast<double>(kUnixAt1972) &&
-      sattime_from_unix(unix, &t) == SATTIME_OK) {
-    m->exact = true;
-    m->t = t;
-  }
-}
-
-// The exact instant of m, made from its Unix parts when a reader did not
-// make it; false before 1972 and without the table.
-bool instant_of(const Moment& m, sattime_instant* t) {
-  if (m.exact) {
-    *t = m.t;
-    return true;
-  }
-  sattime_instant u{};
-  return g_exact && m.parts && m.whole >= kUnixAt1972 &&
-         sattime_from_unix(static_cast<double>(m.whole), &u) == SATTIME_OK &&
-         sattime_add(u, 0, m.asec, t) == SATTIME_OK;
-}
-
 // ---- field checks -------------------------------------------------------
 // The library rolls impossible fields of the classic forms over into the
 // next month, day or hour; a person typing 2005-02-29 has made a mistake, so
@@ -335,7 +275,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
     set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
     return ReadStatus::kOk;
   }
-  if (g_exact) {
+  if (exact_instants()) {
     sattime_instant t{};
     const int st = sattime_from_civil(&c, SATTIME_UTC, &t);
     if (st == SATTIME_OK && set_exact(t, m)) return ReadStatus::kOk;
@@ -345,7 +285,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
     }
   }
   if (c.second == 60) {
-    *why = g_exact ? "second 60 before 1972: the leap-second table starts there"
+    *why = exact_instants() ? "second 60 before 1972: the leap-second table starts there"
                    : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
@@ -415,9 +355,9 @@ ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) 
   if (st != SATTIME_OK) return ReadStatus::kBadText;
   const int64_t unix_whole = c.sec - kCalendarAt1970 - east;
   // From 1972 on, with a table, the library's UTC reading stands.
-  if (unix_whole >= kUnixAt1972 && g_exact) return ReadStatus::kBadText;
-  set_unix(unix_whole, c.asec, static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos,
-           m);
+  if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
+  const double unix = static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos;
+  set_unix(unix_whole, c.asec, unix, m);
   return ReadStatus::kOk;
 }
 
@@ -439,7 +379,7 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
     }
   }
   if (!v.empty() && v.back() == 'z') s[v.size() - 1] = 'Z';
-  if (g_exact) {
+  if (exact_instants()) {
     sattime_instant t{};
     const int st = sattime_parse(s, SATTIME_UTC, &t);
     if (st == SATTIME_OK && set_exact(t, m)) return ReadStatus::kOk;
@@ -526,7 +466,7 @@ ReadStatus from_yds(int64_t year, int64_t day, int64_t whole, int64_t asec, doub
   const bool plain = year >= 1 && year <= 9999 && day >= 1 &&
                      day <= days_in_year(static_cast<int32_t>(year)) && whole >= 0 &&
                      whole <= kSecondsPerDay;
-  if (plain && g_exact) {
+  if (plain && exact_instants()) {
     const int32_t sod = static_cast<int32_t>(whole < kSecondsPerDay ? whole : kSecondsPerDay - 1);
     const sattime_civil c{static_cast<int32_t>(year), 0, 0, static_cast<int32_t>(day),
                           sod / 3600, sod / 60 % 60, whole < kSecondsPerDay ? sod % 60 : 60, asec};
@@ -534,7 +474,8 @@ ReadStatus from_yds(int64_t year, int64_t day, int64_t whole, int64_t asec, doub
     if (sattime_from_civil(&c, SATTIME_UTC, &t) == SATTIME_OK && set_exact(t, m))
       return ReadStatus::kOk;
   }
-  if (plain && whole == kSecondsPerDay && !g_exact && classic >= static_cast<double>(kUnixAt1972)) {
+  if (plain && whole == kSecondsPerDay && !exact_instants() &&
+      classic >= static_cast<double>(kUnixAt1972)) {
     *why = "seconds of day 86400 and more need the leap-second table";
     return ReadStatus::kBadField;
   }
@@ -599,7 +540,7 @@ ReadStatus read_ccsds(std::string_view s, Moment* m) {
   }
   constexpr sattime_cds_format kClassic{2, 2, 0};
   sattime_instant t{};
-  if (g_exact && sattime_cds_decode(code, sizeof code, &kClassic, &t) == SATTIME_OK &&
+  if (exact_instants() && sattime_cds_decode(code, sizeof code, &kClassic, &t) == SATTIME_OK &&
       set_exact(t, m)) {
     return ReadStatus::kOk;
   }
@@ -674,7 +615,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   const double classic = static_cast<double>(unix_whole) + static_cast<double>(asec) / kAttos;
   sattime_instant u{};
   sattime_instant t{};
-  if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && g_exact &&
+  if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && exact_instants() &&
       sattime_from_unix(static_cast<double>(unix_whole), &u) == SATTIME_OK &&
       sattime_add(u, 1, asec, &t) == SATTIME_OK && set_exact(t, m)) {
     return ReadStatus::kOk;
@@ -766,308 +707,6 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
   return ReadStatus::kBadText;
 }
 
-// ---- writers ----------------------------------------------------------
-
-// Shortest fixed-point text that reads back as the same double.
-int put_double(double v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v + 0.0, std::chars_format::fixed);
-  if (ec != std::errc()) return -1;
-  *end = '\0';
-  return static_cast<int>(end - dst);
-}
-
-int put_int(int64_t v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v);
-  if (ec != std::errc()) return -1;
-  *end = '\0';
-  return static_cast<int>(end - dst);
-}
-
-// Whole seconds (the floor) and attoseconds as a decimal, trailing zeros
-// of the fraction dropped: -1 and 0.75 s is -0.25.
-int put_seconds(int64_t whole, int64_t asec, char* dst) {
-  int n = 0;
-  if (whole < 0 && asec != 0) {
-    dst[n++] = '-';
-    const int k = put_int(-whole - 1, dst + n);
-    if (k < 0) return -1;
-    n += k;
-    asec = kAttosPerSecond - asec;
-  } else {
-    n = put_int(whole, dst);
-  }
-  if (n < 0 || asec == 0) return n;
-  char* p = dst + n;
-  *p++ = '.';
-  for (int64_t scale = kAttosPerSecond / 10; asec != 0; scale /= 10) {
-    *p++ = static_cast<char>('0' + asec / scale);
-    asec %= scale;
-  }
-  *p = '\0';
-  return static_cast<int>(p - dst);
-}
-
-// Three numbers, blank-separated or as a JSON array.
-int put_triple(int64_t a, int64_t b, const char* c, bool json, char* dst) {
-  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%lld,%s]" : "%lld %lld %s",
-                              static_cast<long long>(a), static_cast<long long>(b), c);
-  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
-}
-
-int put_pair(int64_t a, const char* b, bool json, char* dst) {
-  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%s]" : "%lld %s",
-                              static_cast<long long>(a), b);
-  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
-}
-
-// The exact UTC fields of m; false for a classic one.
-bool utc_fields(const Moment& m, sattime_civil* c) {
-  return m.exact && sattime_to_civil(m.t, SATTIME_UTC, c) == SATTIME_OK;
-}
-
-// The whole Unix second and attoseconds of m, on the second before an
-// inserted one for an instant inside it (*sixty set).
-bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty) {
-  if (m.parts) {
-    *whole = m.whole;
-    *asec = m.asec;
-    *sixty = false;
-    return true;
-  }
-  sattime_civil c{};
-  if (utc_fields(m, &c)) {
-    const int32_t sod = (c.hour * 60 + c.minute) * 60 + (c.second == 60 ? 59 : c.second);
-    *whole = static_cast<int64_t>(ymds2unix(short_year(c.year), static_cast<int16_t>(c.month),
-                                            static_cast<int16_t>(c.day), sod));
-    *asec = c.asec;
-    *sixty = c.second == 60;
-    return true;
-  }
-  *sixty = false;
-  if (!(m.unix >= kMinUnix && m.unix < kMaxUnix)) return false;
-  // A double no text gave exactly (a Julian date, a classic code or scale)
-  // holds some tenths of a microsecond; it is shown to the nearest
-  // microsecond, as the classic formatters do, not a rounding error below.
-  constexpr int64_t kMicrosPerSecond = 1000000;
-  const int64_t micros = std::llround(m.unix * static_cast<double>(kMicrosPerSecond));
-  *whole = floor_div(micros, kMicrosPerSecond);
-  *asec = floor_mod(micros, kMicrosPerSecond) * (kAttosPerSecond / kMicrosPerSecond);
-  return true;
-}
-
-// +hh, +hh:mm where the offset has minutes, +hh:mm:ss where it has seconds
-// (local mean time before standard zones); nullptr from 100 hours on.
-char* put_offset(char* p, int64_t east) {
-  constexpr int64_t kMaxOffset = 100 * 3600;
-  if (east <= -kMaxOffset || east >= kMaxOffset) return nullptr;
-  const int32_t a = static_cast<int32_t>(east < 0 ? -east : east);
-  p += std::sprintf(p, "%c%02d", east < 0 ? '-' : '+', a / 3600);
-  if (a % 3600 != 0) p += std::sprintf(p, ":%02d", a / 60 % 60);
-  if (a % 60 != 0) p += std::sprintf(p, ":%02d", a % 60);
-  return p;
-}
-
-enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
-
-// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf) from
-// sattime_format. Exact UTC in its UTC scale; local time and times before
-// 1972 as the calendar instant of their wall clock in the TAI scale (the
-// proleptic calendar itself), with second 60 where the library's UTC fields
-// have it. Returns the length, -1 when no text can be had.
-int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
-  const bool local = opt.local || form == Text::kIsoLocal;
-  const bool ydhmsf = form == Text::kYdhmsf;
-  const int digits = ydhmsf ? kDefaultDigits : opt.digits;
-  const char letter = ydhmsf ? 'B' : 'A';
-  char text[64];
-  int64_t east = 0;
-  // The library's text: YYYY-MM-DDThh:mm:ss or YYYY-DDDThh:mm:ss, the fraction.
-  size_t n = (letter == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0);
-  if (m.exact && !local) {
-    if (sattime_format(m.t, SATTIME_UTC, letter, digits, text, sizeof text) != SATTIME_OK)
-      return -1;
-    ++n;  // Z
-  } else {
-    int64_t whole = 0;
-    int64_t asec = 0;
-    bool sixty = false;
-    if (!unix_parts(m, &whole, &asec, &sixty)) return -1;
-    if (local) {
-      const time_t tt = static_cast<time_t>(whole);
-      std::tm tm{};
-      if (!localtime_r(&tt, &tm)) return -1;
-      east = tm.tm_gmtoff;
-    }
-    const sattime_instant wall{whole + east + kCalendarAt1970, asec};
-    if (sattime_format(wall, SATTIME_TAI, letter, digits, text, sizeof text - 1) != SATTIME_OK)
-      return -1;
-    if (sixty) {
-      // The wall clock of the second before, 23:59:59 UTC, shown as 60.
-      // ss of YYYY-MM-DDThh:mm:ss, and of YYYY-DDDThh:mm:ss two places earlier.
-      constexpr size_t kSecondAt = 17;
-      const size_t at = letter == 'A' ? kSecondAt : kSecondAt - 2;
-      text[at] = '6';
-      text[at + 1] = '0';
-    }
-    if (!local) text[n++] = 'Z';
-  }
-  if (ydhmsf) {
-    // YYYY-DDDThh:mm:ss.fff(Z) to its digits.
-    size_t k = 0;
-    for (size_t i = 0; i < n; ++i) {
-      if (is_digit(text[i])) text[k++] = text[i];
-    }
-    n = k;
-  } else if (form == Text::kYmdhms) {
-    text[10] = ' ';
-    if (text[n - 1] == 'Z') --n;
-  } else if (local) {
-    char* end = put_offset(text + n, east);
-    if (!end) return -1;
-    n = static_cast<size_t>(end - text);
-  }
-  char* p = dst;
-  if (opt.json) *p++ = '"';
-  std::memcpy(p, text, n);
-  p += n;
-  if (opt.json) *p++ = '"';
-  *p = '\0';
-  return static_cast<int>(p - dst);
-}
-
-int scale_text(const Moment& m, int scale, const WriteOptions& opt, char* dst) {
-  sattime_instant t{};
-  if (!instant_of(m, &t)) return -1;
-  char* p = dst;
-  if (opt.json) *p++ = '"';
-  if (sattime_format(t, scale, 'A', opt.digits, p, kFieldMax - 2) != SATTIME_OK) return -1;
-  p += std::strlen(p);
-  if (opt.json) *p++ = '"';
-  *p = '\0';
-  return static_cast<int>(p - dst);
-}
-
-// Year, day of year and seconds of day (86400 and more in an inserted
-// second): exact from the library's fields, else from the Unix seconds.
-int write_yds(const Moment& m, bool json, char* dst) {
-  char secs[kFieldMax];
-  sattime_civil c{};
-  if (utc_fields(m, &c)) {
-    const int64_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
-    if (put_double(static_cast<double>(sod) + static_cast<double>(c.asec) / kAttos, secs) < 0)
-      return -1;
-    return put_triple(c.year, c.yday, secs, json, dst);
-  }
-  const double w = m.parts ? static_cast<double>(m.whole) : std::floor(m.unix);
-  int16_t year = 0;
-  int16_t yday = 0;
-  double whole = 0.0;
-  unix2yds(w, &year, &yday, &whole);
-  const double frac = m.parts ? static_cast<double>(m.asec) / kAttos : m.unix - w;
-  if (put_double(whole + frac, secs) < 0) return -1;
-  return put_triple(year, yday, secs, json, dst);
-}
-
-// Milliseconds of day truncated from the exact fields, or rounded as the
-// library's formatters round the classic ones (half a microsecond up).
-int write_ydmsec(const Moment& m, bool json, char* dst) {
-  char msec[32];
-  sattime_civil c{};
-  if (utc_fields(m, &c)) {
-    const int64_t ms = ((c.hour * 60 + c.minute) * 60 + c.second) * 1000 +
-                       c.asec / (kAttosPerSecond / 1000);
-    std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(ms));
-    return put_triple(c.year, c.yday, msec, json, dst);
-  }
-  const double w = std::floor(m.unix);
-  int64_t whole = static_cast<int64_t>(w);
-  int64_t ms = static_cast<int64_t>(std::floor((m.unix - w) * 1000.0 + 0.0005));
-  if (m.parts) {
-    whole = m.whole;
-    ms = m.asec / (kAttosPerSecond / 1000);
-  } else if (ms >= 1000) {
-    ++whole;
-    ms = 0;
-  }
-  int16_t year = 0;
-  int16_t yday = 0;
-  double sod = 0.0;
-  unix2yds(static_cast<double>(whole), &year, &yday, &sod);
-  std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(sod) * 1000 + ms);
-  return put_triple(year, yday, msec, json, dst);
-}
-
-// The classic 8-byte day-segmented code by sattime_cds_encode. Before 1972
-// it counts the days and milliseconds of the UTC calendar without leap
-// seconds: the instant is moved by whole days into the library's UTC range
-// (to a time that is no inserted second) and the epoch by as many.
-int write_ccsds(const Moment& m, bool json, char* dst) {
-  CdsLayout classic;
-  sattime_instant exact{};
-  if (instant_of(m, &exact)) return write_cds(exact, classic, json, dst);
-  constexpr int32_t kShiftDays = 1 << 14;  // 1958 + 44 years is after 1972
-  int64_t whole = 0;
-  int64_t asec = 0;
-  bool sixty = false;
-  sattime_instant u{};
-  sattime_instant t{};
-  if (!unix_parts(m, &whole, &asec, &sixty) ||
-      sattime_from_unix(static_cast<double>(whole + kShiftDays * kSecondsPerDay), &u) !=
-          SATTIME_OK ||
-      sattime_add(u, 0, asec, &t) != SATTIME_OK) {
-    return -1;
-  }
-  classic.format.epoch_days = kShiftDays;
-  return write_cds(t, classic, json, dst);
-}
-
-int write_code(const Moment& m, bool cds, const WriteOptions& opt, char* dst) {
-  sattime_instant t{};
-  if (!instant_of(m, &t)) return -1;
-  return cds ? write_cds(t, opt.codes.cds, opt.json, dst) : write_cuc(t, opt.codes.cuc, opt.json, dst);
-}
-
-int write_gps(const Moment& m, bool json, char* dst) {
-  int32_t week = 0;
-  int32_t second = 0;
-  int64_t asec = 0;
-  sattime_instant t{};
-  if (!instant_of(m, &t) || sattime_to_gps_week(t, &week, &second, &asec) != SATTIME_OK) return -1;
-  char sow[48];
-  if (put_seconds(second, asec, sow) < 0) return -1;
-  return put_pair(week, sow, json, dst);
-}
-
-// The classic TAI93 of m, exactly (see read_tai): whole seconds and the
-// attoseconds after them, and the leap count it holds.
-bool classic_tai93(const Moment& m, int64_t* whole, int64_t* asec, int32_t* leaps) {
-  int64_t w = 0;
-  bool sixty = false;
-  if (!unix_parts(m, &w, asec, &sixty)) return false;
-  *leaps = leapseconds_since_1993_unix(static_cast<double>(w)) + (sixty ? 1 : 0);
-  *whole = w - kUnixAt1993 + *leaps;
-  return true;
-}
-
-// TAI93 or TAI58 as a decimal.
-int write_tai(const Moment& m, bool tai58, char* dst) {
-  int64_t whole = 0;
-  int64_t asec = 0;
-  int32_t leaps = 0;
-  if (!classic_tai93(m, &whole, &asec, &leaps)) return -1;
-  // A time read exactly is written exactly; others as the nearest double.
-  if (m.parts) return put_seconds(tai58 ? whole + kTai58At1993 : whole, asec, dst);
-  const sattime_instant t{whole + kTai58At1993, asec};
-  return put_double(tai58 ? sattime_to_tai58(t) : sattime_to_tai93(t), dst);
-}
-
-int write_leap(const Moment& m, char* dst) {
-  int64_t whole = 0;
-  int64_t asec = 0;
-  int32_t leaps = 0;
-  return classic_tai93(m, &whole, &asec, &leaps) ? put_int(leaps, dst) : -1;
-}
-
 }  // namespace
 
 std::span<const FormInfo> all_forms() { return kForms; }
@@ -1092,8 +731,6 @@ const FormInfo* find_form(std::string_view name) {
   return nullptr;
 }
 
-void use_exact_instants(bool on) { g_exact = on; }
-
 ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
                      std::string* why) {
   Moment v;
@@ -1102,35 +739,6 @@ ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, M
   if (!(v.unix >= kMinUnix && v.unix < kMaxUnix)) return ReadStatus::kOutOfRange;
   *m = v;
   return ReadStatus::kOk;
-}
-
-int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
-  const double t = m.unix;
-  switch (form) {
-    case Form::kUnix: return m.parts ? put_seconds(m.whole, m.asec, dst) : put_double(t, dst);
-    case Form::kIso: return text_of(Text::kIso, m, opt, dst);
-    case Form::kIsoLocal: return text_of(Text::kIsoLocal, m, opt, dst);
-    case Form::kYdhmsf: return text_of(Text::kYdhmsf, m, opt, dst);
-    case Form::kYmdhms: return text_of(Text::kYmdhms, m, opt, dst);
-    case Form::kYds: return write_yds(m, opt.json, dst);
-    case Form::kYdmsec: return write_ydmsec(m, opt.json, dst);
-    case Form::kJd: return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
-    case Form::kJdn:
-      return put_int(floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970,
-                     dst);
-    case Form::kTai93: return write_tai(m, false, dst);
-    case Form::kTai58: return write_tai(m, true, dst);
-    case Form::kLeap: return write_leap(m, dst);
-    case Form::kCcsds: return write_ccsds(m, opt.json, dst);
-    case Form::kTai: return scale_text(m, SATTIME_TAI, opt, dst);
-    case Form::kTt: return scale_text(m, SATTIME_TT, opt, dst);
-    case Form::kGps: return write_gps(m, opt.json, dst);
-    case Form::kCuc: return write_code(m, false, opt, dst);
-    case Form::kCds: return write_code(m, true, opt, dst);
-    case Form::kAuto:
-    case Form::kYmd: return -1;
-  }
-  return -1;
 }
 
 }  // namespace sattime::tool
