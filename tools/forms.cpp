@@ -263,8 +263,8 @@ bool time_ok(int32_t hour, int32_t minute, int32_t second, std::string* why) {
 }
 
 constexpr const char* kNoLeapHere = "second 60 where no leap second was inserted";
-constexpr const char* kBefore1972 =
-    "before 1972-01-01 UTC, where the leap-second table and these scales start";
+constexpr const char* kOutsideExact =
+    "outside 1972-01-01 UTC to the year 9999, where the leap-second table and these scales hold";
 
 // UTC fields checked by the readers above (year 1..9999, second 0..60) to m:
 // the library's instant, or before 1972 (and with no table) the classic
@@ -404,7 +404,7 @@ ReadStatus read_scale_text(std::string_view text, int scale, Moment* m, std::str
   }
   if (st != SATTIME_OK) return ReadStatus::kBadText;
   if (set_exact(t, m)) return ReadStatus::kOk;
-  *why = kBefore1972;
+  *why = kOutsideExact;
   return ReadStatus::kOutOfRange;
 }
 
@@ -555,12 +555,12 @@ ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment*
   sattime_instant t{};
   const int st = cds ? read_cds(s, l, &t) : read_cuc(s, l, &t);
   if (st == SATTIME_ERANGE) {
-    *why = kBefore1972;
+    *why = kOutsideExact;
     return ReadStatus::kOutOfRange;
   }
   if (st != SATTIME_OK) return ReadStatus::kBadText;
   if (set_exact(t, m)) return ReadStatus::kOk;
-  *why = kBefore1972;
+  *why = kOutsideExact;
   return ReadStatus::kOutOfRange;
 }
 
@@ -644,7 +644,7 @@ ReadStatus read_gps(std::string_view s, Moment* m, std::string* why) {
       set_exact(t, m)) {
     return ReadStatus::kOk;
   }
-  *why = kBefore1972;
+  *why = kOutsideExact;
   return ReadStatus::kOutOfRange;
 }
 
