@@ -10,6 +10,8 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <algorithm>
+#include <cctype>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -26,7 +28,6 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
-#include "gaps.hpp"
 #include "leaplist.hpp"
 #include "options.hpp"
 #include "output.hpp"
@@ -45,6 +46,13 @@ constexpr const char* kLeapList = "/usr/share/zoneinfo/leap-seconds.list";
 constexpr double kUnixAt1993 = 725846400.0;
 constexpr double kTai58MinusTai93 = 1104537600.0 + 27.0;
 constexpr int64_t kUnixAtNtpEpoch = -2208988800;
+
+// The bundled data tree expired on 2026-06-28, and every run that uses an
+// expired table warns on standard error. The command runs with a current list
+// of the same steps (expiring 2100-01-01) unless a test sets its own source;
+// the tests of the search itself unset this.
+constexpr const char* kCurrentList = SATTIME_SOURCE_DIR "/tests/data/leap-seconds-2100.list";
+const ScopedEnv g_current_list("SATTIME_LEAP_FILE", kCurrentList);
 
 // ---- running the command ------------------------------------------------
 
@@ -129,11 +137,57 @@ const LeapList& leap_list() {
   return list;
 }
 
+// A leap-seconds.list text with its "#h" line appended: the SHA-1, by
+// coreutils' sha1sum, of the "#$" and "#@" numbers and then each data line's
+// two numbers, without white space, as five words. With `header`, the hash
+// is of that text in place of the list's own "#$"/"#@" lines (a wrong hash).
+std::string with_hash(const std::string& list, const std::string& header = "") {
+  std::string updated, expires, data;
+  const auto numbers = [](const std::string& line, int count) {
+    std::istringstream in(line);
+    std::string out;
+    for (std::string word; count-- > 0 && in >> word;) out += word;
+    return out;
+  };
+  for (const std::string& line : lines_of(header.empty() ? list : header + list)) {
+    if (line.starts_with("#$") && updated.empty()) {
+      updated = numbers(line.substr(2), 1);
+    } else if (line.starts_with("#@") && expires.empty()) {
+      expires = numbers(line.substr(2), 1);
+    } else if (!line.empty() && line[0] != '#' && line.find('\0') == std::string::npos) {
+      data += numbers(line, 2);
+    }
+  }
+  char name[] = "/tmp/sattime-hash-XXXXXX";
+  const int fd = mkstemp(name);
+  const std::string text = updated + expires + data;
+  EXPECT_EQ(static_cast<ssize_t>(text.size()), write(fd, text.data(), text.size()));
+  close(fd);
+  std::FILE* p = popen(("sha1sum " + std::string(name)).c_str(), "r");
+  char hex[41] = {};
+  EXPECT_EQ(1u, std::fread(hex, 40, 1, p));
+  pclose(p);
+  unlink(name);
+  std::string line = "#h";
+  for (int i = 0; i < 5; ++i) line += " " + std::string(hex + 8 * i, 8);
+  return list + line + "\n";
+}
+
 // Leap seconds inserted after 1992 by the given Unix time.
 int leaps_since_1993(double t) {
   int n = 0;
   for (const int64_t s : leap_list().step_unix) {
     if (s > kUnixAt1993 && static_cast<double>(s) <= t) ++n;
+  }
+  return n;
+}
+
+// TAI-UTC in whole seconds at Unix time t from 1972 on: 10 s, and one more
+// for each later step of tzdata's list.
+int tai_minus_utc(double t) {
+  int n = 9;
+  for (const int64_t s : leap_list().step_unix) {
+    if (static_cast<double>(s) <= t) ++n;
   }
   return n;
 }
@@ -228,7 +282,33 @@ struct Instant {
     if (name == "tai93") return printed("%.3f", tai93());
     if (name == "tai58") return printed("%.3f", tai93() + kTai58MinusTai93);
     if (name == "leap") return printed("%d", leaps_since_1993(unix()));
-    if (name == "ccsds") return ccsds();
+    if (name == "ccsds" || name == "cds") return ccsds();
+    // The exact scales, from 1972 on: TAI = UTC + TAI-UTC, TT = TAI +
+    // 32.184 s, GPS = TAI - 19 s from 1980-01-06; CUC 4+2 counts TAI seconds
+    // from 1958 and 65536ths of a second.
+    const int64_t tai = w + tai_minus_utc(unix());
+    if (name == "tai") return strftime_utc(tai, "%Y-%m-%dT%H:%M:%S") + printed(".%03d", ms);
+    if (name == "tt") {
+      const int tt_ms = ms + 184;
+      return strftime_utc(tai + 32 + tt_ms / 1000, "%Y-%m-%dT%H:%M:%S") +
+             printed(".%03d", tt_ms % 1000);
+    }
+    if (name == "gps") {
+      constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
+      const int64_t gps = tai - 19 - kGpsEpochUnix;
+      std::string sow = printed("%lld %lld", static_cast<long long>(gps / 604800),
+                                static_cast<long long>(gps % 604800));
+      if (ms != 0) {
+        std::string f = printed(".%03d", ms);
+        while (f.back() == '0') f.pop_back();
+        sow += f;
+      }
+      return sow;
+    }
+    if (name == "cuc") {
+      const int64_t coarse = tai - timegm_1958();
+      return printed("%08llX%04X", static_cast<unsigned long long>(coarse), ms * 65536 / 1000);
+    }
     if (name == "iso-local") {
       const time_t tt = static_cast<time_t>(w);
       std::tm tm{};
@@ -282,6 +362,13 @@ const std::vector<std::string> kInputForms = {"unix", "iso",   "ymdhms", "ydhmsf
 const std::vector<std::string> kOutputForms = {
     "unix", "iso",  "iso-local", "ydhmsf", "yds",   "ymdhms", "ydmsec",
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
+// The forms on the exact scales, which start at 1972-01-01 UTC.
+const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+std::vector<std::string> all_output_forms() {
+  std::vector<std::string> all = kOutputForms;
+  all.insert(all.end(), kExactForms.begin(), kExactForms.end());
+  return all;
+}
 
 // Whether the instant can be given in the input form without loss.
 bool readable_as(const Instant& in, const std::string& form) {
@@ -443,14 +530,14 @@ TEST(ToolForms, ListingAndJson) {
   EXPECT_EQ(0, r.exit_status);
   std::string want = printed("%-11s%s\n", "input", "2005-01-01T12:00:00.5Z (iso)");
   std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
-  for (const std::string& f : kOutputForms) {
+  for (const std::string& f : all_output_forms()) {
     std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
                   : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
     const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
-                        f == "ccsds";
-    if (f == "yds" || f == "ydmsec") {
+                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds";
+    if (f == "yds" || f == "ydmsec" || f == "gps") {
       for (char& c : v) c = c == ' ' ? ',' : c;
       v = "[" + v + "]";
     }
@@ -470,7 +557,7 @@ TEST(ToolForms, CcsdsOutsideItsRange) {
   EXPECT_EQ(0, r.exit_status);
   EXPECT_NE(std::string::npos, r.out.find("\nccsds      -\n")) << r.out;
   const ChildResult j = sattime({"--json", "2137-06-07T00:00:00Z"});
-  EXPECT_NE(std::string::npos, j.out.find(",\"ccsds\":null}")) << j.out;
+  EXPECT_NE(std::string::npos, j.out.find(",\"ccsds\":null,")) << j.out;
   const ChildResult last = sattime({"--to", "ccsds", "2137-06-06T23:59:59.999Z"});
   EXPECT_EQ("FFFF05265BFF0000\n", last.out);
 }
@@ -648,6 +735,258 @@ TEST(ToolLeapSeconds, TypedSecond60AndItsNeighbours) {
             iso.out);
 }
 
+// ---- the exact scales and the CCSDS codes ------------------------------------
+
+// The instants of kInstants from 1972 on, where the exact scales start.
+std::vector<const Instant*> exact_instants() {
+  std::vector<const Instant*> out;
+  for (const Instant& in : kInstants) {
+    if (in.unix() >= 63072000.0) out.push_back(&in);
+  }
+  return out;
+}
+
+// tai, tt, gps, cuc and cds from Unix seconds against the oracles, and each
+// read back to the same Unix seconds and ISO text.
+TEST(ToolExact, NewFormsBothWays) {
+  for (const std::string& form : kExactForms) {
+    SCOPED_TRACE(form);
+    std::string input;
+    std::string iso;
+    std::string want;
+    for (const Instant* in : exact_instants()) {
+      // 4 coarse octets of CUC count TAI seconds up to 2094-02-07.
+      if (form == "cuc" && in->year >= 2094) continue;
+      input += in->text("unix") + "\n";
+      iso += in->text("iso") + "\n";
+      want += in->text(form) + "\n";
+    }
+    const ChildResult r = sattime({"--from", "unix", "--to", form}, input);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(want, r.out);
+    const ChildResult back = sattime({"--from", form, "--to", "unix"}, r.out);
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(numbers_of(input), numbers_of(back.out));
+    const ChildResult text = sattime({"--from", form, "--to", "iso"}, r.out);
+    EXPECT_EQ(iso, text.out);
+  }
+  // Before 1972 the exact forms cannot be had: a dash, or exit 1 with --to.
+  const ChildResult early = sattime({"--to", "tai", "1960-02-29T06:00:00Z"});
+  EXPECT_EQ(1, early.exit_status);
+  EXPECT_EQ("sattime: bad time \"1960-02-29T06:00:00Z\": cannot be written as tai (from "
+            "1972-01-01 UTC)\n",
+            early.err);
+  const ChildResult listing = sattime({"1960-02-29T06:00:00Z"});
+  EXPECT_EQ(0, listing.exit_status);
+  EXPECT_NE(std::string::npos, listing.out.find("\ngps        -\n")) << listing.out;
+}
+
+// Inside every inserted second: the exact forms name it, read back to the
+// same TAI93, and CDS counts its milliseconds from 86400000.
+TEST(ToolExact, InsideEveryInsertedSecond) {
+  const std::vector<LeapInstant> leaps = leap_instants(0.5);
+  std::string tai93;
+  std::string want_tai;
+  std::string want_cds;
+  std::string want_iso;
+  for (const LeapInstant& l : leaps) {
+    tai93 += l.text("tai93") + "\n";
+    const int64_t tai = l.w59 + 1 + tai_minus_utc(static_cast<double>(l.w59));
+    want_tai += strftime_utc(tai, "%Y-%m-%dT%H:%M:%S") + ".500\n";
+    want_cds += l.text("ccsds") + "\n";
+    want_iso += l.text("iso") + "\n";
+  }
+  const ChildResult tai = sattime({"--from", "tai93", "--to", "tai"}, tai93);
+  EXPECT_EQ(want_tai, tai.out);
+  const ChildResult cds = sattime({"--from", "tai93", "--to", "cds"}, tai93);
+  EXPECT_EQ(want_cds, cds.out);
+  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds"}) {
+    SCOPED_TRACE(form);
+    const ChildResult r = sattime({"--from", "tai93", "--to", form}, tai93);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    const ChildResult back = sattime({"--from", form, "--to", "tai93"}, r.out);
+    EXPECT_EQ(numbers_of(tai93), numbers_of(back.out));
+    const ChildResult iso = sattime({"--from", form, "--to", "iso"}, r.out);
+    EXPECT_EQ(want_iso, iso.out);
+  }
+}
+
+// The ISO shapes the library reads, offsets applied before second 60 is
+// checked, and --digits.
+TEST(ToolExact, IsoShapesOffsetsAndDigits) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"ordinal, minutes", {"--to", "unix", "2005-001T12:00"}, "1104580800\n"},
+      {"calendar, hours", {"--to", "unix", "2005-01-01T12"}, "1104580800\n"},
+      {"date only", {"--to", "unix", "2005-01-01"}, "1104537600\n"},
+      {"basic calendar", {"--to", "unix", "20050101T120000Z"}, "1104580800\n"},
+      {"basic ordinal, comma fraction", {"--to", "unix", "2005001T120000,5Z"}, "1104580800.5\n"},
+      {"second 60 five hours west", {"--to", "iso", "2016-12-31T18:59:60.5-05:00"},
+       "2016-12-31T23:59:60.500Z\n"},
+      {"second 60 at +05:30", {"--to", "tai93", "2017-01-01T05:29:60.5+05:30"}, "757382409.5\n"},
+      {"local mean time before 1972, offset with seconds",
+       {"--to", "unix", "1900-01-01T05:41:16+05:41:16"}, "-2208988800\n"},
+      {"18 digits both ways",
+       {"--to", "iso", "--digits", "18", "2005-01-01T12:00:00.123456789012345678Z"},
+       "2005-01-01T12:00:00.123456789012345678Z\n"},
+      {"digits 0", {"--to", "iso", "--digits=0", "2005-01-01T12:00:00.999Z"},
+       "2005-01-01T12:00:00Z\n"},
+      {"digits truncate", {"--to", "ymdhms", "--digits", "2", "2005-01-01T12:00:00.999Z"},
+       "2005-01-01 12:00:00.99\n"},
+      {"digits of tai and tt", {"--to", "tt", "--digits", "6", "2005-01-01T12:00:00.5Z"},
+       "2005-01-01T12:01:04.684000\n"},
+      {"digits before 1972", {"--to", "iso", "--digits", "1", "1960-02-29T06:00:00.25Z"},
+       "1960-02-29T06:00:00.2Z\n"},
+      {"tai text in", {"--from", "tai", "--to", "iso", "2017-01-01T00:00:36.5"},
+       "2016-12-31T23:59:60.500Z\n"},
+      {"unix to 9 digits, exact", {"--to", "iso", "--digits", "9", "--unix", "1104580800.1"},
+       "2005-01-01T12:00:00.100000000Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  const ChildResult zone = sattime({"--from", "tai", "--to", "iso", "2005-01-01T12:00:00Z"});
+  EXPECT_EQ(1, zone.exit_status) << "a zone is UTC's alone";
+  const ChildResult digits = sattime({"--digits", "19", "2005001"});
+  EXPECT_EQ(2, digits.exit_status);
+  EXPECT_EQ(0u, digits.err.find("sattime: --digits: '19' is not a number of fraction digits from "
+                                "0 to 18\n"))
+      << digits.err;
+}
+
+// CUC and CDS codes from an encoder written from their definitions: big-
+// endian counts, the P-field bits, every layout, both ways.
+struct CodeCase {
+  std::string layout;
+  int kind;  // 0 CUC, 1 CDS
+  int a, b;  // coarse.fine or day.submilli octets
+  bool pfield;
+};
+
+std::string lower_case(std::string s) {
+  for (char& c : s) c = static_cast<char>(std::tolower(static_cast<unsigned char>(c)));
+  return s;
+}
+
+std::string be_hex(uint64_t v, int octets) {
+  std::string out;
+  for (int i = octets - 1; i >= 0; --i)
+    out += printed("%02X", static_cast<unsigned>((v >> (8 * i)) & 0xFF));
+  return out;
+}
+
+// The code of 2005-01-01T12:00:00.500Z (TAI 32 s ahead) in the layout.
+std::string code_oracle(const CodeCase& c) {
+  std::string p;
+  if (c.pfield && c.kind == 0) {
+    const int ext = c.a > 4 || c.b > 3;
+    p = printed("%02X", (ext << 7) | (2 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
+    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 3));
+  } else if (c.pfield) {
+    p = printed("%02X", (4 << 4) | ((c.a == 3) << 2) | (c.b / 2));
+  }
+  const int64_t utc = 1104580800 - Instant::timegm_1958();
+  if (c.kind == 0) {
+    // Half a second: the first fine octet's top bit.
+    const std::string fine = c.b > 0 ? "80" + std::string(2 * (c.b - 1), '0') : "";
+    return p + be_hex(static_cast<uint64_t>(utc + 32), c.a) + fine;
+  }
+  return p + be_hex(static_cast<uint64_t>(utc / 86400), c.a) + be_hex(43200500, 4) + std::string(2 * c.b, '0');
+}
+
+TEST(ToolExact, CodesInEveryLayout) {
+  std::vector<CodeCase> cases;
+  for (int coarse = 4; coarse <= 7; ++coarse) {
+    for (int fine = 0; fine <= 6; ++fine) {
+      cases.push_back({printed("cuc:%d.%d", coarse, fine), 0, coarse, fine, false});
+      cases.push_back({printed("cuc:%d.%d:p", coarse, fine), 0, coarse, fine, true});
+    }
+  }
+  for (int days : {2, 3}) {
+    for (int sub : {0, 2, 4}) {
+      cases.push_back({printed("cds:%d.%d", days, sub), 1, days, sub, false});
+      cases.push_back({printed("cds:%d.%d:p", days, sub), 1, days, sub, true});
+    }
+  }
+  for (const CodeCase& c : cases) {
+    SCOPED_TRACE(c.layout);
+    const char* form = c.kind == 0 ? "cuc" : "cds";
+    const ChildResult r =
+        sattime({"--ccsds-format", c.layout, "--to", form, "2005-01-01T12:00:00.5Z"});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(code_oracle(c) + "\n", r.out);
+    // A CUC without fine octets keeps the whole second (truncation).
+    const std::string iso = c.kind == 0 && c.b == 0 ? "2005-01-01T12:00:00.000Z\n"
+                                                    : "2005-01-01T12:00:00.500Z\n";
+    const ChildResult back = sattime({"--ccsds-format", c.layout, "--from", form, "--to", "iso"},
+                                     r.out + lower_case(r.out));
+    EXPECT_EQ(iso + iso, back.out) << back.err;
+    if (c.pfield) {
+      const ChildResult any =
+          sattime({"--ccsds-format", "pfield", "--from", form, "--to", "iso"}, r.out);
+      EXPECT_EQ(iso, any.out) << any.err;
+    }
+  }
+  // A count too short for the time, a bad layout, and hex that is no code.
+  const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
+  EXPECT_EQ(1, small.exit_status);
+  EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
+  for (const char* bad : {"cuc:8.2", "cuc:4.7", "cds:4.2", "cds:2.3", "cuc:4", "cuc:4.2:q", "x"}) {
+    SCOPED_TRACE(bad);
+    const ChildResult r = sattime({"--ccsds-format", bad, "--to", "cuc", "2005001"});
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ(0u, r.err.find(std::string("sattime: --ccsds-format: '") + bad + "' is not a layout"))
+        << r.err;
+  }
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Bad bad_codes[] = {
+      {"too short", {"--from", "cuc", "--to", "iso", "586846A000"}},
+      {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
+      {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
+      {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
+      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "2F586846A0000000"}},
+      {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
+      {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
+  };
+  for (const Bad& b : bad_codes) {
+    SCOPED_TRACE(b.what);
+    const ChildResult r = sattime(b.args);
+    EXPECT_EQ(1, r.exit_status) << r.out;
+    EXPECT_EQ("", r.out);
+  }
+  // Bulk lines keep their places; a leap second's milliseconds in CDS.
+  const std::string leap = leap_instants(0.5).back().text("ccsds");
+  ASSERT_EQ("2016-12-31T23:59:60.500Z", leap_instants(0.5).back().text("iso"));
+  const ChildResult bulk = sattime({"--from", "cds", "--to", "iso"},
+                                   "430F02932FF40000\nbad\n" + leap + "0\n" + leap + "\n");
+  EXPECT_EQ(1, bulk.exit_status);
+  EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
+}
+
+// GPS week and second of week.
+TEST(ToolExact, GpsWeeks) {
+  const ChildResult r = sattime({"--to", "iso", "--gps", "1930 18", "--gps", "0 0", "--gps", "1930 17.25"});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n1980-01-06T00:00:00.000Z\n2016-12-31T23:59:60.250Z\n", r.out);
+  const ChildResult bad = sattime({"--to", "iso", "--gps", "1930 604800"});
+  EXPECT_EQ(1, bad.exit_status);
+  EXPECT_EQ("sattime: bad time \"1930 604800\": out of range: the week is 32-bit and the second "
+            "of week 0 up to 604800\n",
+            bad.err);
+  const ChildResult json = sattime({"--json", "--to", "gps", "2017-01-01T00:00:00.5Z"});
+  EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"gps\":[1930,18.5]}\n", json.out);
+}
+
 // ---- bulk mode --------------------------------------------------------------
 
 TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
@@ -665,7 +1004,13 @@ TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
     iso += strftime_utc(w, "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ\n", m);
     const double t = static_cast<double>(w) + m / 1000.0;
     want_unix.push_back(t);
-    want_tai93.push_back((t - kUnixAt1993) + leaps_since_1993(t));
+    // The classic scale's value, (Unix - 725846400) + leap seconds after
+    // 1992, exactly and then rounded once.
+    const long long tai_whole = w - static_cast<int64_t>(kUnixAt1993) + leaps_since_1993(t);
+    const std::string tai_text = tai_whole >= 0 || m == 0
+                                     ? printed("%lld.%03d", tai_whole, m)
+                                     : printed("-%lld.%03d", -tai_whole - 1, 1000 - m);
+    want_tai93.push_back(std::strtod(tai_text.c_str(), nullptr));
   }
   const ChildResult u = sattime({"--from", "iso", "--to", "unix"}, iso);
   EXPECT_EQ(0, u.exit_status);
@@ -738,6 +1083,8 @@ TEST(ToolErrors, BadTimes) {
   const std::string kAuto =
       ": not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; name "
       "other forms with --from FORM or a flag such as --unix\n";
+  const std::string kField =
+      "a date, time or zone field out of range (second 60 only in an inserted leap second)\n";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -748,33 +1095,29 @@ TEST(ToolErrors, BadTimes) {
       {"zulu with letters", {"2005xyz"}, "sattime: bad time \"2005xyz\"" + kAuto},
       {"zulu with a sign", {"-005001"}, "sattime: bad time \"-005001\"" + kAuto},
       {"plain number", {"1104537600"}, "sattime: bad time \"1104537600\"" + kAuto},
+      // ISO text is the library's to check: one message for every field.
       {"ISO month 13", {"2005-13-01T00:00:00Z"},
-       "sattime: bad time \"2005-13-01T00:00:00Z\": month 13 is not 01 to 12\n"},
+       "sattime: bad time \"2005-13-01T00:00:00Z\": " + kField},
       {"ISO February 29 of a common year", {"2005-02-29T00:00:00Z"},
-       "sattime: bad time \"2005-02-29T00:00:00Z\": day 29 is not 01 to 28 in 2005-02\n"},
+       "sattime: bad time \"2005-02-29T00:00:00Z\": " + kField},
       {"ISO April 31", {"--from", "iso", "2004-04-31T00:00:00Z"},
-       "sattime: bad time \"2004-04-31T00:00:00Z\": day 31 is not 01 to 30 in 2004-04\n"},
-      {"ISO hour 24", {"2005-01-01T24:00:00Z"},
-       "sattime: bad time \"2005-01-01T24:00:00Z\": hour 24 is not 00 to 23\n"},
+       "sattime: bad time \"2004-04-31T00:00:00Z\": " + kField},
+      {"ISO hour 24", {"2005-01-01T24:00:00Z"}, "sattime: bad time \"2005-01-01T24:00:00Z\": " + kField},
       {"ymdhms minute 60", {"--ymdhms", "2005-01-01 00:60:00"},
-       "sattime: bad time \"2005-01-01 00:60:00\": minute 60 is not 00 to 59\n"},
-      {"ISO without seconds", {"2005-01-01T00:00"}, "sattime: bad time \"2005-01-01T00:00\"" + kAuto},
+       "sattime: bad time \"2005-01-01 00:60:00\": " + kField},
+      {"ISO with a minute of one digit", {"2005-01-01T00:0"}, "sattime: bad time \"2005-01-01T00:0\"" + kAuto},
       {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
        "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
       {"ISO second 60 where no leap second was inserted", {"2016-06-30T23:59:60Z"},
-       "sattime: bad time \"2016-06-30T23:59:60Z\": second 60 where no leap second was "
-       "inserted\n"},
+       "sattime: bad time \"2016-06-30T23:59:60Z\": " + kField},
       {"ISO second 60 in a local minute not ending at a leap", {"2017-01-01T05:29:60+05:00"},
-       "sattime: bad time \"2017-01-01T05:29:60+05:00\": second 60 where no leap second was "
-       "inserted\n"},
-      {"ISO second 60 before the table's leap seconds", {"1990-12-31T23:59:60Z"},
-       "sattime: bad time \"1990-12-31T23:59:60Z\": second 60 before 1993: the leap-second "
-       "table holds those after 1992 only\n"},
+       "sattime: bad time \"2017-01-01T05:29:60+05:00\": " + kField},
+      {"ISO second 60 before the first inserted one", {"1971-12-31T23:59:60Z"},
+       "sattime: bad time \"1971-12-31T23:59:60Z\": " + kField},
       {"ISO second 61", {"--from", "iso", "2016-12-31T23:59:61Z"},
-       "sattime: bad time \"2016-12-31T23:59:61Z\": second 61 is not 00 to 59 (60 in a leap "
-       "second)\n"},
+       "sattime: bad time \"2016-12-31T23:59:61Z\": " + kField},
       {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
-       "sattime: bad time \"2005-01-01T00:00:00+24\"" + kAuto},
+       "sattime: bad time \"2005-01-01T00:00:00+24\": " + kField},
       {"unix not a number", {"--unix", "12abc"},
        "sattime: bad time \"12abc\": not in form unix, e.g. 1104580800.5\n"},
       {"unix NaN", {"--unix", "nan"},
@@ -817,6 +1160,12 @@ TEST(ToolErrors, BadTimes) {
        "(-32768 to 32767)\n"},
       {"control characters shown as ?", {"--jd", "1\x1b[2J"},
        "sattime: bad time \"1?[2J\": not in form jd, e.g. 2453372.0000057872\n"},
+      {"tai text before 1972", {"--from", "tai", "--to", "iso", "1960-01-01T00:00:00"},
+       "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
+       "year 9999, where the leap-second table and these scales hold\n"},
+      {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
+       "sattime: bad time \"2147483647 0\": out of range: outside 1972-01-01 UTC to the year "
+       "9999, where the leap-second table and these scales hold\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
@@ -860,6 +1209,12 @@ TEST(ToolErrors, BadUsage) {
        "sattime: --leap-info takes no other options or TIMEs"},
       {"--make-leap-file with --json", {"--make-leap-file", "--json"},
        "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--make-leap-file with --leap-file", {"--make-leap-file", "--leap-file", "/x"},
+       "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--leap-file without a file", {"--leap-info", "--leap-file"},
+       "sattime: --leap-file needs a FILE"},
+      {"--leap-file with an empty name", {"--leap-file=", "2005001"},
+       "sattime: --leap-file needs a FILE"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -899,7 +1254,7 @@ TEST(ToolErrors, HelpAndVersion) {
     EXPECT_EQ(0, r.exit_status) << example << ": " << r.err;
     EXPECT_EQ("2005-01-01T12:00:00.500Z\n", r.out);
   }
-  for (const std::string& form : kOutputForms) {
+  for (const std::string& form : all_output_forms()) {
     EXPECT_NE(std::string::npos, h.out.find("\n  " + form + " ")) << form;
   }
 }
@@ -907,18 +1262,30 @@ TEST(ToolErrors, HelpAndVersion) {
 // ---- leap-second data ----------------------------------------------------------
 
 // With QXVARROOT unset the build tree's command uses the source tree's data.
+// That tree expired on 2026-06-28: --leap-info says so and exits 1, a
+// conversion warns and converts.
 TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   ScopedEnv unset("QXVARROOT", nullptr);
-  const ChildResult info = sattime({"--leap-info"});
-  EXPECT_EQ(0, info.exit_status) << info.err;
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   char real[PATH_MAX];
   ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
-  EXPECT_EQ(0u, info.out.find(std::string("file     ") + real + "/common/tai-utc.dat\n"))
-      << info.out;
+  const std::string path = std::string(real) + "/common/tai-utc.dat";
+  const std::string warning = "sattime: warning: the leap-second table " + path +
+                              " expired on 2026-06-28; a leap second may have been announced "
+                              "since: get a current list\n";
+  const ChildResult info = sattime({"--leap-info"});
+  EXPECT_EQ(1, info.exit_status);
+  EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
+            "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
+            "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
+            "expires  2026-06-28 (expired)\n",
+            info.out);
+  EXPECT_EQ(warning, info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ(in.tai93() + kTai58MinusTai93, std::strtod(r.out.c_str(), nullptr));
+  EXPECT_EQ(warning, r.err);
 }
 
 // A root without a leap-second file: the forms that need one fail with one
@@ -926,6 +1293,7 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
 TEST(ToolLeapData, NoTableUnderTheRoot) {
   const std::string dir = temp_dir();
   ScopedEnv root("QXVARROOT", dir.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const ChildResult r = sattime({"--to", "tai93", "2005001"});
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("", r.out);
@@ -937,6 +1305,14 @@ TEST(ToolLeapData, NoTableUnderTheRoot) {
   const ChildResult iso = sattime({"--to", "iso", "2005001"});
   EXPECT_EQ(0, iso.exit_status);
   EXPECT_EQ("2005-01-01T00:00:00.000Z\n", iso.out);
+  {
+    ScopedEnv file("SATTIME_LEAP_FILE", (dir + "/none").c_str());
+    const ChildResult named = sattime({"--to", "tai93", "2005001"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + dir +
+                  "/none: leap second file not found\n",
+              named.err);
+  }
   rmdir(dir.c_str());
 }
 
@@ -949,8 +1325,11 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
   const std::string path = dir + "/common/tai-utc.dat";
   write_file(path, "header\n 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S\n");
   ScopedEnv root("QXVARROOT", dir.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string warning =
       "sattime: warning: " + path + " holds no leap second after 1992; TAI values count none\n";
+  const std::string kField =
+      "a date, time or zone field out of range (second 60 only in an inserted leap second)\n";
   struct Case {
     const char* what;
     std::vector<std::string> args;
@@ -964,17 +1343,16 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
       {"bulk: second 60 is no leap second in it",
        {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
        "\n378691200\n",
-       warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap "
-                 "second was inserted\n"},
-      {"a second 60 loads the table for a Unix output", {"--to", "unix", "2016-12-31T23:59:60Z"},
-       "", 1, "",
-       warning + "sattime: bad time \"2016-12-31T23:59:60Z\": second 60 where no leap second was "
-                 "inserted\n"},
-      {"forms without the table: no warning", {"--to", "iso", "2005001"}, "", 0,
-       "2005-01-01T00:00:00.000Z\n", ""},
+       warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": " + kField},
+      {"a second 60 where the table has none", {"--to", "unix", "2016-12-31T23:59:60Z"}, "", 1,
+       "", warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
+      {"UTC forms read the table too (second 60): the warning", {"--to", "iso", "2005001"}, "",
+       0, "2005-01-01T00:00:00.000Z\n", warning},
       {"--leap-info", {"--leap-info"}, "", 0,
-       "file     " + path + "\nentries  0 leap seconds after 1992\n"
-       "last     none after 1992: TAI values count no leap seconds\n",
+       "file     " + path + "\nformat   tai-utc.dat\n"
+       "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
+       "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
+       "expires  not given in the file\n",
        warning},
   };
   for (const Case& c : cases) {
@@ -1000,6 +1378,7 @@ struct TableFacts {
 // table loads once per process).
 TableFacts table_under(const std::string& root) {
   ScopedEnv env("QXVARROOT", root.c_str());
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const ChildResult r = run_in_child([] {
     if (init_leapsecond_arrays_r() != SATTIME_OK) _exit(3);
     int32_t count = 0;
@@ -1044,13 +1423,17 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
   EXPECT_EQ(bundled.counts, made.counts);
   {
     ScopedEnv root("QXVARROOT", dir.c_str());
+    ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
     const ChildResult info = sattime({"--leap-info"});
-    EXPECT_EQ(0, info.exit_status);
-    EXPECT_EQ("file     " + dir + "/common/tai-utc.dat\n" +
-                  printed("entries  %d leap seconds after 1992\n", made.count) + "last     " +
+    EXPECT_EQ(expired ? 1 : 0, info.exit_status);
+    EXPECT_EQ("file     " + dir + "/common/tai-utc.dat\nformat   tai-utc.dat\n" +
+                  printed("steps    %zu TAI-UTC steps from 1972-01-01 on, %d leap seconds after "
+                          "1992\n",
+                          list.step_unix.size(), made.count) +
+                  printed("tai-utc  %d s now\n", 27 + made.count) + "last     " +
                   strftime_utc(list.step_unix.back(), "%Y-%m-%d") +
                   printed(" (TAI-UTC %d s from then on)\n", 27 + made.count) + "expires  " +
-                  expiry + (expired ? " (expired)" : "") + "\n",
+                  expiry + (expired ? " (expired)" : " (not expired)") + "\n",
               info.out);
   }
   std::remove((dir + "/common/tai-utc.dat").c_str());
@@ -1078,12 +1461,23 @@ TEST(ToolLeapData, MadeFileLayout) {
   const std::string kBad = "sattime: " + list + " line 2: not a leap-seconds.list line (each "
                            "step one second more than the last, at a midnight): \"";
   const Case cases[] = {
-      {"current list", "# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps, 0,
+      {"current list", with_hash("# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps), 0,
        kHeader + ", updated 2016-07-08, expires 2030-12-31\n" + kRecords, ""},
-      {"expired list", "#@\t3155673600\n" + kSteps, 0, kHeader + ", expires 2000-01-01\n" + kRecords,
+      {"expired list", with_hash("#@\t3155673600\n" + kSteps), 0,
+       kHeader + ", expires 2000-01-01\n" + kRecords,
        "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
        "announced since: get a current list\n"},
-      {"no expiry line", kSteps, 0, kHeader + "\n" + kRecords, ""},
+      {"no expiry line", with_hash("# steps only\n" + kSteps), 0, kHeader + "\n" + kRecords, ""},
+      {"no comment first: not read as a list", with_hash(kSteps), 1, "",
+       "sattime: " + list + ": the library reads it as tai-utc.dat, not as a leap-seconds.list "
+       "(which starts with a '#' line)\n"},
+      {"a hash that does not match", with_hash("#@\t4133894400\n" + kSteps, "#@\t4133894401\n"),
+       1, "",
+       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
+       "line): refused\n"},
+      {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
+       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
+       "line): refused\n"},
       {"a step of two seconds", "2272060800\t10\n2287785600\t12\n", 1, "",
        kBad + "2287785600 12\"\n"},
       {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
@@ -1106,6 +1500,228 @@ TEST(ToolLeapData, MadeFileLayout) {
   rmdir(dir.c_str());
 }
 
+// ---- the status of the table in use ---------------------------------------------
+
+std::string read_text(const std::string& path) {
+  std::ifstream in(path, std::ios::binary);
+  return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
+}
+
+std::string fixture(const char* name) { return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name; }
+
+std::string expired_warning(const std::string& path, const char* date) {
+  return "sattime: warning: the leap-second table " + path + " expired on " + date +
+         "; a leap second may have been announced since: get a current list\n";
+}
+
+// --leap-info on each fixture format, chosen by --leap-file or by
+// SATTIME_LEAP_FILE: the listing, and exit 1 with one warning when expired.
+TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
+  struct Case {
+    const char* what;
+    std::string path;
+    int status;
+    std::string out, err;
+  };
+  const std::string iers = fixture("Leap_Second.dat");
+  const std::string old_list = fixture("leap-seconds-2015.list");
+  const std::string current = fixture("leap-seconds-2100.list");
+  const std::string kSteps28 =
+      "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
+      "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n";
+  const Case cases[] = {
+      {"IERS file, expired 2023", iers, 1,
+       "file     " + iers + "\nformat   IERS Leap_Second.dat\n" + kSteps28 +
+           "expires  2023-06-28 (expired)\n",
+       expired_warning(iers, "2023-06-28")},
+      {"list without the 2017 step, expired 2016", old_list, 1,
+       "file     " + old_list + "\nformat   leap-seconds.list\n"
+       "steps    27 TAI-UTC steps from 1972-01-01 on, 9 leap seconds after 1992\n"
+       "tai-utc  36 s now\nlast     2015-07-01 (TAI-UTC 36 s from then on)\n"
+       "expires  2016-06-28 (expired)\n",
+       expired_warning(old_list, "2016-06-28")},
+      {"current list", current, 0,
+       "file     " + current + "\nformat   leap-seconds.list\n" + kSteps28 +
+           "expires  2100-01-01 (not expired)\n",
+       ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--leap-info", "--leap-file", c.path});
+    EXPECT_EQ(c.status, r.exit_status);
+    EXPECT_EQ(c.out, r.out);
+    EXPECT_EQ(c.err, r.err);
+    ScopedEnv file("SATTIME_LEAP_FILE", c.path.c_str());
+    const ChildResult env = sattime({"--leap-info"});
+    EXPECT_EQ(c.status, env.exit_status);
+    EXPECT_EQ(c.out, env.out);
+    EXPECT_EQ(c.err, env.err);
+  }
+}
+
+// --leap-file loads before anything is converted: a list whose hash does not
+// match, or a missing file, is exit 1 with the library's status text, even
+// for forms that need no table.
+TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
+  const std::string dir = temp_dir();
+  const std::string bad = dir + "/leap-seconds.list";
+  std::string text = read_text(fixture("leap-seconds-2100.list"));
+  const std::string kLast = "\n3692217600      37";
+  const size_t at = text.find(kLast);
+  ASSERT_NE(std::string::npos, at);
+  text[at + kLast.size() - 1] = '8';
+  write_file(bad, text);
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const std::string kHash = "sattime: cannot use leap-second file " + bad +
+                            ": leap second list hash does not match its data\n";
+  const Case cases[] = {
+      {"--leap-info, bad hash", {"--leap-info", "--leap-file", bad}, kHash},
+      {"a TAI form, bad hash", {"--leap-file=" + bad, "--to", "tai93", "2005001"}, kHash},
+      {"a form without the table, bad hash", {"--leap-file", bad, "--to", "iso", "2005001"}, kHash},
+      {"a missing file", {"--leap-file", dir + "/none", "--to", "iso", "2005001"},
+       "sattime: cannot use leap-second file " + dir + "/none: leap second file not found\n"},
+      {"a directory", {"--leap-file", dir, "--to", "iso", "2005001"},
+       "sattime: cannot use leap-second file " + dir + ": leap second file not found\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(c.err, r.err);
+  }
+  ScopedEnv file("SATTIME_LEAP_FILE", bad.c_str());
+  const ChildResult env = sattime({"--leap-info"});
+  EXPECT_EQ(1, env.exit_status);
+  EXPECT_EQ("", env.out);
+  EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + bad +
+                ": leap second list hash does not match its data\n",
+            env.err);
+  std::remove(bad.c_str());
+  rmdir(dir.c_str());
+}
+
+// A table that has expired, stopped early or has an irregular step: every
+// conversion run warns once, whatever the number of times, and still
+// converts; --leap-info lists the cause and exits 1.
+TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
+  const std::string dir = temp_dir();
+  const std::string kRecords1972 =
+      " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
+  const std::string kRecords1993 =
+      " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1994 JUL  1 =JD 2449534.5  TAI-UTC=  29.0       S + (MJD - 41317.) X 0.0      S\n";
+  const std::string stopped = dir + "/stopped.dat";
+  // The bundled records with a garbled line before 1994-07-01, where reading
+  // stops: every step from then on is lost.
+  std::vector<std::string> records = lines_of(read_text(SATTIME_DATA_DIR "/common/tai-utc.dat"));
+  records[0] = "header without an expiry";
+  size_t garbled = 0;
+  while (garbled < records.size() && !records[garbled].starts_with(" 1994 JUL")) ++garbled;
+  ASSERT_LT(garbled, records.size());
+  records.insert(records.begin() + static_cast<std::ptrdiff_t>(garbled), "garbled line");
+  write_file(stopped, joined(records));
+  const int stopped_line = static_cast<int>(garbled) + 1;
+  const std::string cr_only = dir + "/cr-only.dat";
+  // Lines ending in CR alone: the classic reading takes it all as the first line.
+  std::string cr_text = "header\n" + kRecords1972 + kRecords1993;
+  for (char& ch : cr_text) ch = ch == '\n' ? '\r' : ch;
+  write_file(cr_only, cr_text);
+  const std::string irregular = dir + "/irregular.dat";
+  // Steps 10, 11, then 28 s in 1993: step 3 is not one more than step 2.
+  write_file(irregular, "header\n" + kRecords1972 + kRecords1993);
+  const std::string expired = fixture("leap-seconds-2015.list");
+  const auto stop_warning = [](const std::string& path, int line) {
+    return "sattime: warning: reading " + path + printed(" stopped at line %d", line) +
+           ", before its end: the steps after it are not in the table\n";
+  };
+  const auto odd_warning = [](const std::string& path, int step) {
+    return "sattime: warning: " + path + printed(": TAI-UTC step %d", step) +
+           " is not one second more than the one before\n";
+  };
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string warning;
+    std::string tai93;  // of the input below
+    std::string info_line;
+  };
+  const std::string kInput = "1993-07-01T00:00:00Z\n1995-01-01T00:00:00Z\n2017-01-01T00:00:00Z\n";
+  const Case cases[] = {
+      {"expired", expired, expired_warning(expired, "2016-06-28"),
+       "15638401\n63072002\n757382409\n", "expires  2016-06-28 (expired)\n"},
+      {"stopped at a garbled line", stopped, stop_warning(stopped, stopped_line),
+       "15638401\n63072001\n757382401\n",
+       printed("stopped  at line %d: the rest of the file is not read\n", stopped_line)},
+      {"lines ending in CR alone", cr_only,
+       stop_warning(cr_only, 1) + "sattime: warning: " + cr_only +
+           " holds no leap second after 1992; TAI values count none\n",
+       "15638400\n63072000\n757382400\n", "stopped  at line 1: the rest of the file is not read\n"},
+      {"irregular step", irregular, odd_warning(irregular, 3), "15638401\n63072002\n757382402\n",
+       "odd      step 3 is not one second more than the one before\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult bulk = sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
+    EXPECT_EQ(0, bulk.exit_status);
+    EXPECT_EQ(c.tai93, bulk.out);
+    EXPECT_EQ(c.warning, bulk.err);
+    const ChildResult args =
+        sattime({"--leap-file", c.path, "--to", "tai58", "2005001", "2006001", "2007001"});
+    EXPECT_EQ(0, args.exit_status);
+    EXPECT_EQ(3u, lines_of(args.out).size());
+    EXPECT_EQ(c.warning, args.err);
+    const ChildResult plain = sattime({"--leap-file", c.path, "--to", "iso", "2005001"});
+    EXPECT_EQ(0, plain.exit_status);
+    EXPECT_EQ(c.warning, plain.err) << "UTC text reads the table (second 60) too";
+    const ChildResult info = sattime({"--leap-info", "--leap-file", c.path});
+    EXPECT_EQ(1, info.exit_status);
+    EXPECT_NE(std::string::npos, info.out.find(c.info_line)) << info.out;
+    EXPECT_EQ(c.warning, info.err);
+  }
+  for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
+  rmdir(dir.c_str());
+}
+
+// --make-leap-file writes the list's expiry into the first line, and the
+// library reads it back from there; an "expires " inside the list's name
+// cannot stand in for a list that gives none.
+TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
+  const std::string dir = temp_dir();
+  const std::string made = dir + "/tai-utc.dat";
+  const ChildResult r = sattime({"--make-leap-file", fixture("leap-seconds-2100.list")});
+  ASSERT_EQ(0, r.exit_status) << r.err;
+  EXPECT_NE(std::string::npos, lines_of(r.out)[0].find(", expires 2100-01-01")) << r.out;
+  write_file(made, r.out);
+  const ChildResult info = sattime({"--leap-info", "--leap-file", made});
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("expires  2100-01-01 (not expired)\n")) << info.out;
+
+  const std::string odd_dir = dir + "/expires 2000-01-01";
+  ASSERT_EQ(0, mkdir(odd_dir.c_str(), 0700));
+  const std::string list = odd_dir + "/leap-seconds.list";
+  write_file(list, with_hash("#$\t3676924800\n2272060800\t10\n2287785600\t11\n"));
+  const ChildResult none = sattime({"--make-leap-file", list});
+  ASSERT_EQ(0, none.exit_status) << none.err;
+  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list, "
+            "updated 2016-07-08",
+            lines_of(none.out)[0]);
+  write_file(made, none.out);
+  const ChildResult none_info = sattime({"--leap-info", "--leap-file", made});
+  EXPECT_EQ(0, none_info.exit_status) << none_info.err;
+  EXPECT_NE(std::string::npos, none_info.out.find("expires  not given in the file\n"))
+      << none_info.out;
+  std::remove(list.c_str());
+  rmdir(odd_dir.c_str());
+  std::remove(made.c_str());
+  rmdir(dir.c_str());
+}
+
 // cmake --install puts the command, the library and the data tree under one
 // prefix, and the installed command finds its data with QXVARROOT unset.
 TEST(ToolInstall, InstalledCommandFindsItsData) {
@@ -1114,9 +1730,11 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
                           SATTIME_BUILD_DIR + "' --prefix '" + prefix + "' > /dev/null";
   ASSERT_EQ(0, std::system(cmd.c_str()));
   ScopedEnv unset("QXVARROOT", nullptr);
+  ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string exe = prefix + "/bin/sattime";
   const ChildResult info = run_exe(exe, {"--leap-info"});
-  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_EQ(1, info.exit_status) << "the bundled tree has expired";
+  EXPECT_NE(std::string::npos, info.out.find("expires  2026-06-28 (expired)\n")) << info.out;
   EXPECT_EQ(0u, info.out.find("file     " + prefix + "/share/sattime/common/tai-utc.dat\n"))
       << info.out;
   const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});
@@ -1314,7 +1932,7 @@ TEST(ToolJson, BadLinesKeepTheirPlaceWithoutTo) {
   ASSERT_EQ(4u, out.size()) << r.out;
   EXPECT_EQ(0u, out[0].find("{\"input\":\"2005001\",\"unix\":1104537600,")) << out[0];
   std::string nulls;
-  for (const std::string& f : kOutputForms) nulls += ",\"" + f + "\":null";
+  for (const std::string& f : all_output_forms()) nulls += ",\"" + f + "\":null";
   EXPECT_EQ("{\"input\":\"bad\"" + nulls + "}", out[1]);
   EXPECT_EQ("{\"input\":\"\"" + nulls + "}", out[2]);
   EXPECT_EQ(0u, out[3].find("{\"input\":\"2005002\",\"unix\":1104624000,")) << out[3];
@@ -1464,8 +2082,8 @@ TEST(ToolLeapList, ParseLeapList) {
 TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   const std::string dir = temp_dir();
   const std::string list = dir + "/leap-seconds.list";
-  write_file(list, std::string("# a\0comment\n", 12) +
-                       "2272060800 10\n2287785600 11\n2303683200 12\n");
+  write_file(list, with_hash(std::string("# a\0comment\n", 12) +
+                             "2272060800 10\n2287785600 11\n2303683200 12\n"));
   const ChildResult ok = sattime({"--make-leap-file", list});
   EXPECT_EQ(0, ok.exit_status) << ok.err;
   EXPECT_EQ(4u, lines_of(ok.out).size()) << ok.out;
@@ -1493,7 +2111,8 @@ TEST(ToolEpochs, AgreeWithTheLibrary) {
   EXPECT_EQ(t::kMaxUnix, yds2unix(10000, 1, 0.0));
   EXPECT_EQ(2451545, t::kJulianDay1970 + (946728000 / t::kSecondsPerDay));  // 2000-01-01 noon
   EXPECT_EQ(jday(1970, 1, 1), t::kJulianDay1970);
-  EXPECT_EQ(unix_to_tai58(1e9), t::tai58_of_tai93(unix_to_tai93(1e9)));
+  EXPECT_EQ(unix_to_tai58(1e9),
+            (unix_to_tai93(1e9) + t::kSecondsFrom1958To1993) + t::kTaiMinusUtcAt1993);
   uint8_t code[8] = {0x43, 0x0F, 0x02, 0x93, 0x2F, 0xF4, 0x00, 0x00};
   int32_t y = 0;
   int32_t d = 0;

@@ -20,8 +20,6 @@ inline constexpr double kJulianDateAt1970 = static_cast<double>(kJulianDay1970) 
 // twelve years holding three leap days (1960, 1964, 1968).
 inline constexpr int64_t kCcsdsDaysTo1970 = 12 * 365 + 3;
 static_assert(kCcsdsDaysTo1970 == 4383);
-// The 16-bit day field's last day, 2137-06-06.
-inline constexpr int64_t kCcsdsMaxDay = 0xFFFF;
 
 // Unix seconds of 1993-01-01T00:00:00Z, the TAI93 epoch: 23 years holding six
 // leap days.

@@ -1,7 +1,8 @@
-// Reading and writing the command's time forms. Every reader checks the
-// shape and fields of its text and then computes the instant from the fields
-// it read, with the library's non-fatal conversions, so no input can end the
-// process and no text is read twice.
+// The command's forms and their readers. ISO text, second 60 and the exact
+// instants are the library's (sattime_parse, sattime_from_civil, ...); the
+// readers of the classic digit and number forms check their fields and keep
+// the exact Unix parts they name, so no input can end the process. The
+// writers are in write.cpp.
 #include "forms.hpp"
 
 #include <time.h>
@@ -13,9 +14,10 @@
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
+#include <ctime>
 
-#include "gaps.hpp"
 #include "leapdata.hpp"
+#include "moment.hpp"
 #include "sattime.h"
 
 namespace sattime::tool {
@@ -25,8 +27,10 @@ constexpr FormInfo kForms[] = {
     {Form::kUnix, "unix", true, true, false,
      "seconds since 1970-01-01T00:00:00Z, leap seconds not counted", "1104580800.5"},
     {Form::kIso, "iso", true, true, false,
-     "ISO 8601 in UTC; read with a zone Z, +hh, +hhmm, +hh:mm or\n"
-     "+hh:mm:ss, or none",
+     "ISO 8601 in UTC; read as YYYY-MM-DDThh:mm:ss.f, ordinal\n"
+     "YYYY-DDDThh:mm:ss, basic YYYYMMDDThhmmss or YYYYDDDThhmmss,\n"
+     "the time cut after the minutes or hours or left out, with a\n"
+     "zone Z, +hh, +hhmm or +hh:mm (+hh:mm:ss before 1972), or none",
      "2005-01-01T12:00:00.500Z"},
     {Form::kIsoLocal, "iso-local", false, true, false,
      "ISO 8601 in the host's local time (TZ), offset +hh, or +hh:mm\n"
@@ -62,15 +66,30 @@ constexpr FormInfo kForms[] = {
      "CCSDS day-segmented code, 8 bytes in hex: 16-bit days since\n"
      "1958, 32-bit ms of day, 16-bit us of ms (1958 to 2137)",
      "430F02932FF40000"},
+    {Form::kTai, "tai", true, true, true,
+     "ISO 8601 text in TAI (no zone), read in the forms of iso", "2005-01-01T12:00:32.500"},
+    {Form::kTt, "tt", true, true, true,
+     "ISO 8601 text in TT = TAI + 32.184 s (no zone)", "2005-01-01T12:01:04.684"},
+    {Form::kGps, "gps", true, true, true,
+     "GPS week since 1980-01-06 (no roll-over) and second of week", "1303 561613.5"},
+    {Form::kCuc, "cuc", true, true, true,
+     "CCSDS unsegmented code in hex, TAI seconds since 1958 and a\n"
+     "binary fraction; layout from --ccsds-format (cuc:4.2)",
+     "5868EF608000"},
+    {Form::kCds, "cds", true, true, true,
+     "CCSDS day-segmented code in hex, UTC days since 1958, ms of\n"
+     "day and sub-ms; layout from --ccsds-format (cds:2.2)",
+     "430F02932FF40000"},
 };
 constexpr FormInfo kAutoInfo = {
     Form::kAuto, "auto", true, false, false,
     "ISO 8601, a zulu string or now, told apart by the text",
     "2005-01-01T12:00:00.5Z"};
 
-// A bound on the magnitudes accepted before a number is converted, so no
-// arithmetic on it can leave the range of the integer types involved.
+// A bound on the magnitudes accepted before a number is converted,
+// so no arithmetic on it can leave the range of the integer types involved.
 constexpr double kMaxAbsInput = 1e12;
+
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -111,6 +130,44 @@ Parsed parse_double(std::string_view s, double* out) {
   return Parsed::kOk;
 }
 
+// A number written [sign]digits[.digits] (no exponent) below kMaxAbsInput,
+// exactly: its floor and the attoseconds after it, digits past the 18th of
+// the fraction dropped. False for any other text.
+bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
+  const char* p = s.data();
+  const char* const end = p + s.size();
+  const bool minus = p != end && *p == '-';
+  if (p != end && (*p == '-' || *p == '+')) ++p;
+  constexpr int kMaxIntDigits = 12;  // below kMaxAbsInput
+  int64_t w = 0;
+  int digits = 0;
+  for (; p != end && is_digit(*p); ++p, ++digits) {
+    if (digits == kMaxIntDigits) return false;
+    w = w * 10 + (*p - '0');
+  }
+  int64_t f = 0;
+  if (p != end && *p == '.') {
+    ++p;
+    int64_t scale = kAttosPerSecond;
+    for (; p != end && is_digit(*p); ++p, ++digits) {
+      if (scale > 1) {
+        scale /= 10;
+        f += (*p - '0') * scale;
+      }
+    }
+  }
+  if (p != end || digits == 0 || w >= static_cast<int64_t>(kMaxAbsInput)) return false;
+  if (minus && f != 0) {
+    w = -w - 1;
+    f = kAttosPerSecond - f;
+  } else if (minus) {
+    w = -w;
+  }
+  *whole = w;
+  *asec = f;
+  return true;
+}
+
 Parsed parse_int(std::string_view s, int64_t lo, int64_t hi, int64_t* out) {
   if (!s.empty() && s.front() == '+') s.remove_prefix(1);
   if (s.empty() || s.front() == '+') return Parsed::kBad;
@@ -139,10 +196,10 @@ bool split_fields(std::string_view s, std::string_view* fields, size_t n) {
 }
 
 // ---- field checks -------------------------------------------------------
-// The library rolls impossible fields over into the next month, day or hour;
-// a person typing 2005-02-29 has made a mistake, so the readers refuse them
-// and name the field. Second 60 passes here and is checked against the
-// leap-second table.
+// The library rolls impossible fields of the classic forms over into the
+// next month, day or hour; a person typing 2005-02-29 has made a mistake, so
+// the readers of those forms refuse them and name the field. Second 60 passes
+// here and is the library's to check.
 
 // Years 0 to 9999 (four digits) fit the library's 16-bit fields.
 int16_t short_year(int32_t year) { return static_cast<int16_t>(year); }
@@ -205,50 +262,44 @@ bool time_ok(int32_t hour, int32_t minute, int32_t second, std::string* why) {
   return false;
 }
 
-// ---- leap seconds ---------------------------------------------------------
+constexpr const char* kNoLeapHere = "second 60 where no leap second was inserted";
+constexpr const char* kOutsideExact =
+    "outside 1972-01-01 UTC to the year 9999, where the leap-second table and these scales hold";
 
-// A typed second 60: the leap second after w59, or a bad field.
-ReadStatus second_60(double w59, double frac, Moment* m, std::string* why) {
-  double start = 0.0;
-  if (w59 + 1.0 <= static_cast<double>(kUnixAt1993)) {
-    *why = "second 60 before 1993: the leap-second table holds those after 1992 only";
+// UTC fields checked by the readers above (year 1..9999, second 0..60) to m:
+// the library's instant, or before 1972 (and with no table) the classic
+// calendar, whose whole Unix second of the fields the caller gives.
+ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::string* why) {
+  if (c.second != 60) {
+    // An ordinary second: its Unix seconds are the calendar's, exactly.
+    set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+    return ReadStatus::kOk;
+  }
+  if (exact_instants()) {
+    sattime_instant t{};
+    const int st = sattime_from_civil(&c, SATTIME_UTC, &t);
+    if (st == SATTIME_OK && set_exact(t, m)) return ReadStatus::kOk;
+    if (st == SATTIME_EFIELD) {
+      *why = kNoLeapHere;
+      return ReadStatus::kBadField;
+    }
+  }
+  if (c.second == 60) {
+    *why = exact_instants() ? "second 60 before 1972: the leap-second table starts there"
+                   : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
-  switch (leap_after(w59, &start)) {
-    case Leap::kInserted: set_leap(w59, frac, start, m); return ReadStatus::kOk;
-    case Leap::kNone: *why = "second 60 where no leap second was inserted"; break;
-    case Leap::kNoTable: *why = "second 60 needs the leap-second table"; break;
-  }
-  return ReadStatus::kBadField;
-}
-
-// Seconds of day 86400 up to 86401 of a year-day form (yds, ydmsec, ccsds)
-// name the leap second inserted at that day's end, as yds2tai93 reads them;
-// elsewhere they roll into the next day (kBadText: read as usual). w59 is
-// the day's 23:59:59.
-ReadStatus day_end(double w59, double frac, Moment* m, std::string* why) {
-  double start = 0.0;
-  switch (leap_after(w59, &start)) {
-    case Leap::kInserted: set_leap(w59, frac, start, m); return ReadStatus::kOk;
-    case Leap::kNone: return ReadStatus::kBadText;
-    case Leap::kNoTable: break;
-  }
-  *why = "seconds of day 86400 and more need the leap-second table";
-  return ReadStatus::kBadField;
+  set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+  return ReadStatus::kOk;
 }
 
 // ---- readers ---------------------------------------------------------------
 
-// The parts of an ISO 8601 text, as read from it once.
-struct IsoText {
-  int32_t year, month, day, hour, minute, second;
-  std::string_view fraction;  // ".f..." or empty
-  int64_t offset;             // seconds east of UTC
-};
-
-// Z, +hh, +hhmm, +hh:mm or +hh:mm:ss (or - for west) as seconds east of UTC.
+// Z, +hh, +hhmm, +hh:mm or +hh:mm:ss (or - for west) as seconds east of UTC:
+// the zones of texts before 1972, which the library's UTC does not read
+// (local mean time has offsets with seconds).
 bool read_zone(std::string_view z, int64_t* east) {
-  if (z == "Z" || z == "z") {
+  if (z == "Z") {
     *east = 0;
     return true;
   }
@@ -278,56 +329,83 @@ bool read_zone(std::string_view z, int64_t* east) {
   return true;
 }
 
-// YYYY-MM-DDThh:mm:ss[.f...][zone], a blank allowed for the T.
-bool parse_iso(std::string_view s, IsoText* out) {
-  constexpr size_t kMaxIso = 64;
-  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd:dd";
-  if (s.size() < kShape.size() || s.size() > kMaxIso) return false;
-  for (size_t i = 0; i < kShape.size(); ++i) {
-    const char want = kShape[i];
-    const char c = s[i];
-    const bool ok = want == 'd'   ? is_digit(c)
-                    : want == 'T' ? (c == 'T' || c == 't' || c == ' ')
-                                  : c == want;
-    if (!ok) return false;
+constexpr const char* kIsoField =
+    "a date, time or zone field out of range (second 60 only in an inserted leap second)";
+
+// An ISO text before 1972 (or with no table): its date and time read by the
+// library in the TAI scale, which is the proleptic calendar itself, less
+// its zone's offset.
+ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) {
+  // The zone is the first Z, + or - after the T.
+  size_t zone = size;
+  for (size_t i = 0, t = size; i < size && zone == size; ++i) {
+    if (s[i] == 'T') t = i;
+    if (i > t && (s[i] == 'Z' || s[i] == '+' || s[i] == '-')) zone = i;
   }
-  size_t i = kShape.size();
-  if (i < s.size() && s[i] == '.') {
-    ++i;
-    while (i < s.size() && is_digit(s[i])) ++i;
-    if (i == kShape.size() + 1) return false;
+  int64_t east = 0;
+  if (zone != size && !read_zone(std::string_view(s + zone, size - zone), &east))
+    return ReadStatus::kBadText;
+  s[zone] = '\0';
+  sattime_instant c{};
+  const int st = sattime_parse(s, SATTIME_TAI, &c);
+  if (st == SATTIME_EFIELD) {
+    *why = kIsoField;
+    return ReadStatus::kBadField;
   }
-  out->fraction = s.substr(kShape.size(), i - kShape.size());
-  out->offset = 0;
-  if (i < s.size() && !read_zone(s.substr(i), &out->offset)) return false;
-  out->year = digits_at(s, 0, 4);
-  out->month = digits_at(s, 5, 2);
-  out->day = digits_at(s, 8, 2);
-  out->hour = digits_at(s, 11, 2);
-  out->minute = digits_at(s, 14, 2);
-  out->second = digits_at(s, 17, 2);
-  return true;
+  if (st != SATTIME_OK) return ReadStatus::kBadText;
+  const int64_t unix_whole = c.sec - kCalendarAt1970 - east;
+  // From 1972 on, with a table, the library's UTC reading stands.
+  if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
+  const double unix = static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos;
+  set_unix(unix_whole, c.asec, unix, m);
+  return ReadStatus::kOk;
 }
 
-// An ISO 8601 text in UTC, or with its offset taken off (+05 is five hours
-// ahead of UTC): the whole second of the fields plus the fraction, added as
-// isodate2unix adds them.
-ReadStatus read_iso(std::string_view s, Moment* m, std::string* why) {
-  IsoText t{};
-  if (!parse_iso(s, &t)) return ReadStatus::kBadText;
-  if (!date_ok(t.year, t.month, t.day, why) || !time_ok(t.hour, t.minute, t.second, why))
+// ISO 8601 in UTC by sattime_parse. A lower-case t or z, or a blank for the
+// T (the ymdhms form), is taken as upper case.
+ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
+  constexpr size_t kMaxIso = 64;
+  if (text.size() > kMaxIso) return ReadStatus::kBadText;
+  char s[kMaxIso + 1];
+  std::memcpy(s, text.data(), text.size());
+  s[text.size()] = '\0';
+  const std::string_view v(s, text.size());
+  // The separator is the first of T, t or a blank.
+  for (size_t i = 0; i < v.size(); ++i) {
+    if (v[i] == 'T') break;
+    if (v[i] == 't' || v[i] == ' ') {
+      s[i] = 'T';
+      break;
+    }
+  }
+  if (!v.empty() && v.back() == 'z') s[v.size() - 1] = 'Z';
+  if (exact_instants()) {
+    sattime_instant t{};
+    const int st = sattime_parse(s, SATTIME_UTC, &t);
+    if (st == SATTIME_OK && set_exact(t, m)) return ReadStatus::kOk;
+    if (st == SATTIME_EFIELD) {
+      *why = kIsoField;
+      return ReadStatus::kBadField;
+    }
+  }
+  // Before 1972 (ERANGE), a zone with seconds (EBADTEXT) or with no table.
+  return read_iso_calendar(s, v.size(), m, why);
+}
+
+// Text in the TAI or TT scale, by sattime_parse.
+ReadStatus read_scale_text(std::string_view text, int scale, Moment* m, std::string* why) {
+  constexpr size_t kMaxIso = 64;
+  if (text.size() > kMaxIso) return ReadStatus::kBadText;
+  sattime_instant t{};
+  const int st = sattime_parse(std::string(text).c_str(), scale, &t);
+  if (st == SATTIME_EFIELD) {
+    *why = kIsoField;
     return ReadStatus::kBadField;
-  double frac = 0.0;
-  if (!t.fraction.empty() && parse_double(t.fraction, &frac) != Parsed::kOk)
-    return ReadStatus::kBadText;
-  const bool leap = t.second == 60;
-  const int32_t sod = (t.hour * 60 + t.minute) * 60 + (leap ? 59 : t.second);
-  const double clock = ymds2unix(short_year(t.year), static_cast<int16_t>(t.month),
-                                 static_cast<int16_t>(t.day), sod);
-  const double offset = static_cast<double>(t.offset);
-  if (leap) return second_60(clock - offset, frac, m, why);
-  m->unix = (clock + frac) - offset;
-  return ReadStatus::kOk;
+  }
+  if (st != SATTIME_OK) return ReadStatus::kBadText;
+  if (set_exact(t, m)) return ReadStatus::kOk;
+  *why = kOutsideExact;
+  return ReadStatus::kOutOfRange;
 }
 
 // YYYYDDD[hh[mm[ss[cc | mmm | mmm...]]]]: 7, 9, 11, 13, 15, 16 or 19
@@ -344,17 +422,17 @@ ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
   const int32_t hour = n >= 9 ? digits_at(s, 7, 2) : 0;
   const int32_t minute = n >= 11 ? digits_at(s, 9, 2) : 0;
   const int32_t second = n >= 13 ? digits_at(s, 11, 2) : 0;
-  const double hundredths = n == 15 ? digits_at(s, 13, 2) : 0;
-  const double msec = n >= 16 ? digits_at(s, 13, 3) : 0;
+  const int32_t hundredths = n == 15 ? digits_at(s, 13, 2) : 0;
+  const int32_t msec = n >= 16 ? digits_at(s, 13, 3) : 0;
+  if (year == 0) return ReadStatus::kOutOfRange;
   if (!yday_ok(year, yday, why) || !time_ok(hour, minute, second, why))
     return ReadStatus::kBadField;
-  const bool leap = second == 60;
-  const int32_t sod = (hour * 60 + minute) * 60 + (leap ? 59 : second);
-  const int16_t y = short_year(year);
-  const int16_t d = static_cast<int16_t>(yday);
-  if (leap) return second_60(yds2unix(y, d, sod), hundredths / 100.0 + msec / 1000.0, m, why);
-  m->unix = yds2unix(y, d, static_cast<double>(sod) + hundredths / 100.0 + msec / 1000.0);
-  return ReadStatus::kOk;
+  const int32_t sod = (hour * 60 + minute) * 60 + second;
+  const double classic = yds2unix(short_year(year), static_cast<int16_t>(yday), sod);
+  constexpr int64_t kAttosPerMs = kAttosPerSecond / 1000;
+  const sattime_civil c{year, 0, 0, yday, hour, minute, second,
+                        (hundredths * 10 + msec) * kAttosPerMs};
+  return from_fields(c, classic, m, why);
 }
 
 // YYYYMMDDhhmmsscc, the milliseconds of day as date2ydmsec gives them.
@@ -367,28 +445,47 @@ ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
   const int32_t minute = digits_at(s, 10, 2);
   const int32_t second = digits_at(s, 12, 2);
   const int32_t cc = digits_at(s, 14, 2);
+  if (year == 0) return ReadStatus::kOutOfRange;
   if (!date_ok(year, month, day, why) || !time_ok(hour, minute, second, why))
     return ReadStatus::kBadField;
-  const bool leap = second == 60;
-  const int32_t sod = (hour * 60 + minute) * 60 + (leap ? 59 : second);
-  const int32_t msec = sod * 1000 + (leap ? 0 : cc * 10);
-  const double v = ymds2unix(short_year(year), static_cast<int16_t>(month),
-                             static_cast<int16_t>(day), msec / 1000.0);
-  if (leap) return second_60(v, cc / 100.0, m, why);
-  m->unix = v;
-  return ReadStatus::kOk;
+  const int32_t sod = (hour * 60 + minute) * 60 + second;
+  const double classic = ymds2unix(short_year(year), static_cast<int16_t>(month),
+                                   static_cast<int16_t>(day), sod);
+  constexpr int64_t kAttosPerCc = kAttosPerSecond / 100;
+  const sattime_civil c{year, month, day, 0, hour, minute, second, cc * kAttosPerCc};
+  return from_fields(c, classic, m, why);
 }
 
-// Year and day of year (16-bit) and seconds of day, as yds2unix takes them;
-// seconds 86400 up to 86401 may name a leap second.
-ReadStatus from_yds(int64_t year, int64_t day, double secs, Moment* m, std::string* why) {
-  const int16_t y = static_cast<int16_t>(year);
-  const int16_t dd = static_cast<int16_t>(day);
-  if (secs >= 86400.0 && secs < 86401.0) {
-    const ReadStatus st = day_end(yds2unix(y, dd, 86399.0), secs - 86400.0, m, why);
-    if (st != ReadStatus::kBadText) return st;
+// Year and day of year (16-bit) and seconds of day (whole and attoseconds,
+// with the double the classic conversion takes). Seconds 86400 up to 86401
+// of a day that ends in an inserted second are that second, as yds2tai93
+// reads them; out-of-range days and seconds roll over as yds2unix rolls them.
+ReadStatus from_yds(int64_t year, int64_t day, int64_t whole, int64_t asec, double secs, Moment* m,
+                    std::string* why) {
+  const double classic = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(day), secs);
+  const bool plain = year >= 1 && year <= 9999 && day >= 1 &&
+                     day <= days_in_year(static_cast<int32_t>(year)) && whole >= 0 &&
+                     whole <= kSecondsPerDay;
+  if (plain && exact_instants()) {
+    const int32_t sod = static_cast<int32_t>(whole < kSecondsPerDay ? whole : kSecondsPerDay - 1);
+    const sattime_civil c{static_cast<int32_t>(year), 0, 0, static_cast<int32_t>(day),
+                          sod / 3600, sod / 60 % 60, whole < kSecondsPerDay ? sod % 60 : 60, asec};
+    sattime_instant t{};
+    if (sattime_from_civil(&c, SATTIME_UTC, &t) == SATTIME_OK && set_exact(t, m))
+      return ReadStatus::kOk;
   }
-  m->unix = yds2unix(y, dd, secs);
+  if (plain && whole == kSecondsPerDay && !exact_instants() &&
+      classic >= static_cast<double>(kUnixAt1972)) {
+    *why = "seconds of day 86400 and more need the leap-second table";
+    return ReadStatus::kBadField;
+  }
+  if (whole >= 0 && std::fabs(classic) < kMaxAbsInput) {
+    // The day's midnight is whole; the seconds came exactly from the text.
+    const double midnight = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(day), 0.0);
+    set_unix(static_cast<int64_t>(midnight) + whole, asec, classic, m);
+  } else {
+    set_unix_double(classic, m);
+  }
   return ReadStatus::kOk;
 }
 
@@ -400,13 +497,18 @@ ReadStatus read_yds(std::string_view s, bool msec, Moment* m, std::string* why) 
   const Parsed py = parse_int(f[0], INT16_MIN, INT16_MAX, &year);
   const Parsed pd = parse_int(f[1], INT16_MIN, INT16_MAX, &day);
   double secs = 0.0;
+  int64_t whole = -1;
+  int64_t asec = 0;
   Parsed ps = Parsed::kOk;
   if (msec) {
     int64_t ms = 0;
     ps = parse_int(f[2], INT32_MIN, INT32_MAX, &ms);
     secs = static_cast<double>(ms) / 1000.0;
+    whole = floor_div(ms, 1000);
+    asec = floor_mod(ms, 1000) * (kAttosPerSecond / 1000);
   } else {
     ps = parse_double(f[2], &secs);
+    if (ps == Parsed::kOk && !exact_decimal(f[2], &whole, &asec)) whole = -1;
   }
   if (py == Parsed::kBad || pd == Parsed::kBad || ps == Parsed::kBad) return ReadStatus::kBadText;
   if (py == Parsed::kRange || pd == Parsed::kRange) {
@@ -414,7 +516,7 @@ ReadStatus read_yds(std::string_view s, bool msec, Moment* m, std::string* why) 
     return ReadStatus::kOutOfRange;
   }
   if (ps == Parsed::kRange) return ReadStatus::kOutOfRange;
-  return from_yds(year, day, secs, m, why);
+  return from_yds(year, day, whole, asec, secs, m, why);
 }
 
 int hex_value(char c) {
@@ -424,10 +526,10 @@ int hex_value(char c) {
   return -1;
 }
 
-// 16 hex digits, decoded by ccsds_to_unix_n. Seconds of day 86400 up to
-// 86401 may name a leap second; they land in the first second of the next
-// day, so only codes landing there are split by ccsds_to_yds to tell.
-ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
+// The classic 8-byte day-segmented code (16-bit days, ms, us), decoded by
+// sattime_cds_decode; codes it refuses (before 1972, a millisecond past the
+// day's end, 1000 us and more) by ccsds_to_unix_n, which rolls them over.
+ReadStatus read_ccsds(std::string_view s, Moment* m) {
   if (s.size() != 16) return ReadStatus::kBadText;
   uint8_t code[8];
   for (size_t i = 0; i < 8; ++i) {
@@ -436,18 +538,30 @@ ReadStatus read_ccsds(std::string_view s, Moment* m, std::string* why) {
     if (hi < 0 || lo < 0) return ReadStatus::kBadText;
     code[i] = static_cast<uint8_t>(hi * 16 + lo);
   }
+  constexpr sattime_cds_format kClassic{2, 2, 0};
+  sattime_instant t{};
+  if (exact_instants() && sattime_cds_decode(code, sizeof code, &kClassic, &t) == SATTIME_OK &&
+      set_exact(t, m)) {
+    return ReadStatus::kOk;
+  }
   double u = 0.0;
   ccsds_to_unix_n(1, code, sizeof code, &u);
-  // 16-bit days and 32-bit milliseconds keep |u| far below 2^63.
-  if (floor_mod(static_cast<int64_t>(std::floor(u)), kSecondsPerDay) == 0) {
-    int32_t year = 0;
-    int32_t day = 0;
-    double secs = 0.0;
-    ccsds_to_yds(code, &year, &day, &secs);
-    return from_yds(year, day, secs, m, why);
-  }
-  m->unix = u;
+  set_unix_double(u, m);
   return ReadStatus::kOk;
+}
+
+ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment* m,
+                     std::string* why) {
+  sattime_instant t{};
+  const int st = cds ? read_cds(s, l, &t) : read_cuc(s, l, &t);
+  if (st == SATTIME_ERANGE) {
+    *why = kOutsideExact;
+    return ReadStatus::kOutOfRange;
+  }
+  if (st != SATTIME_OK) return ReadStatus::kBadText;
+  if (set_exact(t, m)) return ReadStatus::kOk;
+  *why = kOutsideExact;
+  return ReadStatus::kOutOfRange;
 }
 
 ReadStatus read_number(std::string_view s, double* x) {
@@ -459,29 +573,79 @@ ReadStatus read_number(std::string_view s, double* x) {
   return ReadStatus::kBadText;
 }
 
-// A TAI93 or TAI58 reading keeps its value exactly; the library maps an
-// inserted second onto the Unix second before it, which is marked as a leap.
-ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
+// Unix seconds, exactly as written when the text is a plain decimal.
+ReadStatus read_unix(std::string_view s, Moment* m) {
+  int64_t whole = 0;
+  int64_t asec = 0;
+  if (exact_decimal(s, &whole, &asec)) {
+    // The double is for the forms that compute in doubles (jd); the unix
+    // form itself is written from the exact parts.
+    set_unix(whole, asec, static_cast<double>(whole) + static_cast<double>(asec) / kAttos, m);
+    return ReadStatus::kOk;
+  }
   double x = 0.0;
   const ReadStatus st = read_number(s, &x);
-  if (st != ReadStatus::kOk) return st;
-  m->tai = true;
-  if (tai58) {
-    m->tai58 = x;
-    m->tai93 = tai93_of_tai58(x);
-    m->unix = tai58_to_unix(x);
+  if (st == ReadStatus::kOk) set_unix_double(x, m);
+  return st;
+}
+
+// TAI93 or TAI58 as the classic scales define them, exactly as written:
+// TAI93 = (Unix - 725846400) + the table's leap seconds after 1992, TAI58 =
+// TAI93 + 1104537627. A value inside an inserted second is that second, one
+// past the 23:59:59 that the classic functions map it onto.
+ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
+  double x = 0.0;
+  int64_t whole = 0;
+  int64_t asec = 0;
+  if (exact_decimal(s, &whole, &asec)) {
+    x = static_cast<double>(whole) + static_cast<double>(asec) / kAttos;
   } else {
-    m->tai93 = x;
-    m->tai58 = tai58_of_tai93(x);
-    m->unix = tai93_to_unix(x);
+    const ReadStatus st = read_number(s, &x);
+    if (st != ReadStatus::kOk) return st;
+    const double w = std::floor(x);
+    sattime_instant frac{};
+    if (sattime_from_tai58(x - w, &frac) != SATTIME_OK) return ReadStatus::kBadText;
+    whole = static_cast<int64_t>(w) + frac.sec;
+    asec = frac.asec;
   }
-  const double w59 = std::floor(m->unix);
-  double start = 0.0;
-  if (leap_after(w59, &start) == Leap::kInserted && m->tai93 >= start) {
-    m->leap = true;
-    m->leap59 = static_cast<int64_t>(w59);
+  const double tai93 = tai58 ? (x - kSecondsFrom1958To1993) - kTaiMinusUtcAt1993 : x;
+  const int64_t whole93 = tai58 ? whole - kTai58At1993 : whole;
+  const int32_t n = leapseconds_since_1993(tai93);
+  const int64_t unix_whole = whole93 - n + kUnixAt1993;
+  const double classic = static_cast<double>(unix_whole) + static_cast<double>(asec) / kAttos;
+  sattime_instant u{};
+  sattime_instant t{};
+  if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && exact_instants() &&
+      sattime_from_unix(static_cast<double>(unix_whole), &u) == SATTIME_OK &&
+      sattime_add(u, 1, asec, &t) == SATTIME_OK && set_exact(t, m)) {
+    return ReadStatus::kOk;
   }
+  set_unix(unix_whole, asec, classic, m);
   return ReadStatus::kOk;
+}
+
+// GPS week and second of week, the second exactly as written.
+ReadStatus read_gps(std::string_view s, Moment* m, std::string* why) {
+  std::string_view f[2];
+  if (!split_fields(s, f, 2)) return ReadStatus::kBadText;
+  int64_t week = 0;
+  int64_t whole = 0;
+  int64_t asec = 0;
+  const Parsed pw = parse_int(f[0], INT32_MIN, INT32_MAX, &week);
+  if (pw == Parsed::kBad || !exact_decimal(f[1], &whole, &asec)) return ReadStatus::kBadText;
+  constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
+  if (pw == Parsed::kRange || whole < 0 || whole >= kSecondsPerWeek) {
+    *why = "the week is 32-bit and the second of week 0 up to 604800";
+    return ReadStatus::kOutOfRange;
+  }
+  sattime_instant t{};
+  if (sattime_from_gps_week(static_cast<int32_t>(week), static_cast<int32_t>(whole), asec, &t) ==
+          SATTIME_OK &&
+      set_exact(t, m)) {
+    return ReadStatus::kOk;
+  }
+  *why = kOutsideExact;
+  return ReadStatus::kOutOfRange;
 }
 
 // The host clock to its full resolution (the library's now() gives whole
@@ -489,18 +653,30 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
 ReadStatus read_now(Moment* m) {
   timespec ts{};
   if (clock_gettime(CLOCK_REALTIME, &ts) != 0) return ReadStatus::kBadText;
-  m->unix = static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9;
+  constexpr int64_t kAttosPerNano = 1000000000;
+  set_unix(ts.tv_sec, ts.tv_nsec * kAttosPerNano,
+           static_cast<double>(ts.tv_sec) + static_cast<double>(ts.tv_nsec) / 1e9, m);
   return ReadStatus::kOk;
 }
 
+// A Julian date's days are good to some tens of microseconds; the instant
+// is its Unix seconds to the nearest microsecond, so that texts show the
+// millisecond it names rather than one a rounding error below.
 ReadStatus read_jd(std::string_view s, Moment* m) {
   double x = 0.0;
   const ReadStatus st = read_number(s, &x);
-  if (st == ReadStatus::kOk) m->unix = (x - kJulianDateAt1970) * static_cast<double>(kSecondsPerDay);
-  return st;
+  if (st != ReadStatus::kOk) return st;
+  const double u = (x - kJulianDateAt1970) * static_cast<double>(kSecondsPerDay);
+  if (!(std::fabs(u) < kMaxAbsInput)) return ReadStatus::kOutOfRange;
+  constexpr int64_t kMicrosPerSecond = 1000000;
+  const int64_t micros = std::llround(u * static_cast<double>(kMicrosPerSecond));
+  set_unix(floor_div(micros, kMicrosPerSecond),
+           floor_mod(micros, kMicrosPerSecond) * (kAttosPerSecond / kMicrosPerSecond), u, m);
+  return ReadStatus::kOk;
 }
 
-ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why) {
+ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Moment* m,
+                     std::string* why) {
   switch (form) {
     case Form::kAuto:
       switch (recognised(s)) {
@@ -508,7 +684,7 @@ ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why)
         case Form::kYdhmsf: return read_zulu(s, m, why);
         default: return read_now(m);
       }
-    case Form::kUnix: return read_number(s, &m->unix);
+    case Form::kUnix: return read_unix(s, m);
     case Form::kIso:
     case Form::kYmdhms: return read_iso(s, m, why);
     case Form::kYdhmsf: return read_zulu(s, m, why);
@@ -518,75 +694,17 @@ ReadStatus read_form(Form form, std::string_view s, Moment* m, std::string* why)
     case Form::kJd: return read_jd(s, m);
     case Form::kTai93: return read_tai(s, false, m);
     case Form::kTai58: return read_tai(s, true, m);
-    case Form::kCcsds: return read_ccsds(s, m, why);
+    case Form::kCcsds: return read_ccsds(s, m);
+    case Form::kTai: return read_scale_text(s, SATTIME_TAI, m, why);
+    case Form::kTt: return read_scale_text(s, SATTIME_TT, m, why);
+    case Form::kGps: return read_gps(s, m, why);
+    case Form::kCuc: return read_code(s, false, opt.codes, m, why);
+    case Form::kCds: return read_code(s, true, opt.codes, m, why);
     case Form::kIsoLocal:
     case Form::kJdn:
     case Form::kLeap: return ReadStatus::kBadText;
   }
   return ReadStatus::kBadText;
-}
-
-// ---- writers ----------------------------------------------------------
-
-// Shortest fixed-point text that reads back as the same double.
-int put_double(double v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v + 0.0, std::chars_format::fixed);
-  if (ec != std::errc()) return -1;
-  *end = '\0';
-  return static_cast<int>(end - dst);
-}
-
-int put_int(int64_t v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v);
-  if (ec != std::errc()) return -1;
-  *end = '\0';
-  return static_cast<int>(end - dst);
-}
-
-// Three numbers, blank-separated or as a JSON array.
-int put_triple(int64_t a, int64_t b, const char* c, bool json, char* dst) {
-  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%lld,%s]" : "%lld %lld %s",
-                              static_cast<long long>(a), static_cast<long long>(b), c);
-  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
-}
-
-// The UTC year, day of year and whole seconds of day of whole second w, the
-// inserted leap second of m counted as second 86400 of its day.
-struct DaySplit {
-  int64_t year, yday, sod;
-};
-DaySplit day_split(const Moment& m, int64_t w) {
-  int16_t year = 0;
-  int16_t yday = 0;
-  double secs = 0.0;
-  unix2yds(static_cast<double>(w), &year, &yday, &secs);
-  const bool leap = m.leap && w == m.leap59;
-  return {year, yday, static_cast<int64_t>(secs) + (leap ? 1 : 0)};
-}
-
-int write_yds(const Moment& m, bool json, char* dst) {
-  const double w = std::floor(m.unix);
-  const DaySplit d = day_split(m, static_cast<int64_t>(w));
-  char secs[kFieldMax];
-  if (put_double(static_cast<double>(d.sod) + (m.unix - w), secs) < 0) return -1;
-  return put_triple(d.year, d.yday, secs, json, dst);
-}
-
-// The milliseconds rounded as the library's formatters round them (half a
-// microsecond up, carrying into the seconds), so ydmsec and the texts agree
-// on the second shown.
-int write_ydmsec(const Moment& m, bool json, char* dst) {
-  const double w = std::floor(m.unix);
-  int64_t whole = static_cast<int64_t>(w);
-  int64_t ms = static_cast<int64_t>(std::floor((m.unix - w) * 1000.0 + 0.0005));
-  if (ms >= 1000) {
-    ++whole;
-    ms = 0;
-  }
-  const DaySplit d = day_split(m, whole);
-  char msec[32];
-  std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(d.sod * 1000 + ms));
-  return put_triple(d.year, d.yday, msec, json, dst);
 }
 
 }  // namespace
@@ -595,7 +713,7 @@ std::span<const FormInfo> all_forms() { return kForms; }
 
 Form recognised(std::string_view text) {
   if (text == "now") return Form::kAuto;
-  return text.size() > 4 && text[4] == '-' ? Form::kIso : Form::kYdhmsf;
+  return all_digits(text) ? Form::kYdhmsf : Form::kIso;
 }
 
 const FormInfo& info(Form form) {
@@ -613,38 +731,14 @@ const FormInfo* find_form(std::string_view name) {
   return nullptr;
 }
 
-ReadStatus read_time(Form form, std::string_view text, Moment* m, std::string* why) {
+ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
+                     std::string* why) {
   Moment v;
-  const ReadStatus st = read_form(form, text, &v, why);
+  const ReadStatus st = read_form(form, text, opt, &v, why);
   if (st != ReadStatus::kOk) return st;
   if (!(v.unix >= kMinUnix && v.unix < kMaxUnix)) return ReadStatus::kOutOfRange;
   *m = v;
   return ReadStatus::kOk;
-}
-
-int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
-  const double t = m.unix;
-  switch (form) {
-    case Form::kUnix: return put_double(t, dst);
-    case Form::kIso: return write_text(Text::kIso, m, opt.local, opt.json, dst);
-    case Form::kIsoLocal: return write_text(Text::kIsoLocal, m, opt.local, opt.json, dst);
-    case Form::kYdhmsf: return write_text(Text::kYdhmsf, m, opt.local, opt.json, dst);
-    case Form::kYmdhms: return write_text(Text::kYmdhms, m, opt.local, opt.json, dst);
-    case Form::kYds: return write_yds(m, opt.json, dst);
-    case Form::kYdmsec: return write_ydmsec(m, opt.json, dst);
-    case Form::kJd: return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
-    case Form::kJdn:
-      return put_int(floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970,
-                     dst);
-    case Form::kTai93: return put_double(m.tai ? m.tai93 : unix_to_tai93(t), dst);
-    case Form::kTai58: return put_double(m.tai ? m.tai58 : unix_to_tai58(t), dst);
-    case Form::kLeap:
-      return put_int(m.tai ? leapseconds_since_1993(m.tai93) : leapseconds_since_1993_unix(t), dst);
-    case Form::kCcsds: return write_ccsds(m, opt.json, dst);
-    case Form::kAuto:
-    case Form::kYmd: return -1;
-  }
-  return -1;
 }
 
 }  // namespace sattime::tool

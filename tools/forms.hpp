@@ -1,7 +1,7 @@
 // The time forms the sattime command reads and writes: one vocabulary for
-// --from, --to and the JSON keys, the readers that turn a text into Unix
-// seconds without ever reaching a library call that ends the process, and the
-// writers that print one form of a Unix time.
+// --from, --to and the JSON keys, the readers that turn a text into an
+// instant without ever reaching a library call that ends the process, and the
+// writers that print one form of it.
 #ifndef SATTIME_TOOL_FORMS_HPP
 #define SATTIME_TOOL_FORMS_HPP
 
@@ -11,7 +11,9 @@
 #include <string>
 #include <string_view>
 
+#include "codes.hpp"
 #include "epochs.hpp"
+#include "sattime.h"
 
 namespace sattime::tool {
 
@@ -31,6 +33,11 @@ enum class Form {
   kTai58,
   kLeap,
   kCcsds,
+  kTai,
+  kTt,
+  kGps,
+  kCuc,
+  kCds,
 };
 
 struct FormInfo {
@@ -49,8 +56,8 @@ const FormInfo& info(Form form);
 // nullptr when name is not a form.
 const FormInfo* find_form(std::string_view name);
 
-// The form an auto TIME is read as: kIso, kYdhmsf (a zulu string of any
-// length), or kAuto for "now".
+// The form an auto TIME is read as: kYdhmsf (a zulu string: digits only),
+// kAuto for "now", else kIso.
 Form recognised(std::string_view text);
 
 // One instant as the command carries it from reader to writers.
@@ -58,16 +65,22 @@ struct Moment {
   // Unix seconds as the library maps them: an inserted leap second onto the
   // second before it (23:59:59.f UTC).
   double unix = 0.0;
-  // Inside an inserted leap second: the text forms show second 60 and the
-  // day-segmented forms seconds of day 86400 and more.
-  bool leap = false;
-  int64_t leap59 = 0;  // when leap: the whole Unix second it follows
-  // tai93 and tai58 hold the instant exactly (a TAI input or a leap second);
-  // otherwise the writers derive them from unix.
-  bool tai = false;
-  double tai93 = 0.0;
-  double tai58 = 0.0;
+  // The exact instant, from 1972-01-01 UTC on while the leap-second table is
+  // loaded: the library's UTC starts there. Earlier times, and every time
+  // when no table loads, have only unix, read on the UTC calendar without
+  // leap seconds.
+  bool exact = false;
+  sattime_instant t{};
+  // Without the instant, the whole Unix second and attoseconds of a text
+  // that gave them exactly (else unix is all there is).
+  bool parts = false;
+  int64_t whole = 0;
+  int64_t asec = 0;
 };
+
+// Whether readers and writers may use exact instants: the leap-second table
+// loaded. Set once, before the first conversion.
+void use_exact_instants(bool on);
 
 enum class ReadStatus {
   kOk,
@@ -76,24 +89,35 @@ enum class ReadStatus {
   kBadField,    // a field that no date or time has; the reason is given
 };
 
+struct ReadOptions {
+  CodeLayouts codes;  // --ccsds-format
+};
+
 // Reads text (no line end, no surrounding blanks) in the given input form into
-// *m, which is left alone unless kOk; *why gets the reason of kBadField. The
-// leap-second table must be loaded before a tai93 or tai58 text is read; a
-// second 60 loads it.
-ReadStatus read_time(Form form, std::string_view text, Moment* m, std::string* why);
+// *m, which is left alone unless kOk; *why gets the reason of kBadField and
+// may give one for kOutOfRange. The leap-second table must be loaded before a
+// form that needs it is read.
+ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
+                     std::string* why);
 
 // Room a writer needs at dst, terminating zero included.
 inline constexpr size_t kFieldMax = 512;
 
+// Fraction digits of the text forms unless --digits says (milliseconds).
+inline constexpr int kDefaultDigits = 3;
+inline constexpr int kMaxDigits = 18;
+
 struct WriteOptions {
   bool local = false;  // iso, ydhmsf and ymdhms in host local time
   bool json = false;   // strings quoted, pairs of numbers as arrays
+  int digits = kDefaultDigits;  // of iso, iso-local, ymdhms, tai and tt
+  CodeLayouts codes;            // --ccsds-format
 };
 
 // Writes the given output form of m (inside the accepted range) at dst, which
 // holds kFieldMax bytes, and returns its length; -1 where the form cannot show
-// it (ccsds outside 1958-01-01 to 2137-06-06). The leap-second table must be
-// loaded before tai93, tai58 or leap is written.
+// it (ccsds outside 1958-01-01 to 2137-06-06, the TAI forms before 1972). The
+// leap-second table must be loaded before a form that needs it is written.
 int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst);
 
 }  // namespace sattime::tool

@@ -6,6 +6,7 @@
 #include <unistd.h>
 
 #include <cerrno>
+#include <cmath>
 #include <climits>
 #include <cstdio>
 #include <cstdlib>
@@ -48,30 +49,73 @@ std::string exe_dir() {
   return slash == std::string::npos ? std::string() : path.substr(0, slash);
 }
 
-// "YYYY-MM-DD" of whole Unix seconds.
-std::string date_text(int64_t unix_secs) { return ntp_date(unix_secs - kUnixAtNtpEpoch); }
-
-// "expires YYYY-MM-DD" in the first line of a data file, as --make-leap-file
-// writes it; empty when the line does not say.
-std::string expiry_in_first_line(const char* path) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return {};
-  // The header --make-leap-file writes is short; a longer line is cut.
-  char line[512];
-  const bool got = std::fgets(line, sizeof line, f) != nullptr;
-  std::fclose(f);
-  const std::string first = got ? std::string(line) : std::string();
-  constexpr std::string_view kKey = "expires ";
-  const size_t at = first.rfind(kKey);
-  if (at == std::string::npos) return {};
-  const std::string date = first.substr(at + kKey.size(), 10);
-  constexpr std::string_view kShape = "dddd-dd-dd";
-  if (date.size() != kShape.size()) return {};
-  for (size_t i = 0; i < kShape.size(); ++i) {
-    if (kShape[i] == 'd' ? !(date[i] >= '0' && date[i] <= '9') : date[i] != kShape[i]) return {};
+// "YYYY-MM-DD" of Unix seconds, or the seconds themselves outside the years
+// 1 to 9999.
+std::string date_text(double unix_secs) {
+  if (!(unix_secs >= kMinUnix && unix_secs < kMaxUnix)) {
+    char buf[64];
+    std::snprintf(buf, sizeof buf, "%.0f Unix seconds", unix_secs);
+    return buf;
   }
-  return date;
+  return ntp_date(static_cast<int64_t>(std::floor(unix_secs)) - kUnixAtNtpEpoch);
 }
+
+const char* format_name(int format) {
+  switch (format) {
+    case SATTIME_LEAP_TAIUTC: return "tai-utc.dat";
+    case SATTIME_LEAP_LIST: return "leap-seconds.list";
+    case SATTIME_LEAP_IERS: return "IERS Leap_Second.dat";
+    default: return "unknown";
+  }
+}
+
+// Where the table came from, for a message that it could not be had.
+std::string table_source() {
+  const char* file = std::getenv("SATTIME_LEAP_FILE");
+  if (file && *file) return "from SATTIME_LEAP_FILE=" + printable(file);
+  const char* root = std::getenv("QXVARROOT");
+  if (root) return "under QXVARROOT=" + printable(root);
+  return {};
+}
+
+// What makes the table in use doubtful: it has expired, its reading stopped
+// before the end of the file, or a step is not one second more than the last.
+// One warning line each on stderr; true when there was any.
+bool warn_about(const struct sattime_leap_status& st) {
+  const std::string path = printable(st.path ? st.path : "the leap-second file");
+  bool any = false;
+  if (st.expired) {
+    std::fprintf(stderr,
+                 "sattime: warning: the leap-second table %s expired on %s; a leap second may "
+                 "have been announced since: get a current list\n",
+                 path.c_str(), date_text(st.expiry_unix).c_str());
+    any = true;
+  }
+  if (st.stopped_line != 0) {
+    std::fprintf(stderr,
+                 "sattime: warning: reading %s stopped at line %d, before its end: the steps "
+                 "after it are not in the table\n",
+                 path.c_str(), static_cast<int>(st.stopped_line));
+    any = true;
+  }
+  if (st.irregular_step != 0) {
+    std::fprintf(stderr,
+                 "sattime: warning: %s: TAI-UTC step %d is not one second more than the one "
+                 "before\n",
+                 path.c_str(), static_cast<int>(st.irregular_step));
+    any = true;
+  }
+  return any;
+}
+
+// The status of the table in use and whether it was doubtful, taken once
+// per run after the first successful load.
+struct TableCheck {
+  int status = 1;  // 1 not taken, else the library's status
+  struct sattime_leap_status st{};
+  bool doubtful = false;
+};
+TableCheck g_check;
 
 // A leap-seconds.list is about 5 KB; a larger file (/dev/zero, say) is
 // refused before it fills the memory.
@@ -98,7 +142,12 @@ FileRead read_file(const char* path, std::string* text) {
 }
 
 // The first line of a made file: where it came from, and the list's dates.
-std::string leap_file_header(const std::string& name, const LeapList& list) {
+// The library takes the last "expires YYYY-MM-DD" in it as the expiry, so
+// the list's own comes last and one inside the name is defused.
+std::string leap_file_header(std::string name, const LeapList& list) {
+  constexpr std::string_view kKey = "expires ";
+  for (size_t at = 0; (at = name.find(kKey, at)) != std::string::npos; at += kKey.size())
+    name[at + kKey.size() - 1] = '_';
   std::string header = "sattime --make-leap-file from " + name;
   if (list.updated >= 0) header += ", updated " + ntp_date(list.updated);
   if (list.expires >= 0) header += ", expires " + ntp_date(list.expires);
@@ -127,6 +176,30 @@ bool list_usable(const std::string& name, const LeapList& list) {
   return true;
 }
 
+// False, after its message, unless the library reads the file as a
+// leap-seconds.list whose "#h" hash is present and matches its data: a made
+// tai-utc.dat has no hash of its own, so the list's is checked here.
+bool hash_matches(const char* path, const std::string& name) {
+  const int status = sattime_leap_load(path);
+  struct sattime_leap_status st{};
+  if (status == SATTIME_OK && sattime_leap_status(&st) == SATTIME_OK &&
+      st.format == SATTIME_LEAP_LIST) {
+    return true;
+  }
+  if (status == SATTIME_EHASH) {
+    std::fprintf(stderr, "sattime: %s: %s (or has no #h line): refused\n", name.c_str(),
+                 sattime_strerror(status));
+  } else if (status == SATTIME_OK) {
+    std::fprintf(stderr,
+                 "sattime: %s: the library reads it as %s, not as a leap-seconds.list (which "
+                 "starts with a '#' line)\n",
+                 name.c_str(), format_name(st.format));
+  } else {
+    std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), sattime_strerror(status));
+  }
+  return false;
+}
+
 void warn_when_expired(const std::string& name, const LeapList& list) {
   if (list.expires < 0 || static_cast<double>(list.expires + kUnixAtNtpEpoch) > now()) return;
   std::fprintf(stderr,
@@ -153,6 +226,18 @@ void use_bundled_data_when_unset() {
   setenv("QXVARROOT", clean.empty() ? root.c_str() : clean.c_str(), 1);
 }
 
+bool select_leap_file(const char* path) {
+  const int status = sattime_leap_load(path);
+  if (status == SATTIME_OK) return true;
+  std::fprintf(stderr, "sattime: cannot use leap-second file %s: %s\n", printable(path).c_str(),
+               sattime_strerror(status));
+  return false;
+}
+
+bool load_leap_table_if_there() {
+  return init_leapsecond_arrays_r() == SATTIME_OK && load_leap_table();
+}
+
 bool load_leap_table() {
   // Tried once: its messages are printed once, however many times asked.
   static int state = 0;  // 0 not tried, 1 loaded, -1 failed
@@ -160,10 +245,10 @@ bool load_leap_table() {
   const int status = init_leapsecond_arrays_r();
   if (status != SATTIME_OK) {
     state = -1;
-    const char* root = std::getenv("QXVARROOT");
-    if (root) {
-      std::fprintf(stderr, "sattime: no leap-second table under QXVARROOT=%s: %s\n",
-                   printable(root).c_str(), sattime_strerror(status));
+    const std::string source = table_source();
+    if (!source.empty()) {
+      std::fprintf(stderr, "sattime: no leap-second table %s: %s\n", source.c_str(),
+                   sattime_strerror(status));
     } else {
       std::fprintf(stderr,
                    "sattime: no leap-second table: QXVARROOT is not set and no bundled data "
@@ -172,6 +257,8 @@ bool load_leap_table() {
     return false;
   }
   state = 1;
+  g_check.status = sattime_leap_status(&g_check.st);
+  if (g_check.status == SATTIME_OK) g_check.doubtful = warn_about(g_check.st);
   // An empty table is no error for the library, but every TAI value would
   // then silently miss the leap seconds a user expects.
   const char* path = nullptr;
@@ -187,23 +274,41 @@ int print_leap_info() {
   if (!load_leap_table()) return 1;
   const char* path = nullptr;
   int32_t count = 0;
-  double last = 0.0;
-  if (sattime_leapsecond_info(&path, &count, &last) != SATTIME_OK || !path) return 1;
+  if (sattime_leapsecond_info(&path, &count, nullptr) != SATTIME_OK || !path) return 1;
+  if (g_check.status != SATTIME_OK) {
+    std::fprintf(stderr, "sattime: no status of the leap-second table: %s\n",
+                 sattime_strerror(g_check.status));
+    return 1;
+  }
+  const struct sattime_leap_status& st = g_check.st;
+  const double t = now();
+  // Before a step dated in the future, the value in force is the one the
+  // classic count gives.
+  const int tai_utc_now = t >= st.last_step_unix
+                              ? static_cast<int>(st.tai_utc)
+                              : static_cast<int>(kTaiMinusUtcAt1993 + leapseconds_since_1993_unix(t));
   std::printf("file     %s\n", path);
-  std::printf("entries  %d leap seconds after 1992\n", static_cast<int>(count));
-  if (count > 0 && last >= kMinUnix && last < kMaxUnix) {
-    std::printf("last     %s (TAI-UTC %d s from then on)\n",
-                date_text(static_cast<int64_t>(last)).c_str(),
-                static_cast<int>(kTaiMinusUtcAt1993 + count));
+  std::printf("format   %s\n", format_name(st.format));
+  std::printf("steps    %d TAI-UTC steps from 1972-01-01 on, %d leap seconds after 1992\n",
+              static_cast<int>(st.steps), static_cast<int>(count));
+  std::printf("tai-utc  %d s now\n", tai_utc_now);
+  std::printf("last     %s (TAI-UTC %d s from then on)\n", date_text(st.last_step_unix).c_str(),
+              static_cast<int>(st.tai_utc));
+  if (std::isnan(st.expiry_unix)) {
+    std::printf("expires  not given in the file\n");
   } else {
-    std::printf("last     none after 1992: TAI values count no leap seconds\n");
+    std::printf("expires  %s (%s)\n", date_text(st.expiry_unix).c_str(),
+                st.expired ? "expired" : "not expired");
   }
-  const std::string expires = expiry_in_first_line(path);
-  if (!expires.empty()) {
-    const bool expired = expires <= date_text(static_cast<int64_t>(now()));
-    std::printf("expires  %s%s\n", expires.c_str(), expired ? " (expired)" : "");
+  if (st.stopped_line != 0) {
+    std::printf("stopped  at line %d: the rest of the file is not read\n",
+                static_cast<int>(st.stopped_line));
   }
-  return 0;
+  if (st.irregular_step != 0) {
+    std::printf("odd      step %d is not one second more than the one before\n",
+                static_cast<int>(st.irregular_step));
+  }
+  return g_check.doubtful ? 1 : 0;
 }
 
 int make_leap_file(const char* list_path) {
@@ -220,7 +325,7 @@ int make_leap_file(const char* list_path) {
       return 1;
   }
   const LeapList list = parse_leap_list(text);
-  if (!list_usable(name, list)) return 1;
+  if (!list_usable(name, list) || !hash_matches(list_path, name)) return 1;
   std::string out = leap_file_header(name, list);
   for (const LeapStep& step : list.steps) out += leap_record(step);
   std::fwrite(out.data(), 1, out.size(), stdout);

@@ -10,13 +10,23 @@ namespace sattime::tool {
 // build tree. Must run before the first use of the table.
 void use_bundled_data_when_unset();
 
+// --leap-file: uses the file at path from now on; false, after a message
+// with the library's status text, when it does not load.
+bool select_leap_file(const char* path);
+
 // Loads the leap-second table; false (after one message on stderr) when no
-// table can be had. Tried once per process; an empty table is loaded with a
-// warning on stderr.
+// table can be had. Tried once per process. A table that has expired, whose
+// reading stopped before the end of its file, with an irregular step, or
+// with no leap second after 1992 is used after one warning line on stderr
+// for each.
 bool load_leap_table();
 
-// --leap-info: the file in use, its entries, the last step and, where the
-// file's first line says, when its list expires. Returns the exit status.
+// As load_leap_table, but silent when no table can be had: false then.
+bool load_leap_table_if_there();
+
+// --leap-info: the file in use, its format, steps, TAI-UTC now, the last
+// step and the expiry. Returns the exit status: 1 when the table cannot be
+// had or has expired, stopped early or has an irregular step.
 int print_leap_info();
 
 // --make-leap-file: a tai-utc.dat file on stdout from a leap-seconds.list.

@@ -3,6 +3,8 @@
 // every input form.
 #include "options.hpp"
 
+#include <charconv>
+#include <string>
 #include <string_view>
 
 #include "output.hpp"
@@ -117,11 +119,19 @@ class Reader {
       }
       return set_mode(Mode::kMakeLeapFile);
     }
+    if (name == "--leap-file") {
+      if (!value(name, inline_value, "FILE", &opt_.leap_file)) return false;
+      if (opt_.leap_file.empty()) return fail("--leap-file needs a FILE");
+      leap_file_given_ = true;
+      return true;
+    }
     ++other_options_;
     if (name == "--file") return file(name, inline_value);
     if (name == "--json") return flag(name, inline_value, &opt_.write.json);
     if (name == "--local") return flag(name, inline_value, &opt_.write.local);
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
+    if (name == "--digits") return digits(name, inline_value);
+    if (name == "--ccsds-format") return layout(name, inline_value);
     // --FORM TIME names the form of one TIME.
     const FormInfo* f = find_form(name.substr(2));
     if (f && f->input) {
@@ -162,12 +172,41 @@ class Reader {
     return true;
   }
 
+  bool digits(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "number", &v)) return false;
+    int n = -1;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < 0 || n > kMaxDigits) {
+      return fail("--digits: '" + shown(v) + "' is not a number of fraction digits from 0 to " +
+                  std::to_string(kMaxDigits));
+    }
+    opt_.write.digits = n;
+    return true;
+  }
+
+  // One layout per kind of code; the same value reads and writes.
+  bool layout(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "LAYOUT", &v)) return false;
+    if (!read_layout(v, &opt_.read.codes)) {
+      return fail("--ccsds-format: '" + shown(v) +
+                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-6 octets), cds:D.S (D "
+                  "day octets 2 or 3, S sub-ms octets 0, 2 or 4), either with :p for a "
+                  "P-field, or pfield");
+    }
+    opt_.write.codes = opt_.read.codes;
+    return true;
+  }
+
   bool check_mode() {
     const bool leap_mode = opt_.mode == Mode::kLeapInfo || opt_.mode == Mode::kMakeLeapFile;
     if (leap_mode && (leap_modes_clash_ || other_options_ > 0 || !opt_.operands.empty())) {
       return fail(std::string(opt_.mode == Mode::kLeapInfo ? "--leap-info" : "--make-leap-file") +
                   " takes no other options or TIMEs");
     }
+    if (opt_.mode == Mode::kMakeLeapFile && leap_file_given_)
+      return fail("--make-leap-file takes no other options or TIMEs");
     if (!leap_mode && opt_.operands.empty() && !(opt_.from_given && opt_.to_given))
       return fail("no TIME given");
     return true;
@@ -178,6 +217,7 @@ class Reader {
   std::string& error_;
   bool options_done_ = false;
   bool leap_modes_clash_ = false;
+  bool leap_file_given_ = false;
   int other_options_ = 0;  // options other than the leap modes' own
 };
 

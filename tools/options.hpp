@@ -25,8 +25,10 @@ struct Options {
   Form to = Form::kUnix;
   bool to_given = false;
   WriteOptions write;
+  ReadOptions read;
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
+  std::string leap_file;  // --leap-file, empty when not given
 };
 
 // Reads argv[1..argc-1]. Every option that takes a value takes it as the

@@ -22,9 +22,10 @@ namespace sattime::tool {
 namespace {
 
 constexpr const char* kUsage =
-    "usage: sattime [--from FORM] [--to FORM] [--json] [--local] TIME...\n"
-    "       sattime --from FORM --to FORM [--json] [--local] [-f FILE]...\n"
-    "       sattime --leap-info | --make-leap-file [LIST] | --help | --version\n";
+    "usage: sattime [--from FORM] [--to FORM] [OPTION]... TIME...\n"
+    "       sattime --from FORM --to FORM [OPTION]... [-f FILE]...\n"
+    "       sattime --leap-info [--leap-file FILE]\n"
+    "       sattime --make-leap-file [LIST] | --help | --version\n";
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadTime = 1;
@@ -49,10 +50,13 @@ void print_form_help(const FormInfo& f) {
 
 // The files the library looks for, in its order.
 void print_leap_search() {
-  std::printf("Leap-second data, the first of:\n");
+  std::printf("Leap-second data: the --leap-file FILE, else $SATTIME_LEAP_FILE when set,\n"
+              "else the first of:\n");
   for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
     std::printf("  $QXVARROOT/%s\n", path);
-  std::printf("or with QXVARROOT unset, the data tree installed with sattime.\n");
+  std::printf("or with QXVARROOT unset, the data tree installed with sattime. A conversion\n"
+              "that uses a table that has expired, or whose reading stopped before the end\n"
+              "of its file, warns once on standard error and still converts.\n");
 }
 
 void print_help() {
@@ -61,13 +65,14 @@ void print_help() {
       "Prints a time in every form the sattime library knows, one labelled line each,\n"
       "or with --to just one (the bare value, for scripts).\n"
       "\n"
-      "TIME is read as ISO 8601 (2005-01-01T12:00:00.5Z), a zulu digit string of 7, 9,\n"
-      "11, 13, 15, 16 or 19 digits (2005001120000500), or the word now, unless --from\n"
-      "FORM names its form; --FORM TIME names the form of one TIME (--unix 1104580800.5,\n"
-      "--tai93 ..., --tai58 ..., --ccsds HEX, --ymd ..., --jd ..., and every other input\n"
-      "form). A TIME of - reads times from standard input, one per line, and -f FILE\n"
-      "from FILE. With both --from and --to and no TIME or FILE, sattime converts\n"
-      "standard input in bulk: one time per line in, one result per line out. With\n"
+      "TIME is read as ISO 8601 (2005-01-01T12:00:00.5Z, 2005-001T12:00,\n"
+      "20050101T1200Z), a zulu digit string of 7, 9, 11, 13, 15, 16 or 19 digits\n"
+      "(2005001120000500), or the word now, unless --from FORM names its form; --FORM\n"
+      "TIME names the form of one TIME (--unix 1104580800.5, --tai93 ..., --gps '1303\n"
+      "561613.5', --cuc HEX, and every other input form). A TIME of - reads times\n"
+      "from standard input, one per line, and -f FILE from FILE. With both --from\n"
+      "and --to and no TIME or FILE, sattime converts standard input in bulk: one\n"
+      "time per line in, one result per line out. With\n"
       "--to, every line read gives exactly one output line, empty for a blank line\n"
       "and for a bad one (whose message, with the line number, goes to standard\n"
       "error); with --json, a line without a result gives its object with null.\n"
@@ -80,10 +85,24 @@ void print_help() {
       "  -f, --file FILE     read TIMEs from FILE, one per line (- for standard input)\n"
       "  --json              one JSON object per time, keyed by the form names\n"
       "  --local             iso, ydhmsf and ymdhms in the host's local time (TZ)\n"
-      "  --leap-info         the leap-second file in use, its entries, last step, expiry\n"
+      "  --digits N          fraction digits of iso, iso-local, ymdhms, tai and tt,\n"
+      "                      0 to 18 (default 3), truncated toward the earlier time\n"
+      "  --ccsds-format LAYOUT\n"
+      "                      layout of the cuc and cds codes: cuc:C.F (C coarse octets\n"
+      "                      1-7, F fine 0-6; default cuc:4.2), cds:D.S (D day octets\n"
+      "                      2 or 3, S sub-ms octets 0, 2 or 4; default cds:2.2), with\n"
+      "                      :p when the hex carries the P-field (cuc:4.2:p), or\n"
+      "                      pfield: input hex starts with a P-field giving its layout;\n"
+      "                      give it once for each kind\n"
+      "  --leap-file FILE    take the leap seconds from FILE (tai-utc.dat,\n"
+      "                      leap-seconds.list or IERS Leap_Second.dat)\n"
+      "  --leap-info         the leap-second file in use: format, steps, TAI-UTC now,\n"
+      "                      last step, expiry; exit 1 when it has expired, stopped\n"
+      "                      early or has an irregular step\n"
       "  --make-leap-file [LIST]\n"
       "                      write a tai-utc.dat file from a leap-seconds.list (default\n"
-      "                      %s) to standard output\n"
+      "                      %s), whose #h hash must\n"
+      "                      match, to standard output, its expiry in the first line\n"
       "  -h, --help, -V, --version\n"
       "\n"
       "Forms (in: read by --from, out: written by --to), shown for 2005-01-01T12:00:00.5Z:\n",
@@ -93,13 +112,16 @@ void print_help() {
   std::printf(
       "\n"
       "Times before 1972 use the UTC calendar without its early rate offsets; tai93,\n"
-      "tai58 and leap count the leap seconds inserted after 1992 only.\n"
+      "tai58 and leap count the leap seconds inserted after 1992 only. tai, tt, gps,\n"
+      "cuc and cds are exact to the attosecond and start at 1972-01-01 UTC, where the\n"
+      "leap-second table starts.\n"
       "\n"
       "Leap seconds: an instant inside an inserted leap second shows second 60 in iso,\n"
       "iso-local, ymdhms and ydhmsf (2005-12-31T23:59:60.500Z, 2005365235960500) and\n"
-      "seconds of day 86400 and more in yds, ydmsec and ccsds (2005 365 86400.5);\n"
+      "seconds of day 86400 and more in yds, ydmsec, ccsds and cds (2005 365 86400.5);\n"
       "unix and jd cannot name it and show the second before it (23:59:59.500), as\n"
-      "the library maps it. Second 60 is read only where a leap second was inserted;\n"
+      "the library maps it. Second 60 is read only where a leap second was inserted\n"
+      "(from 1972 on; an ISO offset is applied first: 2016-12-31T18:59:60-05:00);\n"
       "seconds of day 86400 up to 86401 in yds, ydmsec and ccsds are that leap\n"
       "second where one was inserted, and roll into the next day elsewhere. Typed\n"
       "dates are checked: 2005-02-29, hour 24, minute 60 or day of year 366 of 2005\n"
@@ -150,7 +172,7 @@ class Converter {
   bool convert(std::string_view text, Form form, const char* where, long line) {
     Moment m;
     std::string why;
-    const ReadStatus st = read_time(form, text, &m, &why);
+    const ReadStatus st = read_time(form, text, opt_.read, &m, &why);
     if (st != ReadStatus::kOk) {
       bad(text, why_bad(st, text, form, std::move(why)), where, line);
       return false;
@@ -319,6 +341,10 @@ class Converter {
   bool cannot_write(std::string_view text, const char* where, long line) {
     std::string why = std::string("cannot be written as ") + info(opt_.to).name;
     if (opt_.to == Form::kCcsds) why += " (1958-01-01 to 2137-06-06 only)";
+    if (opt_.to == Form::kTai || opt_.to == Form::kTt || opt_.to == Form::kGps)
+      why += " (from 1972-01-01 UTC)";
+    if (opt_.to == Form::kCuc || opt_.to == Form::kCds)
+      why += " (from 1972-01-01 UTC, within the layout's range)";
     bad(text, why, where, line);
     return false;
   }
@@ -379,8 +405,14 @@ bool needs_leap_table(const Options& opt) {
 }
 
 int convert_all(const Options& opt) {
-  use_bundled_data_when_unset();
-  if (needs_leap_table(opt) && !load_leap_table()) return kExitBadTime;
+  // Exact instants need the table; forms that need nothing more work without
+  // one, on the UTC calendar without leap seconds.
+  if (needs_leap_table(opt)) {
+    if (!load_leap_table()) return kExitBadTime;
+    use_exact_instants(true);
+  } else {
+    use_exact_instants(load_leap_table_if_there());
+  }
   Converter conv(opt);
   if (opt.operands.empty()) conv.file("-");
   for (const Operand& o : opt.operands) {
@@ -402,10 +434,15 @@ int run(int argc, char** argv) {
     case Mode::kHelp: print_help(); return kExitOk;
     case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
     case Mode::kMakeLeapFile: return make_leap_file(opt.leap_list.c_str());
-    case Mode::kLeapInfo: use_bundled_data_when_unset(); return print_leap_info();
+    case Mode::kLeapInfo:
     case Mode::kConvert: break;
   }
-  return convert_all(opt);
+  if (!opt.leap_file.empty()) {
+    if (!select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
+  } else {
+    use_bundled_data_when_unset();
+  }
+  return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);
 }
 
 }  // namespace

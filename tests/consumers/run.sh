@@ -148,7 +148,7 @@ if [ -x "$prefix/bin/sattime" ]; then
   words=$(PATH="$prefix/bin:$PATH" bash -c 'source "$1"; COMP_WORDS=(sattime --t); COMP_CWORD=1
     _sattime; echo "${COMPREPLY[*]}"; COMP_WORDS=(sattime --to i); COMP_CWORD=2; _sattime
     echo "${COMPREPLY[*]}"' _ "$completion")
-  [ "$words" = "$(printf '%s\n%s' '--tai58 --tai93 --to' 'iso iso-local')" ] ||
+  [ "$words" = "$(printf '%s\n%s' '--tai --tai58 --tai93 --to --tt' 'iso iso-local')" ] ||
     fail "completion offered: $words"
 fi
 

@@ -1,0 +1,52 @@
+// The CCSDS time codes the command reads and writes as hex: the layout named
+// by --ccsds-format, and the codes themselves through the library's CUC, CDS
+// and P-field functions.
+#ifndef SATTIME_TOOL_CODES_HPP
+#define SATTIME_TOOL_CODES_HPP
+
+#include <cstddef>
+#include <string_view>
+
+#include "sattime.h"
+
+namespace sattime::tool {
+
+// One kind's layout: its T-field and whether the hex carries the P-field.
+struct CucLayout {
+  sattime_cuc_format format{4, 2, {0, 0}};  // the common 4+2 secondary header
+  bool pfield = false;
+};
+struct CdsLayout {
+  sattime_cds_format format{2, 2, 0};  // the classic 8-byte code
+  bool pfield = false;
+};
+
+struct CodeLayouts {
+  CucLayout cuc;
+  CdsLayout cds;
+  // Input hex starts with a P-field that announces its own layout.
+  bool read_pfield = false;
+};
+
+// Takes one --ccsds-format value into *layouts: "cuc:C.F" (C coarse, F fine
+// octets), "cds:D.S" (D day octets, S sub-millisecond octets), either with
+// ":p" for hex that carries the P-field, or "pfield". False for any other
+// text or a layout the library refuses.
+bool read_layout(std::string_view spec, CodeLayouts* layouts);
+
+// Hex of a code at dst (room for kCodeHexMax bytes, zero included), quoted
+// with json; the length, or -1 when the instant cannot be written in the
+// layout (before 1972-01-01 UTC, before the epoch, past the largest count).
+inline constexpr size_t kCodeHexMax = 2 * 32 + 3;
+int write_cuc(const sattime_instant& t, const CucLayout& l, bool json, char* dst);
+int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst);
+
+// Reads the hex of a code (either case, nothing else) as the layout says;
+// SATTIME_OK with *out set, or the library's status for the bytes (and
+// SATTIME_EBADTEXT for text that is no code of the layout's length).
+int read_cuc(std::string_view hex, const CodeLayouts& l, sattime_instant* out);
+int read_cds(std::string_view hex, const CodeLayouts& l, sattime_instant* out);
+
+}  // namespace sattime::tool
+
+#endif  // SATTIME_TOOL_CODES_HPP

@@ -1,0 +1,54 @@
+// The instant a Moment carries, and the constants of its parts: shared by the
+// readers (forms.cpp) and the writers (write.cpp).
+#ifndef SATTIME_TOOL_MOMENT_HPP
+#define SATTIME_TOOL_MOMENT_HPP
+
+#include <cstdint>
+
+#include "epochs.hpp"
+#include "forms.hpp"
+#include "sattime.h"
+
+namespace sattime::tool {
+
+inline constexpr int64_t kAttosPerSecond = 1000000000000000000;
+inline constexpr double kAttos = 1e18;
+
+// Unix seconds of 1972-01-01T00:00:00Z, where the library's UTC starts: two
+// years holding no leap day.
+inline constexpr int64_t kUnixAt1972 = 2 * 365 * kSecondsPerDay;
+// The count of an instant read in the TAI scale is its calendar's seconds
+// since 1958-01-01: at 1970-01-01 that is the days between times a day.
+inline constexpr int64_t kCalendarAt1970 = kCcsdsDaysTo1970 * kSecondsPerDay;
+// TAI58 at TAI93 0, as the classic scales add them.
+inline constexpr int64_t kTai58At1993 =
+    static_cast<int64_t>(kSecondsFrom1958To1993) + kTaiMinusUtcAt1993;
+
+// Whether exact instants may be made (use_exact_instants).
+bool exact_instants();
+
+// m as the exact instant t; false (m untouched) when t has no Unix reading,
+// before 1972-01-01 UTC.
+bool set_exact(const sattime_instant& t, Moment* m);
+
+// m from Unix seconds whole + asec (attoseconds) and the double of them; the
+// instant is made when a writer needs it (instant_of).
+void set_unix(int64_t whole, int64_t asec, double unix, Moment* m);
+
+// m from a Unix double that no decimal text gave: its exact value.
+void set_unix_double(double unix, Moment* m);
+
+// The exact instant of m, made from its Unix parts when a reader did not
+// make it; false before 1972 and without the table.
+bool instant_of(const Moment& m, sattime_instant* t);
+
+// The exact UTC fields of m; false for one the reader did not make exact.
+bool utc_fields(const Moment& m, sattime_civil* c);
+
+// The whole Unix second and attoseconds of m, on the second before an
+// inserted one for an instant inside it (*sixty set).
+bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty);
+
+}  // namespace sattime::tool
+
+#endif  // SATTIME_TOOL_MOMENT_HPP

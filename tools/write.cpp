@@ -1,0 +1,318 @@
+// Writing the command's time forms: ISO text by sattime_format, the codes by
+// the library's encoders, the classic scales exactly from the Unix parts.
+#include <time.h>
+
+#include <charconv>
+#include <cmath>
+#include <cstdio>
+#include <cstring>
+#include <ctime>
+
+#include "codes.hpp"
+#include "forms.hpp"
+#include "moment.hpp"
+#include "sattime.h"
+
+namespace sattime::tool {
+namespace {
+
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// Shortest fixed-point text that reads back as the same double.
+int put_double(double v, char* dst) {
+  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v + 0.0, std::chars_format::fixed);
+  if (ec != std::errc()) return -1;
+  *end = '\0';
+  return static_cast<int>(end - dst);
+}
+
+int put_int(int64_t v, char* dst) {
+  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v);
+  if (ec != std::errc()) return -1;
+  *end = '\0';
+  return static_cast<int>(end - dst);
+}
+
+// Whole seconds (the floor) and attoseconds as a decimal, trailing zeros
+// of the fraction dropped: -1 and 0.75 s is -0.25.
+int put_seconds(int64_t whole, int64_t asec, char* dst) {
+  int n = 0;
+  if (whole < 0 && asec != 0) {
+    dst[n++] = '-';
+    const int k = put_int(-whole - 1, dst + n);
+    if (k < 0) return -1;
+    n += k;
+    asec = kAttosPerSecond - asec;
+  } else {
+    n = put_int(whole, dst);
+  }
+  if (n < 0 || asec == 0) return n;
+  char* p = dst + n;
+  *p++ = '.';
+  for (int64_t scale = kAttosPerSecond / 10; asec != 0; scale /= 10) {
+    *p++ = static_cast<char>('0' + asec / scale);
+    asec %= scale;
+  }
+  *p = '\0';
+  return static_cast<int>(p - dst);
+}
+
+// Three numbers, blank-separated or as a JSON array.
+int put_triple(int64_t a, int64_t b, const char* c, bool json, char* dst) {
+  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%lld,%s]" : "%lld %lld %s",
+                              static_cast<long long>(a), static_cast<long long>(b), c);
+  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
+}
+
+int put_pair(int64_t a, const char* b, bool json, char* dst) {
+  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%s]" : "%lld %s",
+                              static_cast<long long>(a), b);
+  return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
+}
+
+// +hh, +hh:mm where the offset has minutes, +hh:mm:ss where it has seconds
+// (local mean time before standard zones); nullptr from 100 hours on.
+char* put_offset(char* p, int64_t east) {
+  constexpr int64_t kMaxOffset = 100 * 3600;
+  if (east <= -kMaxOffset || east >= kMaxOffset) return nullptr;
+  const int32_t a = static_cast<int32_t>(east < 0 ? -east : east);
+  p += std::sprintf(p, "%c%02d", east < 0 ? '-' : '+', a / 3600);
+  if (a % 3600 != 0) p += std::sprintf(p, ":%02d", a / 60 % 60);
+  if (a % 60 != 0) p += std::sprintf(p, ":%02d", a % 60);
+  return p;
+}
+
+enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
+
+// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf) from
+// sattime_format. Exact UTC in its UTC scale; local time and times before
+// 1972 as the calendar instant of their wall clock in the TAI scale (the
+// proleptic calendar itself), with second 60 where the library's UTC fields
+// have it. Returns the length, -1 when no text can be had.
+int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
+  const bool local = opt.local || form == Text::kIsoLocal;
+  const bool ydhmsf = form == Text::kYdhmsf;
+  const int digits = ydhmsf ? kDefaultDigits : opt.digits;
+  const char letter = ydhmsf ? 'B' : 'A';
+  char text[64];
+  int64_t east = 0;
+  // The library's text: YYYY-MM-DDThh:mm:ss or YYYY-DDDThh:mm:ss, the fraction.
+  size_t n = (letter == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0);
+  if (m.exact && !local) {
+    if (sattime_format(m.t, SATTIME_UTC, letter, digits, text, sizeof text) != SATTIME_OK)
+      return -1;
+    ++n;  // Z
+  } else {
+    int64_t whole = 0;
+    int64_t asec = 0;
+    bool sixty = false;
+    if (!unix_parts(m, &whole, &asec, &sixty)) return -1;
+    if (local) {
+      const time_t tt = static_cast<time_t>(whole);
+      std::tm tm{};
+      if (!localtime_r(&tt, &tm)) return -1;
+      east = tm.tm_gmtoff;
+    }
+    const sattime_instant wall{whole + east + kCalendarAt1970, asec};
+    if (sattime_format(wall, SATTIME_TAI, letter, digits, text, sizeof text - 1) != SATTIME_OK)
+      return -1;
+    if (sixty) {
+      // The wall clock of the second before, 23:59:59 UTC, shown as 60.
+      // ss of YYYY-MM-DDThh:mm:ss, and of YYYY-DDDThh:mm:ss two places earlier.
+      constexpr size_t kSecondAt = 17;
+      const size_t at = letter == 'A' ? kSecondAt : kSecondAt - 2;
+      text[at] = '6';
+      text[at + 1] = '0';
+    }
+    if (!local) text[n++] = 'Z';
+  }
+  if (ydhmsf) {
+    // YYYY-DDDThh:mm:ss.fff(Z) to its digits.
+    size_t k = 0;
+    for (size_t i = 0; i < n; ++i) {
+      if (is_digit(text[i])) text[k++] = text[i];
+    }
+    n = k;
+  } else if (form == Text::kYmdhms) {
+    text[10] = ' ';
+    if (text[n - 1] == 'Z') --n;
+  } else if (local) {
+    char* end = put_offset(text + n, east);
+    if (!end) return -1;
+    n = static_cast<size_t>(end - text);
+  }
+  char* p = dst;
+  if (opt.json) *p++ = '"';
+  std::memcpy(p, text, n);
+  p += n;
+  if (opt.json) *p++ = '"';
+  *p = '\0';
+  return static_cast<int>(p - dst);
+}
+
+int scale_text(const Moment& m, int scale, const WriteOptions& opt, char* dst) {
+  sattime_instant t{};
+  if (!instant_of(m, &t)) return -1;
+  char* p = dst;
+  if (opt.json) *p++ = '"';
+  if (sattime_format(t, scale, 'A', opt.digits, p, kFieldMax - 2) != SATTIME_OK) return -1;
+  p += std::strlen(p);
+  if (opt.json) *p++ = '"';
+  *p = '\0';
+  return static_cast<int>(p - dst);
+}
+
+// Year, day of year and seconds of day (86400 and more in an inserted
+// second): exact from the library's fields, else from the Unix seconds.
+int write_yds(const Moment& m, bool json, char* dst) {
+  char secs[kFieldMax];
+  sattime_civil c{};
+  if (utc_fields(m, &c)) {
+    const int64_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
+    if (put_double(static_cast<double>(sod) + static_cast<double>(c.asec) / kAttos, secs) < 0)
+      return -1;
+    return put_triple(c.year, c.yday, secs, json, dst);
+  }
+  const double w = m.parts ? static_cast<double>(m.whole) : std::floor(m.unix);
+  int16_t year = 0;
+  int16_t yday = 0;
+  double whole = 0.0;
+  unix2yds(w, &year, &yday, &whole);
+  const double frac = m.parts ? static_cast<double>(m.asec) / kAttos : m.unix - w;
+  if (put_double(whole + frac, secs) < 0) return -1;
+  return put_triple(year, yday, secs, json, dst);
+}
+
+// Milliseconds of day truncated from the exact fields, or rounded as the
+// library's formatters round the classic ones (half a microsecond up).
+int write_ydmsec(const Moment& m, bool json, char* dst) {
+  char msec[32];
+  sattime_civil c{};
+  if (utc_fields(m, &c)) {
+    const int64_t ms = ((c.hour * 60 + c.minute) * 60 + c.second) * 1000 +
+                       c.asec / (kAttosPerSecond / 1000);
+    std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(ms));
+    return put_triple(c.year, c.yday, msec, json, dst);
+  }
+  const double w = std::floor(m.unix);
+  int64_t whole = static_cast<int64_t>(w);
+  int64_t ms = static_cast<int64_t>(std::floor((m.unix - w) * 1000.0 + 0.0005));
+  if (m.parts) {
+    whole = m.whole;
+    ms = m.asec / (kAttosPerSecond / 1000);
+  } else if (ms >= 1000) {
+    ++whole;
+    ms = 0;
+  }
+  int16_t year = 0;
+  int16_t yday = 0;
+  double sod = 0.0;
+  unix2yds(static_cast<double>(whole), &year, &yday, &sod);
+  std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(sod) * 1000 + ms);
+  return put_triple(year, yday, msec, json, dst);
+}
+
+// The classic 8-byte day-segmented code by sattime_cds_encode. Before 1972
+// it counts the days and milliseconds of the UTC calendar without leap
+// seconds: the instant is moved by whole days into the library's UTC range
+// (to a time that is no inserted second) and the epoch by as many.
+int write_ccsds(const Moment& m, bool json, char* dst) {
+  CdsLayout classic;
+  sattime_instant exact{};
+  if (instant_of(m, &exact)) return write_cds(exact, classic, json, dst);
+  constexpr int32_t kShiftDays = 1 << 14;  // 1958 + 44 years is after 1972
+  int64_t whole = 0;
+  int64_t asec = 0;
+  bool sixty = false;
+  sattime_instant u{};
+  sattime_instant t{};
+  if (!unix_parts(m, &whole, &asec, &sixty) ||
+      sattime_from_unix(static_cast<double>(whole + kShiftDays * kSecondsPerDay), &u) !=
+          SATTIME_OK ||
+      sattime_add(u, 0, asec, &t) != SATTIME_OK) {
+    return -1;
+  }
+  classic.format.epoch_days = kShiftDays;
+  return write_cds(t, classic, json, dst);
+}
+
+int write_code(const Moment& m, bool cds, const WriteOptions& opt, char* dst) {
+  sattime_instant t{};
+  if (!instant_of(m, &t)) return -1;
+  return cds ? write_cds(t, opt.codes.cds, opt.json, dst)
+             : write_cuc(t, opt.codes.cuc, opt.json, dst);
+}
+
+int write_gps(const Moment& m, bool json, char* dst) {
+  int32_t week = 0;
+  int32_t second = 0;
+  int64_t asec = 0;
+  sattime_instant t{};
+  if (!instant_of(m, &t) || sattime_to_gps_week(t, &week, &second, &asec) != SATTIME_OK) return -1;
+  char sow[48];
+  if (put_seconds(second, asec, sow) < 0) return -1;
+  return put_pair(week, sow, json, dst);
+}
+
+// The classic TAI93 of m, exactly (see read_tai): whole seconds and the
+// attoseconds after them, and the leap count it holds.
+bool classic_tai93(const Moment& m, int64_t* whole, int64_t* asec, int32_t* leaps) {
+  int64_t w = 0;
+  bool sixty = false;
+  if (!unix_parts(m, &w, asec, &sixty)) return false;
+  *leaps = leapseconds_since_1993_unix(static_cast<double>(w)) + (sixty ? 1 : 0);
+  *whole = w - kUnixAt1993 + *leaps;
+  return true;
+}
+
+// TAI93 or TAI58 as a decimal.
+int write_tai(const Moment& m, bool tai58, char* dst) {
+  int64_t whole = 0;
+  int64_t asec = 0;
+  int32_t leaps = 0;
+  if (!classic_tai93(m, &whole, &asec, &leaps)) return -1;
+  // A time read exactly is written exactly; others as the nearest double.
+  if (m.parts) return put_seconds(tai58 ? whole + kTai58At1993 : whole, asec, dst);
+  const sattime_instant t{whole + kTai58At1993, asec};
+  return put_double(tai58 ? sattime_to_tai58(t) : sattime_to_tai93(t), dst);
+}
+
+int write_leap(const Moment& m, char* dst) {
+  int64_t whole = 0;
+  int64_t asec = 0;
+  int32_t leaps = 0;
+  return classic_tai93(m, &whole, &asec, &leaps) ? put_int(leaps, dst) : -1;
+}
+
+}  // namespace
+
+int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
+  const double t = m.unix;
+  switch (form) {
+    case Form::kUnix: return m.parts ? put_seconds(m.whole, m.asec, dst) : put_double(t, dst);
+    case Form::kIso: return text_of(Text::kIso, m, opt, dst);
+    case Form::kIsoLocal: return text_of(Text::kIsoLocal, m, opt, dst);
+    case Form::kYdhmsf: return text_of(Text::kYdhmsf, m, opt, dst);
+    case Form::kYmdhms: return text_of(Text::kYmdhms, m, opt, dst);
+    case Form::kYds: return write_yds(m, opt.json, dst);
+    case Form::kYdmsec: return write_ydmsec(m, opt.json, dst);
+    case Form::kJd: return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
+    case Form::kJdn:
+      return put_int(floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970,
+                     dst);
+    case Form::kTai93: return write_tai(m, false, dst);
+    case Form::kTai58: return write_tai(m, true, dst);
+    case Form::kLeap: return write_leap(m, dst);
+    case Form::kCcsds: return write_ccsds(m, opt.json, dst);
+    case Form::kTai: return scale_text(m, SATTIME_TAI, opt, dst);
+    case Form::kTt: return scale_text(m, SATTIME_TT, opt, dst);
+    case Form::kGps: return write_gps(m, opt.json, dst);
+    case Form::kCuc: return write_code(m, false, opt, dst);
+    case Form::kCds: return write_code(m, true, opt, dst);
+    case Form::kAuto:
+    case Form::kYmd: return -1;
+  }
+  return -1;
+}
+
+}  // namespace sattime::tool
