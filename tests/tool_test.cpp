@@ -33,6 +33,7 @@
 #include "output.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "temp_tree.hpp"
 
 namespace {
 
@@ -41,6 +42,7 @@ using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
+using sattime::test::TempTree;
 
 constexpr const char* kLeapList = "/usr/share/zoneinfo/leap-seconds.list";
 constexpr double kUnixAt1993 = 725846400.0;
@@ -55,12 +57,6 @@ constexpr const char* kCurrentList = SATTIME_SOURCE_DIR "/tests/data/leap-second
 const ScopedEnv g_current_list("SATTIME_LEAP_FILE", kCurrentList);
 
 // ---- running the command ------------------------------------------------
-
-std::string temp_dir() {
-  char name[] = "/tmp/sattime-tool-XXXXXX";
-  const char* dir = mkdtemp(name);
-  return dir ? dir : "";
-}
 
 void write_file(const std::string& path, const std::string& text) {
   std::ofstream f(path, std::ios::binary);
@@ -1039,7 +1035,8 @@ TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
 // empty for a blank line (no message) and for a bad one (a message with its
 // file and line), and the exit status is 1 at the end.
 TEST(ToolBulk, GoesOnPastBadLines) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n \t\n");
   write_file(dir + "/b", std::string("1\n2\0x\n", 6) + std::string(2000, '9') + "\n3");
   const std::vector<std::string> args = {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a",
@@ -1065,7 +1062,6 @@ TEST(ToolBulk, GoesOnPastBadLines) {
   EXPECT_EQ("{\"input\":\"\",\"ydhmsf\":null}", got[3]);
   std::remove((dir + "/a").c_str());
   std::remove((dir + "/b").c_str());
-  rmdir(dir.c_str());
 }
 
 // A TIME of - reads TIMEs from standard input, in any mode.
@@ -1291,7 +1287,8 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
 // A root without a leap-second file: the forms that need one fail with one
 // message, the others still work.
 TEST(ToolLeapData, NoTableUnderTheRoot) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   ScopedEnv root("QXVARROOT", dir.c_str());
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const ChildResult r = sattime({"--to", "tai93", "2005001"});
@@ -1313,14 +1310,14 @@ TEST(ToolLeapData, NoTableUnderTheRoot) {
                   "/none: leap second file not found\n",
               named.err);
   }
-  rmdir(dir.c_str());
 }
 
 // A file with no leap second after 1992 loads as an empty table: TAI values
 // count none, the command says so once on standard error whenever it uses the
 // table, and --leap-info says so too.
 TEST(ToolLeapData, EmptyTableWarnsOnce) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   mkdir((dir + "/common").c_str(), 0700);
   const std::string path = dir + "/common/tai-utc.dat";
   write_file(path, "header\n 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S\n");
@@ -1363,8 +1360,6 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
     EXPECT_EQ(c.err, r.err);
   }
   std::remove(path.c_str());
-  rmdir((dir + "/common").c_str());
-  rmdir(dir.c_str());
 }
 
 struct TableFacts {
@@ -1412,7 +1407,8 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
             r.err);
   const std::vector<std::string> lines = lines_of(r.out);
   ASSERT_EQ(list.step_unix.size() + 1, lines.size());
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   mkdir((dir + "/common").c_str(), 0700);
   write_file(dir + "/common/tai-utc.dat", r.out);
   const TableFacts made = table_under(dir);
@@ -1437,13 +1433,12 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
               info.out);
   }
   std::remove((dir + "/common/tai-utc.dat").c_str());
-  rmdir((dir + "/common").c_str());
-  rmdir(dir.c_str());
 }
 
 // The record layout of the published tai-utc.dat, from a small list.
 TEST(ToolLeapData, MadeFileLayout) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string list = dir + "/leap-seconds.list";
   struct Case {
     const char* what;
@@ -1497,7 +1492,6 @@ TEST(ToolLeapData, MadeFileLayout) {
   EXPECT_EQ(1, missing.exit_status);
   EXPECT_EQ("sattime: cannot read " + dir + "/none: No such file or directory\n", missing.err);
   std::remove(list.c_str());
-  rmdir(dir.c_str());
 }
 
 // ---- the status of the table in use ---------------------------------------------
@@ -1563,7 +1557,8 @@ TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
 // match, or a missing file, is exit 1 with the library's status text, even
 // for forms that need no table.
 TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string bad = dir + "/leap-seconds.list";
   std::string text = read_text(fixture("leap-seconds-2100.list"));
   const std::string kLast = "\n3692217600      37";
@@ -1602,14 +1597,14 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
                 ": leap second list hash does not match its data\n",
             env.err);
   std::remove(bad.c_str());
-  rmdir(dir.c_str());
 }
 
 // A table that has expired, stopped early or has an irregular step: every
 // conversion run warns once, whatever the number of times, and still
 // converts; --leap-info lists the cause and exits 1.
 TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string kRecords1972 =
       " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
       " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
@@ -1685,14 +1680,14 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
     EXPECT_EQ(c.warning, info.err);
   }
   for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
-  rmdir(dir.c_str());
 }
 
 // --make-leap-file writes the list's expiry into the first line, and the
 // library reads it back from there; an "expires " inside the list's name
 // cannot stand in for a list that gives none.
 TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string made = dir + "/tai-utc.dat";
   const ChildResult r = sattime({"--make-leap-file", fixture("leap-seconds-2100.list")});
   ASSERT_EQ(0, r.exit_status) << r.err;
@@ -1717,15 +1712,14 @@ TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
   EXPECT_NE(std::string::npos, none_info.out.find("expires  not given in the file\n"))
       << none_info.out;
   std::remove(list.c_str());
-  rmdir(odd_dir.c_str());
   std::remove(made.c_str());
-  rmdir(dir.c_str());
 }
 
 // cmake --install puts the command, the library and the data tree under one
 // prefix, and the installed command finds its data with QXVARROOT unset.
 TEST(ToolInstall, InstalledCommandFindsItsData) {
-  const std::string prefix = temp_dir();
+  const TempTree prefix_tree("tool");
+  const std::string& prefix = prefix_tree.root();
   const std::string cmd = std::string("'") + SATTIME_CMAKE_COMMAND + "' --install '" +
                           SATTIME_BUILD_DIR + "' --prefix '" + prefix + "' > /dev/null";
   ASSERT_EQ(0, std::system(cmd.c_str()));
@@ -1740,7 +1734,6 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
   const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ("15638401\n", r.out);
-  EXPECT_EQ(0, std::system(("rm -rf '" + prefix + "'").c_str()));
 }
 
 // ---- output that cannot be written ------------------------------------------
@@ -1895,7 +1888,8 @@ TEST(ToolJson, EveryLineParsesWhateverItsBytes) {
     input += line + "\n";
   }
   const size_t lines = lines_of(input).size();
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string out_path = dir + "/out.json";
   for (const std::vector<std::string>& args :
        {std::vector<std::string>{"--from", "iso", "--to", "iso", "--json"},
@@ -1921,7 +1915,6 @@ TEST(ToolJson, EveryLineParsesWhateverItsBytes) {
     EXPECT_EQ(lines, std::strtoul(buf, nullptr, 10));
   }
   std::remove(out_path.c_str());
-  rmdir(dir.c_str());
 }
 
 // Without --to, a bad or blank line gives its object with every form null.
@@ -1969,7 +1962,8 @@ TEST(ToolErrors, NumbersOfAnyLength) {
 
 // Every option that takes a value takes it after '=' too; -h and -V.
 TEST(ToolErrors, OptionsWithEquals) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   write_file(dir + "/times", "2005001\n");
   struct Case {
     const char* what;
@@ -2000,7 +1994,6 @@ TEST(ToolErrors, OptionsWithEquals) {
   EXPECT_EQ(2, bad.exit_status);
   EXPECT_EQ(0u, bad.err.find("sattime: option '--json' takes no value\n")) << bad.err;
   std::remove((dir + "/times").c_str());
-  rmdir(dir.c_str());
 }
 
 // The reading of a command line, without a process.
@@ -2080,7 +2073,8 @@ TEST(ToolLeapList, ParseLeapList) {
 // The command on lists with NUL and high bytes: no step lost, the right line
 // named, no raw high byte in the message.
 TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
-  const std::string dir = temp_dir();
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
   const std::string list = dir + "/leap-seconds.list";
   write_file(list, with_hash(std::string("# a\0comment\n", 12) +
                              "2272060800 10\n2287785600 11\n2303683200 12\n"));
@@ -2095,7 +2089,6 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
             "more than the last, at a midnight): \"??? bad\"\n",
             bad.err);
   std::remove(list.c_str());
-  rmdir(dir.c_str());
   const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
   EXPECT_EQ(1, endless.exit_status);
   EXPECT_EQ("sattime: /dev/zero is larger than 1024 KiB: not a leap-seconds.list\n", endless.err);
