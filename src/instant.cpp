@@ -212,7 +212,7 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
 // far from overflow, and put_fields checks the years. The regular seconds
 // end in the one put_fields below, inlined once; inserted ones go out of line.
 inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
-  int32_t i = s.count - 1;
+  int64_t i = s.count - 1;
   uint64_t shifted = 0;  // of the UTC reading, TAI less the step's offset
   if (s.indexed != 0) [[likely]] {
     // The published table: its precomputed starts and buckets.
