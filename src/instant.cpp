@@ -293,33 +293,37 @@ namespace sattime::detail {
 // from_fields_general by a jump, so this path holds no saved registers.
 int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
                         sattime_instant* out) noexcept {
+  if (offset_min != 0 || u32(c.hour) >= 24 || u32(c.minute) >= 60 || u32(c.second) >= 60 ||
+      u64(c.asec) >= u64(kAttoPerSecond)) {
+    return from_fields_general(c, scale, offset_min, out);
+  }
+  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
   const uint32_t month0 = u32(c.month) - 1;
-  if (static_cast<unsigned>(scale) >= kScales || offset_min != 0 ||
-      u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12 ||
-      u32(c.day) - 1 >= u32(kDaysInMonth[0][month0]) || u32(c.hour) >= 24 ||
-      u32(c.minute) >= 60 || u32(c.second) >= 60 || u64(c.asec) >= u64(kAttoPerSecond)) {
+  if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12 ||
+      u32(c.day) - 1 >= u32(kDaysInMonth[0][month0])) {
     return from_fields_general(c, scale, offset_min, out);
   }
   const int64_t day = days_from_civil_fast(c.year, c.month, c.day);
-  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
-  if (scale != SATTIME_UTC) {
-    const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
-    *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
+  if (scale == SATTIME_UTC) {
+    const UtcSteps* steps = published_utc_steps();
+    if (steps == nullptr) return from_fields_general(c, scale, offset_min, out);
+    // A published table has a step (leap.hpp); days on or after the last
+    // need no index.
+    int64_t i = steps->count - 1;
+    if (day < steps->day[i]) {
+      const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+      if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
+        return from_fields_general(c, scale, offset_min, out);
+      }
+      i = steps->day_bucket[bucket];
+      while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+    }
+    *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
     return SATTIME_OK;
   }
-  const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr || steps->indexed == 0) return from_fields_general(c, scale, offset_min, out);
-  const int32_t last = steps->count - 1;  // an indexed table has a step
-  int32_t i = last;
-  if (day < steps->day[last]) {
-    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-    if (bucket >= kUtcDayBuckets) {
-      return from_fields_general(c, scale, offset_min, out);
-    }
-    i = steps->day_bucket[bucket];
-    while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
-  }
-  *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, offset_min, out);
+  const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
+  *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
   return SATTIME_OK;
 }
 
