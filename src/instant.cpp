@@ -258,6 +258,46 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   return utc_to_fields(*steps, t, out);
 }
 
+// Per month (index month - 1): its days in a common year, whether it lies
+// before March (its March year began the year before) and its first day
+// counted from March 1; one row, so that the common path reads one table.
+struct MonthSteps {
+  uint32_t days;
+  uint32_t before_march;
+  uint32_t march_start;
+};
+struct MonthTable {
+  MonthSteps row[12];
+  constexpr const MonthSteps& operator[](uint32_t i) const noexcept { return row[i]; }
+};
+constexpr MonthTable kMonthSteps = [] {
+  MonthTable t{};
+  for (uint32_t i = 0; i < 12; ++i) {
+    t.row[i] = {u32(kDaysInMonth[0][i]), i < 2, kMarchMonthStart[i]};
+  }
+  return t;
+}();
+
+// days_from_civil_fast with the month's values from its row.
+constexpr int64_t days_from_row(int32_t y, const MonthSteps& m, int32_t d) noexcept {
+  const uint32_t y0 = u32(y) + kShiftYears - m.before_march;
+  return static_cast<int64_t>(march_year_start(y0) + m.march_start) - kShiftDays + (d - 1);
+}
+constexpr bool rows_agree() {
+  // Two 400-year cycles hold every pattern of leap years.
+  for (int32_t y = 1; y <= 800; ++y) {
+    for (uint32_t i = 0; i < 12; ++i) {
+      const int32_t last = kDaysInMonth[is_leap_year(y)][i];
+      if (days_from_row(y, kMonthSteps[i], 1) != days_from_civil_fast(y, int32_t(i) + 1, 1) ||
+          days_from_row(y, kMonthSteps[i], last) != days_from_civil_fast(y, int32_t(i) + 1, last)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(rows_agree());
+
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
 [[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, int32_t offset_min,
@@ -299,11 +339,12 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   }
   const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
   const uint32_t month0 = u32(c.month) - 1;
-  if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12 ||
-      u32(c.day) - 1 >= u32(kDaysInMonth[0][month0])) {
+  if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
     return from_fields_general(c, scale, offset_min, out);
   }
-  const int64_t day = days_from_civil_fast(c.year, c.month, c.day);
+  const MonthSteps& m = kMonthSteps[month0];
+  if (u32(c.day) - 1 >= m.days) return from_fields_general(c, scale, offset_min, out);
+  const int64_t day = days_from_row(c.year, m, c.day);
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, offset_min, out);
