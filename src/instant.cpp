@@ -279,9 +279,12 @@ constexpr MonthTable kMonthSteps = [] {
 }();
 
 // days_from_civil_fast with the month's values from its row.
+// Years 1..9999 only: their March years are 0..9999, so they need no shift
+// by whole eras.
 constexpr int64_t days_from_row(int32_t y, const MonthSteps& m, int32_t d) noexcept {
-  const uint32_t y0 = u32(y) + kShiftYears - m.before_march;
-  return static_cast<int64_t>(march_year_start(y0) + m.march_start) - kShiftDays + (d - 1);
+  const uint32_t y0 = u32(y) - m.before_march;
+  return static_cast<int64_t>(march_year_start(y0) + m.march_start) - kDaysFromMarch0To1970 +
+         (d - 1);
 }
 constexpr bool rows_agree() {
   // Two 400-year cycles hold every pattern of leap years.
@@ -300,8 +303,9 @@ static_assert(rows_agree());
 
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
-[[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, int32_t offset_min,
-                                          sattime_instant* out) noexcept {
+// The arguments in sattime_from_civil's order, which its jumps here keep.
+[[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, sattime_instant* out,
+                                          int32_t offset_min) noexcept {
   if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
   const bool utc = scale == SATTIME_UTC;
   const int64_t day = date_day(c);
@@ -327,34 +331,35 @@ static_assert(rows_agree());
 
 namespace sattime::detail {
 
-// The common fields take a straight path: a date of the common check, no
-// second 60, no zone offset, and in UTC a day of the published table's index
-// or after its last step. Everything else, errors included, goes to
-// from_fields_general by a jump, so this path holds no saved registers.
+// The common fields take a straight path: the clock fields first (their
+// second of day then holds one register), a date of the common check, no
+// second 60, no zone offset, and in UTC a day on or after the last step or of
+// the published table's index. Everything else, errors included, goes to
+// from_fields_general by a jump with the arguments where they arrived.
 int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
                         sattime_instant* out) noexcept {
   if (offset_min != 0 || u32(c.hour) >= 24 || u32(c.minute) >= 60 || u32(c.second) >= 60 ||
       u64(c.asec) >= u64(kAttoPerSecond)) {
-    return from_fields_general(c, scale, offset_min, out);
+    return from_fields_general(c, scale, out, offset_min);
   }
   const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
   const uint32_t month0 = u32(c.month) - 1;
   if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
-    return from_fields_general(c, scale, offset_min, out);
+    return from_fields_general(c, scale, out, offset_min);
   }
   const MonthSteps& m = kMonthSteps[month0];
-  if (u32(c.day) - 1 >= m.days) return from_fields_general(c, scale, offset_min, out);
+  if (u32(c.day) - 1 >= m.days) return from_fields_general(c, scale, out, offset_min);
   const int64_t day = days_from_row(c.year, m, c.day);
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
-    if (steps == nullptr) return from_fields_general(c, scale, offset_min, out);
+    if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
     // A published table has a step (leap.hpp); days on or after the last
     // need no index.
     int64_t i = steps->count - 1;
     if (day < steps->day[i]) {
       const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
       if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
-        return from_fields_general(c, scale, offset_min, out);
+        return from_fields_general(c, scale, out, offset_min);
       }
       i = steps->day_bucket[bucket];
       while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
@@ -362,7 +367,7 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
     *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
     return SATTIME_OK;
   }
-  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, offset_min, out);
+  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, out, offset_min);
   const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
   *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
   return SATTIME_OK;
