@@ -355,7 +355,7 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
     // A published table has a step (leap.hpp); days on or after the last
     // need no index.
-    int64_t i = steps->count - 1;
+    int64_t i = int64_t{steps->count} - 1;
     if (day < steps->day[i]) {
       const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
       if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
