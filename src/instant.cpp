@@ -260,46 +260,45 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
 
 // Per month (index month - 1): its days in a common year, whether it lies
 // before March (its March year began the year before) and its first day
-// counted from March 1; one row, so that the common path reads one table.
-struct MonthSteps {
-  uint32_t days;
-  uint32_t before_march;
-  uint32_t march_start;
+// counted from March 1, in one table, so that the common path holds one base
+// address for all three.
+struct MonthColumns {
+  uint32_t days[12];
+  uint32_t before_march[12];
+  uint32_t march_start[12];
 };
-struct MonthTable {
-  MonthSteps row[12];
-  constexpr const MonthSteps& operator[](uint32_t i) const noexcept { return row[i]; }
-};
-constexpr MonthTable kMonthSteps = [] {
-  MonthTable t{};
+constexpr MonthColumns kMonths = [] {
+  MonthColumns t{};
   for (uint32_t i = 0; i < 12; ++i) {
-    t.row[i] = {u32(kDaysInMonth[0][i]), i < 2, kMarchMonthStart[i]};
+    t.days[i] = u32(kDaysInMonth[0][i]);
+    t.before_march[i] = i < 2;
+    t.march_start[i] = kMarchMonthStart[i];
   }
   return t;
 }();
 
-// days_from_civil_fast with the month's values from its row.
-// Years 1..9999 only: their March years are 0..9999, so they need no shift
-// by whole eras.
-constexpr int64_t days_from_row(int32_t y, const MonthSteps& m, int32_t d) noexcept {
-  const uint32_t y0 = u32(y) - m.before_march;
-  return static_cast<int64_t>(march_year_start(y0) + m.march_start) - kDaysFromMarch0To1970 +
-         (d - 1);
+// days_from_civil_fast through kMonths, month0 = month - 1. Years 1..9999
+// only: their March years are 0..9999, so they need no shift by whole eras;
+// d 1..31.
+constexpr int64_t days_from_months(int32_t y, uint32_t month0, int32_t d) noexcept {
+  const uint32_t y0 = u32(y) - kMonths.before_march[month0];
+  return static_cast<int64_t>(march_year_start(y0) + kMonths.march_start[month0] + (u32(d) - 1)) -
+         kDaysFromMarch0To1970;
 }
-constexpr bool rows_agree() {
+constexpr bool months_agree() {
   // Two 400-year cycles hold every pattern of leap years.
   for (int32_t y = 1; y <= 800; ++y) {
     for (uint32_t i = 0; i < 12; ++i) {
       const int32_t last = kDaysInMonth[is_leap_year(y)][i];
-      if (days_from_row(y, kMonthSteps[i], 1) != days_from_civil_fast(y, int32_t(i) + 1, 1) ||
-          days_from_row(y, kMonthSteps[i], last) != days_from_civil_fast(y, int32_t(i) + 1, last)) {
+      if (days_from_months(y, i, 1) != days_from_civil_fast(y, int32_t(i) + 1, 1) ||
+          days_from_months(y, i, last) != days_from_civil_fast(y, int32_t(i) + 1, last)) {
         return false;
       }
     }
   }
   return true;
 }
-static_assert(rows_agree());
+static_assert(months_agree());
 
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
@@ -342,14 +341,14 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
       u64(c.asec) >= u64(kAttoPerSecond)) {
     return from_fields_general(c, scale, out, offset_min);
   }
-  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
+  // Unsigned: the fields are checked, and 32-bit values widen for free.
+  const int64_t second_of_day = (u32(c.hour) * 60 + u32(c.minute)) * 60 + u32(c.second);
   const uint32_t month0 = u32(c.month) - 1;
   if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
     return from_fields_general(c, scale, out, offset_min);
   }
-  const MonthSteps& m = kMonthSteps[month0];
-  if (u32(c.day) - 1 >= m.days) return from_fields_general(c, scale, out, offset_min);
-  const int64_t day = days_from_row(c.year, m, c.day);
+  if (u32(c.day) - 1 >= kMonths.days[month0]) return from_fields_general(c, scale, out, offset_min);
+  const int64_t day = days_from_months(c.year, month0, c.day);
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
