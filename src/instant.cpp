@@ -341,8 +341,11 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
       u64(c.asec) >= u64(kAttoPerSecond)) {
     return from_fields_general(c, scale, out, offset_min);
   }
-  // Unsigned: the fields are checked, and 32-bit values widen for free.
-  const int64_t second_of_day = (u32(c.hour) * 60 + u32(c.minute)) * 60 + u32(c.second);
+  // Unsigned: the fields are checked. The empty asm makes the sum here, in
+  // one register, before the date fields load, so that the path needs no
+  // saved registers (g++ otherwise keeps the three fields live).
+  int64_t second_of_day = (u32(c.hour) * 60 + u32(c.minute)) * 60 + u32(c.second);
+  asm("" : "+r"(second_of_day));
   const uint32_t month0 = u32(c.month) - 1;
   if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
     return from_fields_general(c, scale, out, offset_min);
