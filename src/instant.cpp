@@ -151,27 +151,37 @@ inline bool clock_valid(const sattime_civil& c, uint32_t seconds) noexcept {
          u64(c.asec) < u64(kAttoPerSecond);
 }
 
-// Fields of Unix-style seconds u (days since 1970-01-01 times 86400 plus the
-// second of day); `extra` seconds past 23:59:59 name an inserted second (UTC
-// only). SATTIME_ERANGE outside years 1..9999.
-int put_fields(int64_t u, int64_t extra, int64_t asec, sattime_civil* out) noexcept {
-  // The day on the shifted count in 64 bits, so that any u (wrapped or not)
-  // lands outside the calendar's days unless it lies within them.
-  const uint64_t shifted = u64(u) + u64(int64_t{kShiftDays} * kSecondsPerDay);
+// Unix-style seconds (days since 1970-01-01 times 86400 plus the second of
+// day) on the count shifted by kShiftDays days, so that the day is one
+// unsigned division. Any wrapped sum lands outside the calendar's days.
+constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
+
+// Fields of the shifted Unix-style seconds; `extra` seconds past 23:59:59
+// name an inserted second (UTC only). SATTIME_ERANGE outside years 1..9999.
+[[gnu::always_inline]] inline int put_fields(uint64_t shifted, int32_t extra, int64_t asec,
+                                             sattime_civil* out) noexcept {
   const uint64_t day = shifted / kSecondsPerDay;
   constexpr uint64_t kShiftedFirstDay = u64(kShiftDays + kFirstDay);
   if (day - kShiftedFirstDay >= u64(kEndDay - kFirstDay)) return SATTIME_ERANGE;
   const Clock clock = clock_of(static_cast<uint32_t>(shifted - day * kSecondsPerDay));
   out->hour = clock.hour;
   out->minute = clock.minute;
-  out->second = clock.second + static_cast<int32_t>(extra);
+  out->second = clock.second + extra;
   out->asec = asec;
   const MarchDate d = march_from_days(static_cast<uint32_t>(day));
-  out->year = static_cast<int32_t>(static_cast<int64_t>(d.year) - kShiftYears);
+  out->year = static_cast<int32_t>(d.year - kShiftYears);
   out->month = static_cast<int32_t>(d.month);
   out->day = static_cast<int32_t>(d.day);
   out->yday = static_cast<int32_t>(d.yday);
   return SATTIME_OK;
+}
+
+// Fields of the inserted second k (0 for the first) that ends the UTC day
+// before day `next`: 23:59:60 (and on, for a longer step).
+[[gnu::noinline]] int put_inserted_second(int64_t next, int64_t k, int64_t asec,
+                                          sattime_civil* out) noexcept {
+  return put_fields(u64(next * kSecondsPerDay - 1) + kShiftedUnixZero, static_cast<int32_t>(k + 1),
+                    asec, out);
 }
 
 // UTC fields with a zone offset or a second past 59, from their checked day:
@@ -199,10 +209,12 @@ int put_fields(int64_t u, int64_t extra, int64_t asec, sattime_civil* out) noexc
 
 // UTC fields of instant t (asec checked) over the steps s. TAI58 seconds
 // before the first step are SATTIME_ERANGE; on and after it the seconds are
-// far from overflow, and put_fields checks the years.
+// far from overflow, and put_fields checks the years. The regular seconds
+// end in the one put_fields below, inlined once; inserted ones go out of line.
 inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
-  int32_t i = s.count - 1;
-  if (s.indexed != 0) {
+  int64_t i = s.count - 1;
+  uint64_t shifted = 0;  // of the UTC reading, TAI less the step's offset
+  if (s.indexed != 0) [[likely]] {
     // The published table: its precomputed starts and buckets.
     if (t.sec < s.start[i]) {
       const uint64_t bucket =
@@ -215,24 +227,24 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
         while (s.start[i + 1] <= t.sec) ++i;  // stops by the last step, which starts after t
       }
       if (t.sec >= s.inserted_from[i + 1]) {
-        return put_fields(s.day[i + 1] * kSecondsPerDay - 1, t.sec - s.inserted_from[i + 1] + 1,
-                          t.asec, out);
+        return put_inserted_second(s.day[i + 1], t.sec - s.inserted_from[i + 1], t.asec, out);
       }
     }
-    return put_fields(t.sec - kTai58DayZero - s.tai_utc[i], 0, t.asec, out);
-  }
-  if (t.sec < utc_step_start(s, i)) {
-    i = utc_step_before_last(s, t.sec);
-    if (i < 0) return SATTIME_ERANGE;
-    // The seconds a positive step inserts follow 23:59:59 of the day before it.
-    const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
-    const int64_t first_inserted = utc_step_start(s, i + 1) - inserted;
-    if (inserted > 0 && t.sec >= first_inserted) {
-      return put_fields(s.day[i + 1] * kSecondsPerDay - 1, t.sec - first_inserted + 1, t.asec, out);
+    shifted = u64(t.sec) + (kShiftedUnixZero - u64(kTai58DayZero)) - u64(int64_t{s.tai_utc[i]});
+  } else {
+    if (t.sec < utc_step_start(s, i)) {
+      i = utc_step_before_last(s, t.sec);
+      if (i < 0) return SATTIME_ERANGE;
+      // The seconds a positive step inserts follow 23:59:59 of the day before it.
+      const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
+      const int64_t first_inserted = utc_step_start(s, i + 1) - inserted;
+      if (inserted > 0 && t.sec >= first_inserted) {
+        return put_inserted_second(s.day[i + 1], t.sec - first_inserted, t.asec, out);
+      }
     }
+    shifted = u64(t.sec) + (kShiftedUnixZero - u64(kTai58DayZero)) - u64(int64_t{s.tai_utc[i]});
   }
-  // Unix-style seconds of UTC: TAI less the step's offset.
-  return put_fields(t.sec - kTai58DayZero - s.tai_utc[i], 0, t.asec, out);
+  return put_fields(shifted, 0, t.asec, out);
 }
 
 // utc_to_fields when no table is published yet: loads it first, except for
@@ -246,10 +258,53 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   return utc_to_fields(*steps, t, out);
 }
 
+// Per month (index month - 1): its days in a common year, whether it lies
+// before March (its March year began the year before) and its first day
+// counted from March 1, in one table, so that the common path holds one base
+// address for all three.
+struct MonthColumns {
+  uint32_t days[12];
+  uint32_t before_march[12];
+  uint32_t march_start[12];
+};
+constexpr MonthColumns kMonths = [] {
+  MonthColumns t{};
+  for (uint32_t i = 0; i < 12; ++i) {
+    t.days[i] = u32(kDaysInMonth[0][i]);
+    t.before_march[i] = i < 2;
+    t.march_start[i] = kMarchMonthStart[i];
+  }
+  return t;
+}();
+
+// days_from_civil_fast through kMonths, month0 = month - 1. Years 1..9999
+// only: their March years are 0..9999, so they need no shift by whole eras;
+// d 1..31.
+constexpr int64_t days_from_months(int32_t y, uint32_t month0, int32_t d) noexcept {
+  const uint32_t y0 = u32(y) - kMonths.before_march[month0];
+  return static_cast<int64_t>(march_year_start(y0) + kMonths.march_start[month0] + (u32(d) - 1)) -
+         kDaysFromMarch0To1970;
+}
+constexpr bool months_agree() {
+  // Two 400-year cycles hold every pattern of leap years.
+  for (int32_t y = 1; y <= 800; ++y) {
+    for (uint32_t i = 0; i < 12; ++i) {
+      const int32_t last = kDaysInMonth[is_leap_year(y)][i];
+      if (days_from_months(y, i, 1) != days_from_civil_fast(y, int32_t(i) + 1, 1) ||
+          days_from_months(y, i, last) != days_from_civil_fast(y, int32_t(i) + 1, last)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(months_agree());
+
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
-[[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, int32_t offset_min,
-                                          sattime_instant* out) noexcept {
+// The arguments in sattime_from_civil's order, which its jumps here keep.
+[[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, sattime_instant* out,
+                                          int32_t offset_min) noexcept {
   if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
   const bool utc = scale == SATTIME_UTC;
   const int64_t day = date_day(c);
@@ -275,59 +330,67 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
 
 namespace sattime::detail {
 
-// The common fields take a straight path: a date of the common check, no
-// second 60, no zone offset, and in UTC a day of the published table's index
-// or after its last step. Everything else, errors included, goes to
-// from_fields_general by a jump, so this path holds no saved registers.
+// The common fields take a straight path: the clock fields first (their
+// second of day then holds one register), a date of the common check, no
+// second 60, no zone offset, and in UTC a day on or after the last step or of
+// the published table's index. Everything else, errors included, goes to
+// from_fields_general by a jump with the arguments where they arrived.
 int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
                         sattime_instant* out) noexcept {
-  const uint32_t month0 = u32(c.month) - 1;
-  if (static_cast<unsigned>(scale) >= kScales || offset_min != 0 ||
-      u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12 ||
-      u32(c.day) - 1 >= u32(kDaysInMonth[0][month0]) || u32(c.hour) >= 24 ||
-      u32(c.minute) >= 60 || u32(c.second) >= 60 || u64(c.asec) >= u64(kAttoPerSecond)) {
-    return from_fields_general(c, scale, offset_min, out);
+  if (offset_min != 0 || u32(c.hour) >= 24 || u32(c.minute) >= 60 || u32(c.second) >= 60 ||
+      u64(c.asec) >= u64(kAttoPerSecond)) {
+    return from_fields_general(c, scale, out, offset_min);
   }
-  const int64_t day = days_from_civil_fast(c.year, c.month, c.day);
-  const int64_t second_of_day = (c.hour * 60 + c.minute) * 60 + c.second;
-  if (scale != SATTIME_UTC) {
-    const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
-    *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
+  // Unsigned: the fields are checked. The empty asm makes the sum here, in
+  // one register, before the date fields load, so that the path needs no
+  // saved registers (g++ otherwise keeps the three fields live).
+  int64_t second_of_day = (u32(c.hour) * 60 + u32(c.minute)) * 60 + u32(c.second);
+  asm("" : "+r"(second_of_day));
+  const uint32_t month0 = u32(c.month) - 1;
+  if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
+    return from_fields_general(c, scale, out, offset_min);
+  }
+  if (u32(c.day) - 1 >= kMonths.days[month0]) return from_fields_general(c, scale, out, offset_min);
+  const int64_t day = days_from_months(c.year, month0, c.day);
+  if (scale == SATTIME_UTC) {
+    const UtcSteps* steps = published_utc_steps();
+    if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
+    // A published table has a step (leap.hpp); days on or after the last
+    // need no index.
+    int64_t i = int64_t{steps->count} - 1;
+    if (day < steps->day[i]) {
+      const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+      if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
+        return from_fields_general(c, scale, out, offset_min);
+      }
+      i = steps->day_bucket[bucket];
+      while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+    }
+    *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
     return SATTIME_OK;
   }
-  const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr || steps->indexed == 0) return from_fields_general(c, scale, offset_min, out);
-  const int32_t last = steps->count - 1;  // an indexed table has a step
-  int32_t i = last;
-  if (day < steps->day[last]) {
-    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-    if (bucket >= kUtcDayBuckets) {
-      return from_fields_general(c, scale, offset_min, out);
-    }
-    i = steps->day_bucket[bucket];
-    while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
-  }
-  *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, out, offset_min);
+  const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
+  *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
   return SATTIME_OK;
 }
 
 int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept {
-  if (static_cast<unsigned>(scale) >= kScales || u64(t.asec) >= u64(kAttoPerSecond)) {
-    return SATTIME_EARG;
+  if (u64(t.asec) >= u64(kAttoPerSecond)) return SATTIME_EARG;
+  if (scale == SATTIME_UTC) {
+    const UtcSteps* steps = published_utc_steps();
+    if (steps == nullptr) return utc_to_fields_loading(t, out);
+    return utc_to_fields(*steps, t, out);
   }
-  if (scale != SATTIME_UTC) {
-    // The reading's Unix-style seconds, in wrapping arithmetic: a sum that
-    // wraps lies near -2^63 or 2^63, far outside put_fields' range.
-    const ScaleOffset& o = kScaleOffset[scale];
-    int64_t asec = t.asec + o.asec;
-    const bool carry = asec >= kAttoPerSecond;
-    if (carry) asec -= kAttoPerSecond;
-    const uint64_t u = u64(t.sec) + u64(o.sec) + carry - u64(kTai58DayZero);
-    return put_fields(static_cast<int64_t>(u), 0, asec, out);
-  }
-  const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr) return utc_to_fields_loading(t, out);
-  return utc_to_fields(*steps, t, out);
+  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  // The reading's Unix-style seconds, in wrapping arithmetic: a sum that
+  // wraps lies near -2^63 or 2^63, far outside put_fields' range.
+  const ScaleOffset& o = kScaleOffset[scale];
+  int64_t asec = t.asec + o.asec;
+  const bool carry = asec >= kAttoPerSecond;
+  if (carry) asec -= kAttoPerSecond;
+  const uint64_t u = u64(t.sec) + u64(o.sec) + carry - u64(kTai58DayZero);
+  return put_fields(u + kShiftedUnixZero, 0, asec, out);
 }
 
 }  // namespace sattime::detail
