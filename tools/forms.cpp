@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -151,6 +152,28 @@ constexpr int64_t kPow10[] = {1,
                               100000000000000000,
                               kAttosPerSecond};
 
+// Whether the 8 bytes at p are all digits, and *v their value: one load and
+// three multiplications where a byte at a time costs eight of each (a Unix
+// second has ten digits). Little-endian hosts only; elsewhere false, and the
+// caller reads the digits one by one.
+bool eight_digits(const char* p, uint32_t* v) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    uint64_t x = 0;
+    std::memcpy(&x, p, sizeof x);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t kZeros = 0x3030303030303030;
+    // Each byte 0x30..0x39: its high half 3, and still 3 after adding 6.
+    if ((x & kHigh) != kZeros || ((x + 0x0606060606060606) & kHigh) != kZeros) return false;
+    // The first byte is the lowest: pairs, then fours, then all eight.
+    x = (x & 0x0F0F0F0F0F0F0F0F) * (256 * 10 + 1) >> 8;
+    x = (x & 0x00FF00FF00FF00FF) * (65536 * 100 + 1) >> 16;
+    *v = static_cast<uint32_t>((x & 0x0000FFFF0000FFFF) * (uint64_t{10000} << 32 | 1) >> 32);
+    return true;
+  }
+}
+
 // A number written [sign]digits[.digits] (no exponent) below kMaxAbsInput,
 // exactly: its floor and the attoseconds after it, digits past the 18th of
 // the fraction dropped. False for any other text. The fraction's digits are
@@ -165,6 +188,11 @@ bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
   constexpr int kMaxFractionDigits = 18;
   int64_t w = 0;
   const char* const int_start = p;
+  uint32_t eight = 0;
+  if (end - p >= 8 && eight_digits(p, &eight)) {
+    w = eight;
+    p += 8;
+  }
   for (; p != end && is_digit(*p); ++p) {
     if (p - int_start == kMaxIntDigits) return false;
     w = w * 10 + (*p - '0');

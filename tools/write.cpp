@@ -36,8 +36,10 @@ int put_micro_decimal(double v, char* dst) {
   constexpr int64_t kScale = 1000000;
   if (!(std::fabs(v) < kBelow)) return -1;
   // |v| * 10^6 < 2^53: the integer is exact and the division correctly
-  // rounded, so the test holds exactly when the decimal reads back as v.
-  const int64_t n = std::llround(v * static_cast<double>(kScale));
+  // rounded, so the test holds exactly when the decimal reads back as v
+  // (an integer rounded the wrong way fails it and takes the long way).
+  const double scaled = v * static_cast<double>(kScale);
+  const int64_t n = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
   if (static_cast<double>(n) / static_cast<double>(kScale) != v) return -1;
   char* p = dst;
   if (n < 0) *p++ = '-';
