@@ -325,7 +325,7 @@ constexpr const char* kOutsideExact =
 ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::string* why) {
   if (c.second != 60) {
     // An ordinary second: its Unix seconds are the calendar's, exactly.
-    set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+    set_unix(static_cast<int64_t>(whole), c.asec, whole + fraction_of(c.asec), m);
     return ReadStatus::kOk;
   }
   if (exact_instants()) {
@@ -342,7 +342,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
                    : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
-  set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+  set_unix(static_cast<int64_t>(whole), c.asec, whole + fraction_of(c.asec), m);
   return ReadStatus::kOk;
 }
 
@@ -409,7 +409,7 @@ ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) 
   const int64_t unix_whole = c.sec - kCalendarAt1970 - east;
   // From 1972 on, with a table, the library's UTC reading stands.
   if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
-  const double unix = static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos;
+  const double unix = static_cast<double>(unix_whole) + fraction_of(c.asec);
   set_unix(unix_whole, c.asec, unix, m);
   return ReadStatus::kOk;
 }
@@ -482,7 +482,6 @@ ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
     return ReadStatus::kBadField;
   const int32_t sod = (hour * 60 + minute) * 60 + second;
   const double classic = yds2unix(short_year(year), static_cast<int16_t>(yday), sod);
-  constexpr int64_t kAttosPerMs = kAttosPerSecond / 1000;
   const sattime_civil c{year, 0, 0, yday, hour, minute, second,
                         (hundredths * 10 + msec) * kAttosPerMs};
   return from_fields(c, classic, m, why);
@@ -633,7 +632,7 @@ ReadStatus read_unix(std::string_view s, Moment* m) {
   if (exact_decimal(s, &whole, &asec)) {
     // The double is for the forms that compute in doubles (jd); the unix
     // form itself is written from the exact parts.
-    set_unix(whole, asec, static_cast<double>(whole) + static_cast<double>(asec) / kAttos, m);
+    set_unix(whole, asec, static_cast<double>(whole) + fraction_of(asec), m);
     return ReadStatus::kOk;
   }
   double x = 0.0;
@@ -651,7 +650,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   int64_t whole = 0;
   int64_t asec = 0;
   if (exact_decimal(s, &whole, &asec)) {
-    x = static_cast<double>(whole) + static_cast<double>(asec) / kAttos;
+    x = static_cast<double>(whole) + fraction_of(asec);
   } else {
     const ReadStatus st = read_number(s, &x);
     if (st != ReadStatus::kOk) return st;
@@ -665,7 +664,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   const int64_t whole93 = tai58 ? whole - kTai58At1993 : whole;
   const int32_t n = leapseconds_since_1993(tai93);
   const int64_t unix_whole = whole93 - n + kUnixAt1993;
-  const double classic = static_cast<double>(unix_whole) + static_cast<double>(asec) / kAttos;
+  const double classic = static_cast<double>(unix_whole) + fraction_of(asec);
   sattime_instant u{};
   sattime_instant t{};
   if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && exact_instants() &&

@@ -122,17 +122,17 @@ enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
 // The UTC iso, ymdhms or ydhmsf text of a moment read as exact Unix parts
 // (never inside an inserted second) with milliseconds, by the classic
 // formatters, which cost half of sattime_format's breakdown; 0 where they do
-// not give the same text. The parts' whole milliseconds as a double are the
-// nearest double (an integer below 2^53 over 1000, one correctly rounded
-// division), which the classic rounding, half a microsecond up, takes back
-// to those milliseconds while the double's spacing stays below a
-// microsecond: from -2^33 to 2^33 seconds, years 1697 to 2242, where the
-// year has four digits as in sattime_format's text.
+// not give the same text. The whole second plus the millisecond's nearest
+// double is within half a spacing of the double, and 10^-16 s, of the exact
+// time; the classic rounding, half a microsecond up, takes it back to those
+// milliseconds while the spacing stays below a microsecond: from -2^33 to
+// 2^33 seconds, years 1697 to 2242, where the year has four digits as in
+// sattime_format's text.
 int classic_text(Text form, const Moment& m, bool json, char* dst) {
   constexpr int64_t kBound = int64_t{1} << 33;
-  constexpr int64_t kAttosPerMs = kAttosPerSecond / 1000;
   if (m.exact || !m.parts || m.whole < -kBound || m.whole >= kBound) return 0;
-  const double t = static_cast<double>(m.whole * 1000 + m.asec / kAttosPerMs) / 1000.0;
+  const double t = static_cast<double>(m.whole) +
+                   kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
   char* p = dst + (json ? 1 : 0);
   size_t n = 0;
   if (form == Text::kYdhmsf) {
@@ -244,7 +244,7 @@ int write_yds(const Moment& m, bool json, char* dst) {
   sattime_civil c{};
   if (utc_fields(m, &c)) {
     const int64_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
-    if (put_double(static_cast<double>(sod) + static_cast<double>(c.asec) / kAttos, secs) < 0)
+    if (put_double(static_cast<double>(sod) + fraction_of(c.asec), secs) < 0)
       return -1;
     return put_triple(c.year, c.yday, secs, json, dst);
   }
@@ -253,7 +253,7 @@ int write_yds(const Moment& m, bool json, char* dst) {
   int16_t yday = 0;
   double whole = 0.0;
   unix2yds(w, &year, &yday, &whole);
-  const double frac = m.parts ? static_cast<double>(m.asec) / kAttos : m.unix - w;
+  const double frac = m.parts ? fraction_of(m.asec) : m.unix - w;
   if (put_double(whole + frac, secs) < 0) return -1;
   return put_triple(year, yday, secs, json, dst);
 }
