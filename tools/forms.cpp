@@ -571,13 +571,6 @@ ReadStatus read_yds(std::string_view s, bool msec, Moment* m, std::string* why) 
   return from_yds(year, day, whole, asec, secs, m, why);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The classic 8-byte day-segmented code (16-bit days, ms, us), decoded by
 // sattime_cds_decode; codes it refuses (before 1972, a millisecond past the
 // day's end, 1000 us and more) by ccsds_to_unix_n, which rolls them over.
