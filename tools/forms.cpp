@@ -7,6 +7,7 @@
 
 #include <time.h>
 
+#include <array>
 #include <bit>
 #include <charconv>
 #include <cmath>
@@ -132,25 +133,13 @@ Parsed parse_double(std::string_view s, double* out) {
 }
 
 // Powers of ten up to 10^18, the scale of a fraction's digits.
-constexpr int64_t kPow10[] = {1,
-                              10,
-                              100,
-                              1000,
-                              10000,
-                              100000,
-                              1000000,
-                              10000000,
-                              100000000,
-                              1000000000,
-                              10000000000,
-                              100000000000,
-                              1000000000000,
-                              10000000000000,
-                              100000000000000,
-                              1000000000000000,
-                              10000000000000000,
-                              100000000000000000,
-                              kAttosPerSecond};
+constexpr auto kPow10 = [] {
+  std::array<int64_t, 19> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+static_assert(kPow10[18] == kAttosPerSecond);
 
 // Whether the 8 bytes at p are all digits, and *v their value: one load and
 // three multiplications where a byte at a time costs eight of each (a Unix
@@ -177,8 +166,7 @@ bool eight_digits(const char* p, uint32_t* v) {
 // A number written [sign]digits[.digits] (no exponent) below kMaxAbsInput,
 // exactly: its floor and the attoseconds after it, digits past the 18th of
 // the fraction dropped. False for any other text. The fraction's digits are
-// gathered as one integer and scaled once, which costs a bulk reader of
-// millisecond texts a quarter of its time less than a scale per digit.
+// gathered as one integer and scaled once, not a power of ten per digit.
 bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
   const char* p = s.data();
   const char* const end = p + s.size();
@@ -206,7 +194,7 @@ bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
       if (p - frac_start < kMaxFractionDigits) f = f * 10 + (*p - '0');
     }
     const ptrdiff_t kept = p - frac_start < kMaxFractionDigits ? p - frac_start : kMaxFractionDigits;
-    f *= kPow10[kMaxFractionDigits - kept];
+    f *= kPow10[static_cast<size_t>(kMaxFractionDigits - kept)];
     any = any || p != frac_start;
   }
   if (p != end || !any || w >= static_cast<int64_t>(kMaxAbsInput)) return false;

@@ -40,7 +40,8 @@ inline constexpr auto kMsFractions = [] {
 // the same quotient (asec and 10^18 are exact doubles), and the table spares
 // each line a division on its critical path.
 inline double fraction_of(int64_t asec) {
-  if (asec % kAttosPerMs == 0) return kMsFractions[static_cast<size_t>(asec / kAttosPerMs)];
+  if (asec >= 0 && asec < kAttosPerSecond && asec % kAttosPerMs == 0)
+    return kMsFractions[static_cast<size_t>(asec / kAttosPerMs)];
   return static_cast<double>(asec) / kAttos;
 }
 

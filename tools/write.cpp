@@ -122,15 +122,17 @@ enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
 // The UTC iso, ymdhms or ydhmsf text of a moment read as exact Unix parts
 // (never inside an inserted second) with milliseconds, by the classic
 // formatters, which cost half of sattime_format's breakdown; 0 where they do
-// not give the same text. The whole second plus the millisecond's nearest
-// double is within half a spacing of the double, and 10^-16 s, of the exact
-// time; the classic rounding, half a microsecond up, takes it back to those
-// milliseconds while the spacing stays below a microsecond: from -2^33 to
-// 2^33 seconds, years 1697 to 2242, where the year has four digits as in
+// not give the same text. t, the whole second plus the millisecond's nearest
+// double, is off the exact time by at most half the double's spacing and
+// 10^-16 s; the classic rounding, half a microsecond up, takes it back to
+// those milliseconds while the spacing stays below a microsecond: from -2^33
+// to 2^33 seconds, years 1697 to 2242, where the year has four digits as in
 // sattime_format's text.
 int classic_text(Text form, const Moment& m, bool json, char* dst) {
   constexpr int64_t kBound = int64_t{1} << 33;
-  if (m.exact || !m.parts || m.whole < -kBound || m.whole >= kBound) return 0;
+  if (m.exact || !m.parts || m.whole < -kBound || m.whole >= kBound || m.asec < 0 ||
+      m.asec >= kAttosPerSecond)
+    return 0;
   const double t = static_cast<double>(m.whole) +
                    kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
   char* p = dst + (json ? 1 : 0);
