@@ -490,12 +490,19 @@ TEST(ToolForms, UnixToUtcTextsAgainstGmtime) {
     const int64_t centre = centres[static_cast<size_t>(i) % std::size(centres)];
     const int64_t span = i % 3 == 0 ? 3 : int64_t{86400} * 3660;
     // Kept inside the years 1 to 9999.
-    const int64_t whole = std::clamp<int64_t>(
+    int64_t whole = std::clamp<int64_t>(
         centre + static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * span)) - span,
         -62135596800 + 1, 253402300799 - 1);
-    const int digits = static_cast<int>(rng() % 10);
+    int digits = static_cast<int>(rng() % 10);
     std::string frac;
     for (int k = 0; k < digits; ++k) frac += static_cast<char>('0' + rng() % 10);
+    if (i < 2) {
+      // The classic formatters' fill value is a time like any other here:
+      // -32767 and -32767.000 (written from the second after a negative one).
+      whole = TIME_UNDEFINED - i;
+      digits = 3 * i;
+      frac = std::string(static_cast<size_t>(digits), '0');
+    }
     // A negative whole second with a fraction is written from the second after it.
     int64_t ms = 0;
     if (digits > 0) ms = std::stoll((frac + "000").substr(0, 3));

@@ -135,6 +135,8 @@ int classic_text(Text form, const Moment& m, bool json, char* dst) {
     return 0;
   const double t = static_cast<double>(m.whole) +
                    kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
+  // The classic fill value, which they write as "Undefined time".
+  if (t == TIME_UNDEFINED) return 0;
   char* p = dst + (json ? 1 : 0);
   size_t n = 0;
   if (form == Text::kYdhmsf) {
