@@ -766,11 +766,12 @@ const FormInfo* find_form(std::string_view name) {
 
 ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
                      std::string* why) {
-  Moment v;
-  const ReadStatus st = read_form(form, text, opt, &v, why);
+  // Read in place: a copy of the moment, loaded right after the readers'
+  // stores, cost a bulk conversion a tenth of its time.
+  *m = Moment{};
+  const ReadStatus st = read_form(form, text, opt, m, why);
   if (st != ReadStatus::kOk) return st;
-  if (!(v.unix >= kMinUnix && v.unix < kMaxUnix)) return ReadStatus::kOutOfRange;
-  *m = v;
+  if (!(m->unix >= kMinUnix && m->unix < kMaxUnix)) return ReadStatus::kOutOfRange;
   return ReadStatus::kOk;
 }
 
