@@ -12,6 +12,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <charconv>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -471,6 +472,103 @@ TEST(ToolForms, FlagsNameTheFormOfOneTime) {
   EXPECT_EQ(0, r.exit_status) << r.err;
   const std::string iso = in.text("iso");
   EXPECT_EQ(joined({iso, iso, iso, iso, iso, "2005-01-01T12:00:00.000Z", iso, iso}), r.out);
+}
+
+// Unix texts of every fraction length, inside and outside the years where the
+// classic formatters write the UTC texts (1697 to 2242) and at their edges,
+// give the texts that gmtime_r and the fraction's first three digits,
+// truncated, give.
+TEST(ToolForms, UnixToUtcTextsAgainstGmtime) {
+  std::mt19937_64 rng(2242);
+  const int64_t kEdge = int64_t{1} << 33;
+  const int64_t centres[] = {0, kEdge, -kEdge, 1104537600, -62135596800 + 86400, 253402300799 - 86400};
+  std::string input;
+  std::vector<std::string> iso;
+  std::vector<std::string> ydhmsf;
+  std::vector<std::string> ymdhms;
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t centre = centres[static_cast<size_t>(i) % std::size(centres)];
+    const int64_t span = i % 3 == 0 ? 3 : int64_t{86400} * 3660;
+    // Kept inside the years 1 to 9999.
+    int64_t whole = std::clamp<int64_t>(
+        centre + static_cast<int64_t>(rng() % static_cast<uint64_t>(2 * span)) - span,
+        -62135596800 + 1, 253402300799 - 1);
+    int digits = static_cast<int>(rng() % 10);
+    std::string frac;
+    for (int k = 0; k < digits; ++k) frac += static_cast<char>('0' + rng() % 10);
+    if (i < 2) {
+      // The classic formatters' fill value is a time like any other here:
+      // -32767 and -32767.000 (written from the second after a negative one).
+      whole = TIME_UNDEFINED - i;
+      digits = 3 * i;
+      frac = std::string(static_cast<size_t>(digits), '0');
+    }
+    // A negative whole second with a fraction is written from the second after it.
+    int64_t ms = 0;
+    if (digits > 0) ms = std::stoll((frac + "000").substr(0, 3));
+    const int64_t shown = whole < 0 && digits > 0 ? whole + 1 : whole;
+    std::string text = (whole < 0 && shown == 0 ? "-" : "") + std::to_string(shown);
+    if (digits > 0) text += "." + frac;
+    input += text + "\n";
+    int64_t w = whole;
+    if (whole < 0 && digits > 0) {
+      // -5.25 is -6 and 0.75 s: the fraction counted from the second before.
+      const std::string padded = (frac + std::string(18, '0')).substr(0, 18);
+      const int64_t attos = std::stoll(padded);
+      const int64_t after = attos == 0 ? 0 : 1000000000000000000 - attos;
+      w = attos == 0 ? shown : shown - 1;
+      ms = after / 1000000000000000;
+    }
+    std::tm tm{};
+    const time_t tt = static_cast<time_t>(w);
+    ASSERT_NE(nullptr, gmtime_r(&tt, &tm));
+    const long long year = tm.tm_year + 1900LL;
+    iso.push_back(printed("%04lld-%02d-%02dT%02d:%02d:%02d.%03lldZ", year, tm.tm_mon + 1,
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(ms)));
+    ydhmsf.push_back(printed("%04lld%03d%02d%02d%02d%03lld", year, tm.tm_yday + 1, tm.tm_hour,
+                             tm.tm_min, tm.tm_sec, static_cast<long long>(ms)));
+    ymdhms.push_back(iso.back().substr(0, 10) + " " + iso.back().substr(11, 12));
+  }
+  const struct {
+    const char* to;
+    const std::vector<std::string>& want;
+  } cases[] = {{"iso", iso}, {"ydhmsf", ydhmsf}, {"ymdhms", ymdhms}};
+  for (const auto& c : cases) {
+    const ChildResult r = sattime({"--from", "unix", "--to", c.to}, input);
+    EXPECT_EQ(0, r.exit_status) << c.to << ": " << r.err;
+    EXPECT_EQ(joined(c.want), r.out) << c.to;
+  }
+}
+
+// CCSDS codes in either case to Unix seconds: the shortest text of the
+// nearest double of the code's exact time, as to_chars writes it.
+TEST(ToolForms, CcsdsToUnixIsTheShortestText) {
+  std::mt19937_64 rng(2137);
+  constexpr int64_t kDaysAt1972 = 5113;
+  constexpr int64_t kMaxDay = 65535;
+  std::string input;
+  std::string want;
+  for (int i = 0; i < 3000; ++i) {
+    const int64_t day = kDaysAt1972 + static_cast<int64_t>(rng() % (kMaxDay - kDaysAt1972 + 1));
+    // Whole seconds, milliseconds and microseconds, so every fraction length is met.
+    int64_t ms = static_cast<int64_t>(rng() % 86400000);
+    int64_t us = static_cast<int64_t>(rng() % 1000);
+    if (i % 4 == 0) ms -= ms % 1000;
+    if (i % 2 == 0) us = 0;
+    const uint64_t code = static_cast<uint64_t>(day) << 48 | static_cast<uint64_t>(ms) << 16 |
+                          static_cast<uint64_t>(us);
+    input += printed(i % 3 == 0 ? "%016llx\n" : "%016llX\n", static_cast<unsigned long long>(code));
+    const int64_t micros = ((day - sattime::tool::kCcsdsDaysTo1970) * 86400000 + ms) * 1000 + us;
+    // Below 2^53, so the quotient is the nearest double of the exact time.
+    const double unix = static_cast<double>(micros) / 1e6;
+    char text[64];
+    const auto [end, ec] = std::to_chars(text, text + sizeof text, unix, std::chars_format::fixed);
+    ASSERT_EQ(std::errc(), ec);
+    want += std::string(text, end) + "\n";
+  }
+  const ChildResult r = sattime({"--from", "ccsds", "--to", "unix"}, input);
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ(want, r.out);
 }
 
 // A negative number after --from unix or a form flag is a TIME, not an option.

@@ -10,13 +10,6 @@ namespace {
 constexpr size_t kMaxCodeOctets = 2 + 7 + 6;
 static_assert(2 * kMaxCodeOctets + 3 <= kCodeHexMax);
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The octets of a hex text; false for an odd length, a non-hex character
 // or more than kMaxCodeOctets.
 bool octets_of(std::string_view hex, uint8_t* out, size_t* n) {

@@ -4,12 +4,28 @@
 #ifndef SATTIME_TOOL_CODES_HPP
 #define SATTIME_TOOL_CODES_HPP
 
+#include <array>
 #include <cstddef>
+#include <cstdint>
 #include <string_view>
 
 #include "sattime.h"
 
 namespace sattime::tool {
+
+// The value of a hex digit of either case, -1 for any other byte: one table
+// load, where the bulk reader of codes would compare each digit three times.
+inline constexpr auto kHexValues = [] {
+  std::array<int8_t, 256> v{};
+  v.fill(-1);
+  for (int i = 0; i < 10; ++i) v[static_cast<size_t>('0' + i)] = static_cast<int8_t>(i);
+  for (int i = 0; i < 6; ++i) {
+    v[static_cast<size_t>('a' + i)] = static_cast<int8_t>(10 + i);
+    v[static_cast<size_t>('A' + i)] = static_cast<int8_t>(10 + i);
+  }
+  return v;
+}();
+inline int hex_value(char c) { return kHexValues[static_cast<unsigned char>(c)]; }
 
 // One kind's layout: its T-field and whether the hex carries the P-field.
 struct CucLayout {

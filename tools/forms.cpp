@@ -7,6 +7,8 @@
 
 #include <time.h>
 
+#include <array>
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdarg>
@@ -130,33 +132,72 @@ Parsed parse_double(std::string_view s, double* out) {
   return Parsed::kOk;
 }
 
+// Powers of ten up to 10^18, the scale of a fraction's digits.
+constexpr auto kPow10 = [] {
+  std::array<int64_t, 19> p{};
+  p[0] = 1;
+  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
+  return p;
+}();
+static_assert(kPow10[18] == kAttosPerSecond);
+
+// Whether the 8 bytes at p are all digits, and *v their value: one load and
+// three multiplications where a byte at a time costs eight of each (a Unix
+// second has ten digits). Little-endian hosts only; elsewhere false, and the
+// caller reads the digits one by one.
+bool eight_digits(const char* p, uint32_t* v) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return false;
+  } else {
+    uint64_t x = 0;
+    std::memcpy(&x, p, sizeof x);
+    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+    constexpr uint64_t kZeros = 0x3030303030303030;
+    // Each byte 0x30..0x39: its high half 3, and still 3 after adding 6.
+    if ((x & kHigh) != kZeros || ((x + 0x0606060606060606) & kHigh) != kZeros) return false;
+    // The first byte is the lowest: pairs, then fours, then all eight.
+    x = (x & 0x0F0F0F0F0F0F0F0F) * (256 * 10 + 1) >> 8;
+    x = (x & 0x00FF00FF00FF00FF) * (65536 * 100 + 1) >> 16;
+    *v = static_cast<uint32_t>((x & 0x0000FFFF0000FFFF) * (uint64_t{10000} << 32 | 1) >> 32);
+    return true;
+  }
+}
+
 // A number written [sign]digits[.digits] (no exponent) below kMaxAbsInput,
 // exactly: its floor and the attoseconds after it, digits past the 18th of
-// the fraction dropped. False for any other text.
+// the fraction dropped. False for any other text. The fraction's digits are
+// gathered as one integer and scaled once, not a power of ten per digit.
 bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
   const char* p = s.data();
   const char* const end = p + s.size();
   const bool minus = p != end && *p == '-';
   if (p != end && (*p == '-' || *p == '+')) ++p;
   constexpr int kMaxIntDigits = 12;  // below kMaxAbsInput
+  constexpr int kMaxFractionDigits = 18;
   int64_t w = 0;
-  int digits = 0;
-  for (; p != end && is_digit(*p); ++p, ++digits) {
-    if (digits == kMaxIntDigits) return false;
+  const char* const int_start = p;
+  uint32_t eight = 0;
+  if (end - p >= 8 && eight_digits(p, &eight)) {
+    w = eight;
+    p += 8;
+  }
+  for (; p != end && is_digit(*p); ++p) {
+    if (p - int_start == kMaxIntDigits) return false;
     w = w * 10 + (*p - '0');
   }
+  bool any = p != int_start;
   int64_t f = 0;
   if (p != end && *p == '.') {
     ++p;
-    int64_t scale = kAttosPerSecond;
-    for (; p != end && is_digit(*p); ++p, ++digits) {
-      if (scale > 1) {
-        scale /= 10;
-        f += (*p - '0') * scale;
-      }
+    const char* const frac_start = p;
+    for (; p != end && is_digit(*p); ++p) {
+      if (p - frac_start < kMaxFractionDigits) f = f * 10 + (*p - '0');
     }
+    const ptrdiff_t kept = p - frac_start < kMaxFractionDigits ? p - frac_start : kMaxFractionDigits;
+    f *= kPow10[static_cast<size_t>(kMaxFractionDigits - kept)];
+    any = any || p != frac_start;
   }
-  if (p != end || digits == 0 || w >= static_cast<int64_t>(kMaxAbsInput)) return false;
+  if (p != end || !any || w >= static_cast<int64_t>(kMaxAbsInput)) return false;
   if (minus && f != 0) {
     w = -w - 1;
     f = kAttosPerSecond - f;
@@ -272,7 +313,7 @@ constexpr const char* kOutsideExact =
 ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::string* why) {
   if (c.second != 60) {
     // An ordinary second: its Unix seconds are the calendar's, exactly.
-    set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+    set_unix(static_cast<int64_t>(whole), c.asec, whole + fraction_of(c.asec), m);
     return ReadStatus::kOk;
   }
   if (exact_instants()) {
@@ -289,7 +330,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
                    : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
-  set_unix(static_cast<int64_t>(whole), c.asec, whole + static_cast<double>(c.asec) / kAttos, m);
+  set_unix(static_cast<int64_t>(whole), c.asec, whole + fraction_of(c.asec), m);
   return ReadStatus::kOk;
 }
 
@@ -356,7 +397,7 @@ ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) 
   const int64_t unix_whole = c.sec - kCalendarAt1970 - east;
   // From 1972 on, with a table, the library's UTC reading stands.
   if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
-  const double unix = static_cast<double>(unix_whole) + static_cast<double>(c.asec) / kAttos;
+  const double unix = static_cast<double>(unix_whole) + fraction_of(c.asec);
   set_unix(unix_whole, c.asec, unix, m);
   return ReadStatus::kOk;
 }
@@ -429,7 +470,6 @@ ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
     return ReadStatus::kBadField;
   const int32_t sod = (hour * 60 + minute) * 60 + second;
   const double classic = yds2unix(short_year(year), static_cast<int16_t>(yday), sod);
-  constexpr int64_t kAttosPerMs = kAttosPerSecond / 1000;
   const sattime_civil c{year, 0, 0, yday, hour, minute, second,
                         (hundredths * 10 + msec) * kAttosPerMs};
   return from_fields(c, classic, m, why);
@@ -519,13 +559,6 @@ ReadStatus read_yds(std::string_view s, bool msec, Moment* m, std::string* why) 
   return from_yds(year, day, whole, asec, secs, m, why);
 }
 
-int hex_value(char c) {
-  if (c >= '0' && c <= '9') return c - '0';
-  if (c >= 'a' && c <= 'f') return c - 'a' + 10;
-  if (c >= 'A' && c <= 'F') return c - 'A' + 10;
-  return -1;
-}
-
 // The classic 8-byte day-segmented code (16-bit days, ms, us), decoded by
 // sattime_cds_decode; codes it refuses (before 1972, a millisecond past the
 // day's end, 1000 us and more) by ccsds_to_unix_n, which rolls them over.
@@ -580,7 +613,7 @@ ReadStatus read_unix(std::string_view s, Moment* m) {
   if (exact_decimal(s, &whole, &asec)) {
     // The double is for the forms that compute in doubles (jd); the unix
     // form itself is written from the exact parts.
-    set_unix(whole, asec, static_cast<double>(whole) + static_cast<double>(asec) / kAttos, m);
+    set_unix(whole, asec, static_cast<double>(whole) + fraction_of(asec), m);
     return ReadStatus::kOk;
   }
   double x = 0.0;
@@ -598,7 +631,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   int64_t whole = 0;
   int64_t asec = 0;
   if (exact_decimal(s, &whole, &asec)) {
-    x = static_cast<double>(whole) + static_cast<double>(asec) / kAttos;
+    x = static_cast<double>(whole) + fraction_of(asec);
   } else {
     const ReadStatus st = read_number(s, &x);
     if (st != ReadStatus::kOk) return st;
@@ -612,7 +645,7 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   const int64_t whole93 = tai58 ? whole - kTai58At1993 : whole;
   const int32_t n = leapseconds_since_1993(tai93);
   const int64_t unix_whole = whole93 - n + kUnixAt1993;
-  const double classic = static_cast<double>(unix_whole) + static_cast<double>(asec) / kAttos;
+  const double classic = static_cast<double>(unix_whole) + fraction_of(asec);
   sattime_instant u{};
   sattime_instant t{};
   if (n != leapseconds_since_1993_unix(static_cast<double>(unix_whole)) && exact_instants() &&
@@ -733,11 +766,12 @@ const FormInfo* find_form(std::string_view name) {
 
 ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
                      std::string* why) {
-  Moment v;
-  const ReadStatus st = read_form(form, text, opt, &v, why);
+  // Read in place: a copy of the moment, loaded right after the readers'
+  // stores, cost a bulk conversion a tenth of its time.
+  *m = Moment{};
+  const ReadStatus st = read_form(form, text, opt, m, why);
   if (st != ReadStatus::kOk) return st;
-  if (!(v.unix >= kMinUnix && v.unix < kMaxUnix)) return ReadStatus::kOutOfRange;
-  *m = v;
+  if (!(m->unix >= kMinUnix && m->unix < kMaxUnix)) return ReadStatus::kOutOfRange;
   return ReadStatus::kOk;
 }
 

@@ -94,7 +94,7 @@ struct ReadOptions {
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into
-// *m, which is left alone unless kOk; *why gets the reason of kBadField and
+// *m, which holds nothing of use unless kOk; *why gets the reason of kBadField and
 // may give one for kOutOfRange. The leap-second table must be loaded before a
 // form that needs it is read.
 ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,

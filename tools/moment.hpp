@@ -3,6 +3,8 @@
 #ifndef SATTIME_TOOL_MOMENT_HPP
 #define SATTIME_TOOL_MOMENT_HPP
 
+#include <array>
+#include <cstddef>
 #include <cstdint>
 
 #include "epochs.hpp"
@@ -23,6 +25,25 @@ inline constexpr int64_t kCalendarAt1970 = kCcsdsDaysTo1970 * kSecondsPerDay;
 // TAI58 at TAI93 0, as the classic scales add them.
 inline constexpr int64_t kTai58At1993 =
     static_cast<int64_t>(kSecondsFrom1958To1993) + kTaiMinusUtcAt1993;
+
+inline constexpr int64_t kAttosPerMs = kAttosPerSecond / 1000;
+
+// Each millisecond's fraction of a second i / 1000 as the nearest double.
+inline constexpr auto kMsFractions = [] {
+  std::array<double, 1000> f{};
+  for (size_t i = 0; i < f.size(); ++i) f[i] = static_cast<double>(i) / 1000.0;
+  return f;
+}();
+
+// asec (0 up to 10^18) / 10^18 as the nearest double. Whole milliseconds,
+// the usual input, come from kMsFractions: both are the nearest double to
+// the same quotient (asec and 10^18 are exact doubles), and the table spares
+// each line a division on its critical path.
+inline double fraction_of(int64_t asec) {
+  if (asec >= 0 && asec < kAttosPerSecond && asec % kAttosPerMs == 0)
+    return kMsFractions[static_cast<size_t>(asec / kAttosPerMs)];
+  return static_cast<double>(asec) / kAttos;
+}
 
 // Whether exact instants may be made (use_exact_instants).
 bool exact_instants();

@@ -18,16 +18,51 @@ namespace {
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
-// Shortest fixed-point text that reads back as the same double.
-int put_double(double v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v + 0.0, std::chars_format::fixed);
+int put_int(int64_t v, char* dst) {
+  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v);
   if (ec != std::errc()) return -1;
   *end = '\0';
   return static_cast<int>(end - dst);
 }
 
-int put_int(int64_t v, char* dst) {
-  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v);
+// v as a decimal of at most six fraction digits, when one reads back as v;
+// -1 when none does. Below 2^33 a double's spacing is under 10^-6, so at most
+// one such decimal reads back as v, and every shorter text that does is that
+// decimal without its trailing zeros: it is the shortest text, the one
+// to_chars would give, at a tenth of the cost (millisecond and microsecond
+// times, the usual output of the readers).
+int put_micro_decimal(double v, char* dst) {
+  constexpr double kBelow = 8589934592.0;  // 2^33
+  constexpr int64_t kScale = 1000000;
+  if (!(std::fabs(v) < kBelow)) return -1;
+  // |v| * 10^6 < 2^53: the integer is exact and the division correctly
+  // rounded, so the test holds exactly when the decimal reads back as v
+  // (an integer rounded the wrong way fails it and takes the long way).
+  const double scaled = v * static_cast<double>(kScale);
+  const int64_t n = static_cast<int64_t>(scaled < 0 ? scaled - 0.5 : scaled + 0.5);
+  if (static_cast<double>(n) / static_cast<double>(kScale) != v) return -1;
+  char* p = dst;
+  if (n < 0) *p++ = '-';
+  const int64_t a = n < 0 ? -n : n;
+  const auto [end, ec] = std::to_chars(p, dst + kFieldMax - 1, a / kScale);
+  if (ec != std::errc()) return -1;
+  p = end;
+  int64_t frac = a % kScale;
+  if (frac != 0) {
+    constexpr int kDigits = 6;
+    *p++ = '.';
+    for (int i = kDigits - 1; i >= 0; --i, frac /= 10) p[i] = static_cast<char>('0' + frac % 10);
+    p += kDigits;
+    while (p[-1] == '0') --p;
+  }
+  *p = '\0';
+  return static_cast<int>(p - dst);
+}
+
+// Shortest fixed-point text that reads back as the same double.
+int put_double(double v, char* dst) {
+  if (const int n = put_micro_decimal(v, dst); n >= 0) return n;
+  const auto [end, ec] = std::to_chars(dst, dst + kFieldMax - 1, v + 0.0, std::chars_format::fixed);
   if (ec != std::errc()) return -1;
   *end = '\0';
   return static_cast<int>(end - dst);
@@ -84,6 +119,47 @@ char* put_offset(char* p, int64_t east) {
 
 enum class Text { kIso, kIsoLocal, kYmdhms, kYdhmsf };
 
+// The UTC iso, ymdhms or ydhmsf text of a moment read as exact Unix parts
+// (never inside an inserted second) with milliseconds, by the classic
+// formatters, which cost half of sattime_format's breakdown; 0 where they do
+// not give the same text. t, the whole second plus the millisecond's nearest
+// double, is off the exact time by at most half the double's spacing and
+// 10^-16 s; the classic rounding, half a microsecond up, takes it back to
+// those milliseconds while the spacing stays below a microsecond: from -2^33
+// to 2^33 seconds, years 1697 to 2242, where the year has four digits as in
+// sattime_format's text.
+int classic_text(Text form, const Moment& m, bool json, char* dst) {
+  constexpr int64_t kBound = int64_t{1} << 33;
+  if (m.exact || !m.parts || m.whole < -kBound || m.whole >= kBound || m.asec < 0 ||
+      m.asec >= kAttosPerSecond)
+    return 0;
+  const double t = static_cast<double>(m.whole) +
+                   kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
+  // The classic fill value, which they write as "Undefined time".
+  if (t == TIME_UNDEFINED) return 0;
+  char* p = dst + (json ? 1 : 0);
+  size_t n = 0;
+  if (form == Text::kYdhmsf) {
+    constexpr size_t kYdhmsfLength = 16;  // YYYYDDDhhmmssmmm
+    if (ydhmsf_r(t, 'G', p, kFieldMax - 2) != SATTIME_OK) return 0;
+    n = kYdhmsfLength;
+  } else {
+    constexpr size_t kIsoLength = 24;  // YYYY-MM-DDThh:mm:ss.sssZ
+    if (unix2isodate_r(t, 'G', p, kFieldMax - 2) != SATTIME_OK) return 0;
+    n = kIsoLength;
+    if (form == Text::kYmdhms) {
+      p[10] = ' ';
+      --n;
+    }
+  }
+  if (json) {
+    dst[0] = '"';
+    p[n++] = '"';
+  }
+  p[n] = '\0';
+  return static_cast<int>(p + n - dst);
+}
+
 // The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf) from
 // sattime_format. Exact UTC in its UTC scale; local time and times before
 // 1972 as the calendar instant of their wall clock in the TAI scale (the
@@ -93,6 +169,9 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
   const bool local = opt.local || form == Text::kIsoLocal;
   const bool ydhmsf = form == Text::kYdhmsf;
   const int digits = ydhmsf ? kDefaultDigits : opt.digits;
+  if (!local && digits == kDefaultDigits) {
+    if (const int n = classic_text(form, m, opt.json, dst)) return n;
+  }
   const char letter = ydhmsf ? 'B' : 'A';
   char text[64];
   int64_t east = 0;
@@ -169,7 +248,7 @@ int write_yds(const Moment& m, bool json, char* dst) {
   sattime_civil c{};
   if (utc_fields(m, &c)) {
     const int64_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
-    if (put_double(static_cast<double>(sod) + static_cast<double>(c.asec) / kAttos, secs) < 0)
+    if (put_double(static_cast<double>(sod) + fraction_of(c.asec), secs) < 0)
       return -1;
     return put_triple(c.year, c.yday, secs, json, dst);
   }
@@ -178,7 +257,7 @@ int write_yds(const Moment& m, bool json, char* dst) {
   int16_t yday = 0;
   double whole = 0.0;
   unix2yds(w, &year, &yday, &whole);
-  const double frac = m.parts ? static_cast<double>(m.asec) / kAttos : m.unix - w;
+  const double frac = m.parts ? fraction_of(m.asec) : m.unix - w;
   if (put_double(whole + frac, secs) < 0) return -1;
   return put_triple(year, yday, secs, json, dst);
 }
