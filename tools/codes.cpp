@@ -86,25 +86,25 @@ int t_field(std::string_view hex, const CodeLayouts& l, bool cds, uint8_t* octet
 
 }  // namespace
 
-bool read_layout(std::string_view spec, CodeLayouts* layouts) {
-  if (spec == "pfield") {
+bool read_layout(std::string_view layout, CodeLayouts* layouts) {
+  if (layout == "pfield") {
     layouts->read_pfield = true;
     return true;
   }
   constexpr std::string_view kWithPfield = ":p";
-  const bool pfield = spec.ends_with(kWithPfield);
-  if (pfield) spec.remove_suffix(kWithPfield.size());
+  const bool pfield = layout.ends_with(kWithPfield);
+  if (pfield) layout.remove_suffix(kWithPfield.size());
   uint8_t unused[2];
   size_t n = 0;
   int a = 0;
   int b = 0;
-  if (spec.starts_with("cuc:") && two_digits(spec.substr(4), &a, &b)) {
+  if (layout.starts_with("cuc:") && two_digits(layout.substr(4), &a, &b)) {
     const CucLayout l{{a, b, {0, 0}}, pfield};
     if (!pfield_of(SATTIME_PFIELD_CUC, &l.format, nullptr, unused, &n)) return false;
     layouts->cuc = l;
     return true;
   }
-  if (spec.starts_with("cds:") && two_digits(spec.substr(4), &a, &b)) {
+  if (layout.starts_with("cds:") && two_digits(layout.substr(4), &a, &b)) {
     const CdsLayout l{{a, b, 0}, pfield};
     if (!pfield_of(SATTIME_PFIELD_CDS, nullptr, &l.format, unused, &n)) return false;
     layouts->cds = l;

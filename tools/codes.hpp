@@ -48,7 +48,7 @@ struct CodeLayouts {
 // octets), "cds:D.S" (D day octets, S sub-millisecond octets), either with
 // ":p" for hex that carries the P-field, or "pfield". False for any other
 // text or a layout the library refuses.
-bool read_layout(std::string_view spec, CodeLayouts* layouts);
+bool read_layout(std::string_view layout, CodeLayouts* layouts);
 
 // Hex of a code at dst (room for kCodeHexMax bytes, zero included), quoted
 // with json; the length, or -1 when the instant cannot be written in the
