@@ -78,6 +78,17 @@ int cds_read(const uint8_t* t, size_t n, const sattime_cds_format* f, const Out*
   return cds_check(**steps, *c, *f);
 }
 
+// A checked CDS code to *out, as finish(steps, fields, format) gives it.
+template <class Out, class Finish>
+int cds_decode_to(const uint8_t* t, size_t n, const sattime_cds_format* f, Out* out,
+                  Finish finish) noexcept {
+  const UtcSteps* steps = nullptr;
+  CdsFields c{};
+  const int status = cds_read(t, n, f, out, &steps, &c);
+  if (status == SATTIME_OK) *out = finish(*steps, c, *f);
+  return status;
+}
+
 }  // namespace
 
 extern "C" {
@@ -124,13 +135,11 @@ SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* 
 
 SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                    sattime_instant* out) {
-  const UtcSteps* steps = nullptr;
-  CdsFields c{};
-  const int status = cds_read(t, n, f, out, &steps, &c);
-  if (status != SATTIME_OK) return status;
-  StepRun d;
-  *out = cds_instant(*steps, c, *f, &d);
-  return SATTIME_OK;
+  return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
+                                         const sattime_cds_format& g) {
+    StepRun d;
+    return cds_instant(s, c, g, &d);
+  });
 }
 
 SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
@@ -169,23 +178,17 @@ SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cu
 
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out) {
-  const UtcSteps* steps = nullptr;
-  CdsFields c{};
-  const int status = cds_read(t, n, f, out, &steps, &c);
-  if (status != SATTIME_OK) return status;
-  StepRun d;
-  *out = instant_tai58(cds_instant(*steps, c, *f, &d));
-  return SATTIME_OK;
+  return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
+                                         const sattime_cds_format& g) {
+    StepRun d;
+    return instant_tai58(cds_instant(s, c, g, &d));
+  });
 }
 
 SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                     double* out) {
-  const UtcSteps* steps = nullptr;
-  CdsFields c{};
-  const int status = cds_read(t, n, f, out, &steps, &c);
-  if (status != SATTIME_OK) return status;
-  *out = cds_unix(c, *f);
-  return SATTIME_OK;
+  return cds_decode_to(t, n, f, out, [](const UtcSteps&, const CdsFields& c,
+                                         const sattime_cds_format& g) { return cds_unix(c, g); });
 }
 
 SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,

@@ -34,6 +34,7 @@
 #include "output.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "glibc_time.hpp"
 #include "temp_tree.hpp"
 
 namespace {
@@ -224,14 +225,7 @@ struct Instant {
   int year, month, day, hour, minute, second, ms;
 
   int64_t whole() const {
-    std::tm tm{};
-    tm.tm_year = year - 1900;
-    tm.tm_mon = month - 1;
-    tm.tm_mday = day;
-    tm.tm_hour = hour;
-    tm.tm_min = minute;
-    tm.tm_sec = second;
-    return static_cast<int64_t>(timegm(&tm));
+    return static_cast<int64_t>(sattime::test::timegm_of(year, month, day, hour, minute, second));
   }
   double unix() const { return static_cast<double>(whole()) + ms / 1000.0; }
   int sod() const { return (hour * 60 + minute) * 60 + second; }

@@ -131,24 +131,15 @@ int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst
   return put_hex(octets, n + length, json, dst);
 }
 
-int read_cuc(std::string_view hex, const CodeLayouts& l, sattime_instant* out) {
+int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out) {
   uint8_t octets[kMaxCodeOctets];
   const uint8_t* t = nullptr;
   size_t n = 0;
   sattime_cuc_format cuc{};
-  sattime_cds_format cds{};
-  const int st = t_field(hex, l, false, octets, &t, &n, &cuc, &cds);
-  return st != SATTIME_OK ? st : sattime_cuc_decode(t, n, &cuc, out);
-}
-
-int read_cds(std::string_view hex, const CodeLayouts& l, sattime_instant* out) {
-  uint8_t octets[kMaxCodeOctets];
-  const uint8_t* t = nullptr;
-  size_t n = 0;
-  sattime_cuc_format cuc{};
-  sattime_cds_format cds{};
-  const int st = t_field(hex, l, true, octets, &t, &n, &cuc, &cds);
-  return st != SATTIME_OK ? st : sattime_cds_decode(t, n, &cds, out);
+  sattime_cds_format cds_format{};
+  const int st = t_field(hex, l, cds, octets, &t, &n, &cuc, &cds_format);
+  if (st != SATTIME_OK) return st;
+  return cds ? sattime_cds_decode(t, n, &cds_format, out) : sattime_cuc_decode(t, n, &cuc, out);
 }
 
 }  // namespace sattime::tool

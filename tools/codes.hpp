@@ -57,11 +57,11 @@ inline constexpr size_t kCodeHexMax = 2 * 32 + 3;
 int write_cuc(const sattime_instant& t, const CucLayout& l, bool json, char* dst);
 int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst);
 
-// Reads the hex of a code (either case, nothing else) as the layout says;
+// Reads the hex of a CDS (cds) or CUC code (either case, nothing else) as
+// the layout says;
 // SATTIME_OK with *out set, or the library's status for the bytes (and
 // SATTIME_EBADTEXT for text that is no code of the layout's length).
-int read_cuc(std::string_view hex, const CodeLayouts& l, sattime_instant* out);
-int read_cds(std::string_view hex, const CodeLayouts& l, sattime_instant* out);
+int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out);
 
 }  // namespace sattime::tool
 

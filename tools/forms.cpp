@@ -586,7 +586,7 @@ ReadStatus read_ccsds(std::string_view s, Moment* m) {
 ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment* m,
                      std::string* why) {
   sattime_instant t{};
-  const int st = cds ? read_cds(s, l, &t) : read_cuc(s, l, &t);
+  const int st = decode_hex(s, l, cds, &t);
   if (st == SATTIME_ERANGE) {
     *why = kOutsideExact;
     return ReadStatus::kOutOfRange;

@@ -4,17 +4,15 @@ UTC days with tzdata's leap-seconds.list for TAI-UTC), a million 6-byte CUC
 records in one call, and the P-fields."""
 
 import calendar
-import os
 import random
 
 import pytest
 
 import sattime
+from leap_list_oracle import tzdata_steps
 
 np = pytest.importorskip("numpy")
 
-LEAP_SECONDS_LIST = "/usr/share/zoneinfo/leap-seconds.list"
-NTP_TO_UNIX = 2208988800
 DAYS_1958_TO_1970 = 4383
 ATTO = 10 ** 18
 RNG = random.Random(301)
@@ -22,15 +20,7 @@ RNG = random.Random(301)
 
 def tai_utc_steps():
     """(UTC day since 1970 a step takes effect, TAI-UTC from then), from tzdata."""
-    if not os.path.exists(LEAP_SECONDS_LIST):
-        pytest.skip("tzdata's leap-seconds.list is not installed")
-    steps = []
-    with open(LEAP_SECONDS_LIST, encoding="ascii") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                ntp, offset = line.split()[:2]
-                steps.append(((int(ntp) - NTP_TO_UNIX) // 86400, int(offset)))
-    return steps
+    return [(start // 86400, offset) for start, offset in tzdata_steps()]
 
 
 def tai_utc(day1970, steps):

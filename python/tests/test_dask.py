@@ -3,7 +3,8 @@ variables, lazily and block by block, in threads and on a LocalCluster of
 worker processes, and the netCDF example; each checked against the
 in-process numpy call."""
 
-import importlib.util
+import runpy
+import types
 import os
 
 import numpy as np
@@ -97,10 +98,7 @@ def test_local_cluster_of_two_worker_processes():
 
 def test_netcdf_example(tmp_path):
     pytest.importorskip("netCDF4")
-    spec = importlib.util.spec_from_file_location("netcdf_tai93",
-                                                  os.path.join(EXAMPLES, "netcdf_tai93.py"))
-    example = importlib.util.module_from_spec(spec)
-    spec.loader.exec_module(example)
+    example = types.SimpleNamespace(**runpy.run_path(os.path.join(EXAMPLES, "netcdf_tai93.py")))
     path = str(tmp_path / "scan.nc")
     example.write_demo(path)
     data = example.convert(path)

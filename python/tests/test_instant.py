@@ -7,13 +7,13 @@ in and out, and the array forms against the scalar ones."""
 
 import datetime
 import fractions
-import os
 import random
 
 import pytest
 
 import sattime
 from sattime import GPS, TAI, TT, UTC, Instant
+from leap_list_oracle import tzdata_steps
 
 np = pytest.importorskip("numpy")
 astropy_time = pytest.importorskip("astropy.time")
@@ -26,8 +26,6 @@ Time = astropy_time.Time
 pytestmark = [pytest.mark.filterwarnings("ignore::astropy.utils.exceptions.AstropyWarning"),
               pytest.mark.filterwarnings("ignore::erfa.ErfaWarning")]
 
-LEAP_SECONDS_LIST = "/usr/share/zoneinfo/leap-seconds.list"
-NTP_TO_UNIX = 2208988800
 RNG = random.Random(15)
 # GPS weeks count from 1980-01-06T00:00:00 GPS, which is 19 s before that
 # reading in TAI: astropy's "gps" seconds count from the same instant.
@@ -36,16 +34,11 @@ WEEK = 604800
 
 def leap_days():
     """The UTC dates (YYYY-MM-DD) that end with an inserted second."""
-    if not os.path.exists(LEAP_SECONDS_LIST):
-        pytest.skip("tzdata's leap-seconds.list is not installed")
     days = []
-    with open(LEAP_SECONDS_LIST, encoding="ascii") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                start = int(line.split()[0]) - NTP_TO_UNIX
-                day = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=start - 86400)
-                if day.year >= 1972:
-                    days.append(day.strftime("%Y-%m-%d"))
+    for start, _ in tzdata_steps():
+        day = datetime.datetime(1970, 1, 1) + datetime.timedelta(seconds=start - 86400)
+        if day.year >= 1972:
+            days.append(day.strftime("%Y-%m-%d"))
     return days
 
 

@@ -11,26 +11,13 @@ import pytest
 
 import sattime
 from conftest import PACKAGE_ROOT, run_python
+from leap_list_oracle import tzdata_steps
 
 np = pytest.importorskip("numpy")
 
-LEAP_SECONDS_LIST = "/usr/share/zoneinfo/leap-seconds.list"
-NTP_TO_UNIX = 2208988800  # seconds from 1900-01-01 to 1970-01-01
 UNIX_1993 = 725846400
 RNG = random.Random(1958)
 
-
-def tzdata_steps():
-    """(Unix seconds of the midnight a step takes effect, TAI-UTC from then)."""
-    if not os.path.exists(LEAP_SECONDS_LIST):
-        pytest.skip("tzdata's leap-seconds.list is not installed")
-    steps = []
-    with open(LEAP_SECONDS_LIST, encoding="ascii") as f:
-        for line in f:
-            if line.strip() and not line.startswith("#"):
-                ntp, offset = line.split()[:2]
-                steps.append((int(ntp) - NTP_TO_UNIX, int(offset)))
-    return steps
 
 
 def count_after_1993(t, steps):
