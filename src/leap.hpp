@@ -11,7 +11,7 @@
 
 namespace sattime::detail {
 
-// ---- The classic table (leap_records.cpp reads it, tai.cpp looks it up)
+// ---- The classic table (leap_tai_utc.cpp reads it, tai.cpp looks it up)
 
 inline constexpr int kLeapSlots = 32;
 struct LeapTable {
@@ -169,12 +169,12 @@ void end_leap_data(LeapData* data) noexcept;
 // returns SATTIME_OK, SATTIME_EFULL (a 32nd classic entry), SATTIME_EREAD (a
 // line not in the format; the list and IERS readers only) or SATTIME_EHASH
 // (a list whose #h is missing or does not match).
-int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;     // leap_records.cpp
+int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;     // leap_tai_utc.cpp
 int read_leap_list(const char* data, size_t size, LeapData* out) noexcept;   // leap_list.cpp
 int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;   // leap_iers.cpp
 
 // The format of a file's content (SATTIME_LEAP_*), and that format's reader.
-int detect_leap_format(const char* data, size_t size) noexcept;  // leapsecond.cpp
+int detect_leap_format(const char* data, size_t size) noexcept;  // leap_load.cpp
 int read_leap_data(const char* data, size_t size, LeapData* out) noexcept;
 
 // ---- Line and field reading shared by the list and IERS readers

@@ -180,7 +180,7 @@ template <size_t kSize, class Format>
   return format(t, zone, text, kSize) == SATTIME_OK ? text : kUndefinedText;
 }
 
-// The year-day core (ydhmsf.cpp): SATTIME_OK with the text in buf
+// The year-day core (text_ydhmsf.cpp): SATTIME_OK with the text in buf
 // (TIME_UNDEFINED gives "Undefined time", tested before the zone), or
 // SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE with buf "" when size > 0.
 int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noexcept;
@@ -256,7 +256,7 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
 }
 
 // The year-day records of ydhmsf_n (kRounded) and unix2ydhmsf_n (kFloored)
-// (ydhmsf.cpp).
+// (text_ydhmsf.cpp).
 int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
                     size_t width) noexcept;
 

@@ -83,7 +83,7 @@ TEST(Zulu2Unix, StopsOnStandardOutput) {
     EXPECT_EQ(1, r.exit_status);
     EXPECT_EQ("", r.err);
     // The path is the library's source file, never the text passed.
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("[^\n]*zulu2unix[^\n]* : " +
+    EXPECT_TRUE(std::regex_match(r.out, std::regex("[^\n]*text_zulu[^\n]* : " +
                                                    std::string(c.message) + "\n")))
         << r.out;
     double out = 42.0;
