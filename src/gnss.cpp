@@ -7,29 +7,14 @@ using namespace sattime::detail;
 
 namespace {
 
-constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-
-// Week 0 of each system as TAI58 seconds. GPS: 1980-01-06T00:00:00 GPS.
-constexpr int64_t kGpsWeek0 =
-    (days_from_civil(1980, 1, 6) + kDays1958To1970) * kSecondsPerDay - kGpsOffset.sec;
-static_assert(kGpsWeek0 == 694656019);
-// Galileo and NavIC: 1999-08-22T00:00:00 of their GPS-aligned time, GPS week 1024.
-constexpr int64_t kGstWeek0 = kGpsWeek0 + 1024 * kSecondsPerWeek;
-static_assert(kGstWeek0 ==
-              (days_from_civil(1999, 8, 22) + kDays1958To1970) * kSecondsPerDay - kGpsOffset.sec);
-// BeiDou: 2006-01-01T00:00:00 BDT, 14 s into GPS week 1356.
-constexpr int64_t kBdtWeek0 =
-    (days_from_civil(2006, 1, 1) + kDays1958To1970) * kSecondsPerDay - kBdtOffset.sec;
-static_assert(kBdtWeek0 == kGpsWeek0 + 1356 * kSecondsPerWeek + 14);
-
 // TAI58 second of week 0 of `scale`'s numbering; false for a scale without weeks.
 bool week_zero(int scale, int64_t* zero) noexcept {
   switch (scale) {
     case SATTIME_GPS:
-    case SATTIME_QZSST: *zero = kGpsWeek0; return true;
+    case SATTIME_QZSST: *zero = kGpsEpochTai58; return true;
     case SATTIME_GST:
-    case SATTIME_IRNSST: *zero = kGstWeek0; return true;
-    case SATTIME_BDT: *zero = kBdtWeek0; return true;
+    case SATTIME_IRNSST: *zero = kGstEpochTai58; return true;
+    case SATTIME_BDT: *zero = kBdtEpochTai58; return true;
     default: return false;
   }
 }
