@@ -1305,6 +1305,118 @@ contains
   end function
 
 end module sattime_instants
+
+! Counts since an epoch (type sattime_epoch): named epochs, CF time units,
+! and counts to instants and back, one value or many. Every function returns
+! SATTIME_OK or a negative SATTIME_E* status and writes nothing on error.
+!
+! Example:
+!   use sattime_epochs
+!   type(sattime_epoch) :: e
+!   type(sattime_instant) :: t
+!   status = sattime_epoch_named('tt2000', e)
+!   status = sattime_from_count(e, 536500869184000000_c_int64_t, t)  ! 2017-01-01T00:00:00Z
+module sattime_epochs
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int64_t, c_null_char, &
+                                         c_size_t
+  use sattime_instants, only: sattime_instant
+  implicit none
+  private
+
+  public :: sattime_instant
+  ! Calendar time at 86400 s a day (Unix, NTP, MJD, CF standard counts).
+  integer(c_int), parameter, public :: SATTIME_POSIX = 4
+
+  type, bind(C), public :: sattime_epoch
+    integer(c_int) :: scale = 0           ! SATTIME_TAI, _UTC, _GPS, _TT (elapsed) or SATTIME_POSIX
+    type(sattime_instant) :: origin       ! elapsed: the instant; POSIX: Unix seconds, attoseconds
+    integer(c_int64_t) :: unit_num = 1    ! one tick is unit_num / unit_den seconds
+    integer(c_int64_t) :: unit_den = 1
+  end type
+
+  public :: sattime_epoch_named, sattime_from_count, sattime_from_countf, &
+            sattime_to_count, sattime_to_countf, sattime_from_count_n, sattime_from_countf_n, &
+            sattime_to_count_n, sattime_to_countf_n
+  public :: c_sattime_epoch_named
+
+  interface
+    integer(c_int) function c_sattime_epoch_named(name, out) bind(C, name="sattime_epoch_named")
+      import :: c_char, c_int, sattime_epoch
+      character(kind=c_char), intent(in) :: name(*)
+      type(sattime_epoch), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_count(e, count, out) bind(C, name="sattime_from_count")
+      import :: c_int, c_int64_t, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      integer(c_int64_t), value :: count
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_countf(e, count, out) bind(C, name="sattime_from_countf")
+      import :: c_double, c_int, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      real(c_double), value :: count
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_to_count(e, t, count) bind(C, name="sattime_to_count")
+      import :: c_int, c_int64_t, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), value :: t
+      integer(c_int64_t), intent(out) :: count
+    end function
+    integer(c_int) function sattime_to_countf(e, t, count) bind(C, name="sattime_to_countf")
+      import :: c_double, c_int, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), value :: t
+      real(c_double), intent(out) :: count
+    end function
+    integer(c_int) function sattime_from_count_n(n, e, count, out, status) &
+        bind(C, name="sattime_from_count_n")
+      import :: c_int, c_int64_t, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      integer(c_int64_t), intent(in) :: count(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_from_countf_n(n, e, count, out, status) &
+        bind(C, name="sattime_from_countf_n")
+      import :: c_double, c_int, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      real(c_double), intent(in) :: count(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_count_n(n, e, t, count, status) &
+        bind(C, name="sattime_to_count_n")
+      import :: c_int, c_int64_t, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), intent(in) :: t(*)
+      integer(c_int64_t), intent(inout) :: count(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_countf_n(n, e, t, count, status) &
+        bind(C, name="sattime_to_countf_n")
+      import :: c_double, c_int, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: count(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+  end interface
+
+contains
+
+  ! The named epoch (trailing blanks of name dropped).
+  integer(c_int) function sattime_epoch_named(name, out) result(status)
+    character(len=*), intent(in) :: name
+    type(sattime_epoch), intent(out) :: out
+    status = c_sattime_epoch_named(trim(name) // c_null_char, out)
+  end function
+
+end module sattime_epochs
 ! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
 ! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
 ! integer(c_int8_t) arrays of the octets as read from the packet; instants

@@ -50,6 +50,13 @@ class CCivil(ctypes.Structure):
                 ("hour", c_int32), ("minute", c_int32), ("second", c_int32), ("asec", c_int64)]
 
 
+class CEpoch(ctypes.Structure):
+    """sattime_epoch."""
+
+    _fields_ = [("scale", c_int), ("origin", CInstant), ("unit_num", c_int64),
+                ("unit_den", c_int64)]
+
+
 class CCuc(ctypes.Structure):
     """sattime_cuc_format."""
 
@@ -73,6 +80,7 @@ class CLeapStatus(ctypes.Structure):
 
 _instp = POINTER(CInstant)
 _civp = POINTER(CCivil)
+_epochp = POINTER(CEpoch)
 _cucp = POINTER(CCuc)
 _cdsp = POINTER(CCds)
 
@@ -176,6 +184,16 @@ _PROTOTYPES = {
     "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
     "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
     "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    # Counts since an epoch
+    "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
+    "sattime_from_count": (c_int, [_epochp, c_int64, _instp]),
+    "sattime_from_countf": (c_int, [_epochp, _d, _instp]),
+    "sattime_to_count": (c_int, [_epochp, CInstant, _i64p]),
+    "sattime_to_countf": (c_int, [_epochp, CInstant, _dp]),
+    "sattime_from_count_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_from_countf_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_to_count_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_to_countf_n": (c_int, [_n, _epochp, _v, _v, _v]),
     # CCSDS codes
     "sattime_cuc_decode": (c_int, [_v, _n, _cucp, _instp]),
     "sattime_cuc_encode": (c_int, [CInstant, _cucp, _v, _n]),
