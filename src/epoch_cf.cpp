@@ -54,11 +54,11 @@ struct Prefix {
 // The SI prefixes a time unit may carry, atto to tera ("\xc2\xb5" is the
 // micro sign, "\xce\xbc" Greek mu).
 constexpr Prefix kPrefixes[] = {
-    {"atto", "a", -18}, {"femto", "f", -15}, {"pico", "p", -12}, {"nano", "n", -9},
-    {"micro", "u", -6}, {"micro", "\xc2\xb5", -6}, {"micro", "\xce\xbc", -6},
-    {"milli", "m", -3}, {"centi", "c", -2}, {"deci", "d", -1},   {"deca", "da", 1},
-    {"deka", "da", 1},  {"hecto", "h", 2},  {"kilo", "k", 3},    {"mega", "M", 6},
-    {"giga", "G", 9},   {"tera", "T", 12},
+    {"atto", "a", -18}, {"femto", "f", -15},       {"pico", "p", -12},        {"nano", "n", -9},
+    {"micro", "u", -6}, {"micro", "\xc2\xb5", -6}, {"micro", "\xce\xbc", -6}, {"milli", "m", -3},
+    {"centi", "c", -2}, {"deci", "d", -1},         {"deca", "da", 1},         {"deka", "da", 1},
+    {"hecto", "h", 2},  {"kilo", "k", 3},          {"mega", "M", 6},          {"giga", "G", 9},
+    {"tera", "T", 12},
 };
 
 struct NamedUnit {
@@ -66,10 +66,14 @@ struct NamedUnit {
   Unit unit;
 };
 constexpr NamedUnit kNamedUnits[] = {
-    {"second", {1, 1}},         {"sec", {1, 1}},
-    {"minute", {60, 1}},        {"min", {60, 1}},  // "mins" as cftime reads it
-    {"hour", {3600, 1}},        {"hr", {3600, 1}},  // "hrs" as cftime reads it
-    {"day", {kSecondsPerDay, 1}}, {"week", {7 * kSecondsPerDay, 1}},
+    {"second", {1, 1}},
+    {"sec", {1, 1}},
+    {"minute", {60, 1}},
+    {"min", {60, 1}},  // "mins" as cftime reads it
+    {"hour", {3600, 1}},
+    {"hr", {3600, 1}},  // "hrs" as cftime reads it
+    {"day", {kSecondsPerDay, 1}},
+    {"week", {7 * kSecondsPerDay, 1}},
     {"fortnight", {14 * kSecondsPerDay, 1}},
 };
 struct SymbolUnit {
@@ -77,13 +81,15 @@ struct SymbolUnit {
   Unit unit;
 };
 constexpr SymbolUnit kSymbolUnits[] = {
-    {"s", {1, 1}}, {"min", {60, 1}}, {"h", {3600, 1}}, {"hr", {3600, 1}}, {"d", {kSecondsPerDay, 1}},
+    {"s", {1, 1}},     {"min", {60, 1}},           {"h", {3600, 1}},
+    {"hr", {3600, 1}}, {"d", {kSecondsPerDay, 1}},
 };
 // UDUNITS' year is the tropical year and month its twelfth: neither is a
 // calendar year or month, and CF advises against both.
-constexpr const char* kYearUnits[] = {"year",        "yr",        "month",          "common_year",
-                                      "leap_year",   "julian_year", "gregorian_year", "tropical_year",
-                                      "sidereal_year"};
+constexpr const char* kYearUnits[] = {
+    "year",         "yr",          "month",          "common_year",
+    "leap_year",    "julian_year", "gregorian_year", "tropical_year",
+    "sidereal_year"};
 
 bool name_matches(std::string_view word, std::string_view name) noexcept {
   if (equal_fold(word, name)) return true;
@@ -175,7 +181,8 @@ bool read_zone(std::string_view s, size_t p, int32_t* offset_min) noexcept {
     return v;
   };
   if (i < z.size() && z[i] == ':') {
-    if (digits < 1 || digits > 2 || z.size() - i != 3 || !is_digit(z[i + 1]) || !is_digit(z[i + 2])) {
+    if (digits < 1 || digits > 2 || z.size() - i != 3 || !is_digit(z[i + 1]) ||
+        !is_digit(z[i + 2])) {
       return false;
     }
     hours = value(start, digits);
@@ -342,8 +349,8 @@ SATTIME_API int sattime_epoch_cf(const char* units, const char* calendar,
     while (q < u.size() && !is_blank(u[q])) ++q;
     const std::string_view shift = u.substr(p, q - p);
     if (q == p || q == u.size() ||
-        !(equal_fold(shift, "since") || equal_fold(shift, "after") ||
-          equal_fold(shift, "from") || equal_fold(shift, "ref"))) {
+        !(equal_fold(shift, "since") || equal_fold(shift, "after") || equal_fold(shift, "from") ||
+          equal_fold(shift, "ref"))) {
       return SATTIME_EBADTEXT;
     }
   }

@@ -140,8 +140,8 @@ TEST(EpochCf, OriginsAgreeWithUnixText) {
   EXPECT_EQ(-141427 * int64_t{86400}, e.origin.sec);
   ASSERT_EQ(SATTIME_OK, sattime_epoch_cf("days since 0000-01-01", "proleptic_gregorian", "", &e));
   EXPECT_EQ(-62167219200, e.origin.sec);
-  ASSERT_EQ(SATTIME_OK, sattime_epoch_cf("days since -4713-11-24 12:00", "proleptic_gregorian",
-                                         nullptr, &e));
+  ASSERT_EQ(SATTIME_OK,
+            sattime_epoch_cf("days since -4713-11-24 12:00", "proleptic_gregorian", nullptr, &e));
   sattime_epoch jd{};
   ASSERT_EQ(SATTIME_OK, sattime_epoch_named("jd", &jd));
   EXPECT_EQ(jd.origin.sec, e.origin.sec);
@@ -186,8 +186,8 @@ TEST(EpochCf, CalendarsAndMetadata) {
     SCOPED_TRACE(std::string(c.calendar ? c.calendar : "(null)") + " / " +
                  (c.metadata ? c.metadata : "(null)"));
     sattime_epoch e{};
-    ASSERT_EQ(c.status, sattime_epoch_cf("seconds since 1993-01-01 00:00:00", c.calendar,
-                                         c.metadata, &e));
+    ASSERT_EQ(c.status,
+              sattime_epoch_cf("seconds since 1993-01-01 00:00:00", c.calendar, c.metadata, &e));
     if (c.status == SATTIME_OK) {
       EXPECT_EQ(c.scale, e.scale);
     }
@@ -247,12 +247,12 @@ TEST(EpochCf, WorkedExamples) {
        "2017-01-01T00:00:00Z", SATTIME_UTC},
       {"the same written for tai", "seconds since 1993-01-01 00:00:27", "tai", 757382410,
        "2017-01-01T00:00:00Z", SATTIME_UTC},
-      {"TAI93 FAQ: 23:59:59", "seconds since 1993-01-01", "utc", 410227204,
-       "2005-12-31T23:59:59Z", SATTIME_UTC},
-      {"TAI93 FAQ: 23:59:60", "seconds since 1993-01-01", "utc", 410227205,
-       "2005-12-31T23:59:60Z", SATTIME_UTC},
-      {"TAI93 FAQ: 00:00:00", "seconds since 1993-01-01", "utc", 410227206,
-       "2006-01-01T00:00:00Z", SATTIME_UTC},
+      {"TAI93 FAQ: 23:59:59", "seconds since 1993-01-01", "utc", 410227204, "2005-12-31T23:59:59Z",
+       SATTIME_UTC},
+      {"TAI93 FAQ: 23:59:60", "seconds since 1993-01-01", "utc", 410227205, "2005-12-31T23:59:60Z",
+       SATTIME_UTC},
+      {"TAI93 FAQ: 00:00:00", "seconds since 1993-01-01", "utc", 410227206, "2006-01-01T00:00:00Z",
+       SATTIME_UTC},
       {"2 s after 23:59:58, utc", "seconds since 2016-12-31 23:59:58", "utc", 2,
        "2016-12-31T23:59:60Z", SATTIME_UTC},
       {"2 s after 23:59:58, tai", "seconds since 2016-12-31 23:59:58", "tai", 2,
@@ -263,8 +263,8 @@ TEST(EpochCf, WorkedExamples) {
        "2017-01-01T00:00:01Z", SATTIME_UTC},
       {"3 s in standard is 00:00:01", "seconds since 2016-12-31 23:59:58", "standard", 3,
        "2017-01-01T00:00:01Z", SATTIME_UTC},
-      {"86401 s in utc", "seconds since 2016-12-31 23:59:58", "utc", 86401,
-       "2017-01-01T23:59:58Z", SATTIME_UTC},
+      {"86401 s in utc", "seconds since 2016-12-31 23:59:58", "utc", 86401, "2017-01-01T23:59:58Z",
+       SATTIME_UTC},
       {"86400 s in standard", "seconds since 2016-12-31 23:59:58", "standard", 86400,
        "2017-01-01T23:59:58Z", SATTIME_UTC},
       {"offset -6 applied", "seconds since 1992-10-8 09:15:42.5 -6", nullptr, 0,
