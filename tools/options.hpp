@@ -29,6 +29,8 @@ struct Options {
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
   std::string leap_file;  // --leap-file, empty when not given
+  std::string near;       // --near TIME (auto form), read once the table is loaded
+  bool rinex_skip = false;  // --rinex-skip: lines that are no epoch record give nothing
 };
 
 // Reads argv[1..argc-1]. Every option that takes a value takes it as the
