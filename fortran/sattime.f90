@@ -420,6 +420,8 @@ module sattime
   end interface
 
   ! ---- Leap-second data: status and reload --------------------------------
+  ! SATTIME_EEMPTY: a leap-second file that holds no records.
+  integer(c_int), parameter, public :: SATTIME_EEMPTY = -12
   integer(c_int), parameter, public :: SATTIME_EHASH = -9, SATTIME_LEAP_TAIUTC = 1, &
                                        SATTIME_LEAP_LIST = 2, SATTIME_LEAP_IERS = 3
   ! struct sattime_leap_status; path is C text, read it with sattime_leap_path.
@@ -430,6 +432,7 @@ module sattime
     real(c_double) :: last_step_unix, expiry_unix  ! expiry_unix is NaN when the file has none
     integer(c_int) :: expired
     integer(c_int32_t) :: stopped_line, irregular_step
+    integer(c_int32_t) :: records  ! data lines read; 0: none (TAI-UTC 10 s throughout)
   end type
   public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load
   interface

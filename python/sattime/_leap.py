@@ -23,10 +23,11 @@ from typing import Any, List, Optional, Tuple, Union
 from . import _library
 from ._errors import check, ENOROOT
 
-__all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "EHASH", "LEAP_TAIUTC",
+__all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "EHASH", "EEMPTY", "LEAP_TAIUTC",
            "LEAP_LIST", "LEAP_IERS"]
 
 EHASH = -9
+EEMPTY = -12  # a leap-second file that holds no records
 LEAP_TAIUTC = 1  # tai-utc.dat records
 LEAP_LIST = 2  # IETF/IANA leap-seconds.list
 LEAP_IERS = 3  # IERS Leap_Second.dat
@@ -43,7 +44,8 @@ class _Status(Structure):
     _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
                 ("tai_utc", c_int32), ("last_step_unix", c_double),
                 ("expiry_unix", c_double), ("expired", c_int),
-                ("stopped_line", c_int32), ("irregular_step", c_int32)]
+                ("stopped_line", c_int32), ("irregular_step", c_int32),
+                ("records", c_int32)]
 
 
 def _bind(name: str, restype: Any, argtypes: List[Any]) -> Any:
@@ -71,6 +73,7 @@ class LeapStatus:
     expired         True when now is past the expiry
     stopped_line    tai-utc.dat: line where reading stopped early, else 0
     irregular_step  first step that is not one more than the one before, else 0
+    records         data lines read from the file; 0: none (TAI-UTC 10 s throughout)
     """
 
     path: str
@@ -82,6 +85,7 @@ class LeapStatus:
     expired: bool
     stopped_line: int
     irregular_step: int
+    records: int
 
 
 def _read_status() -> Tuple[int, Optional[LeapStatus]]:
@@ -92,7 +96,7 @@ def _read_status() -> Tuple[int, Optional[LeapStatus]]:
     expiry = None if math.isnan(s.expiry_unix) else s.expiry_unix
     return 0, LeapStatus(s.path.decode(errors="surrogateescape"), s.format, s.steps,
                          s.tai_utc, s.last_step_unix, expiry, bool(s.expired),
-                         s.stopped_line, s.irregular_step)
+                         s.stopped_line, s.irregular_step, s.records)
 
 
 def _current() -> LeapStatus:
