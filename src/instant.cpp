@@ -14,9 +14,6 @@ namespace {
 using u128 = unsigned __int128;
 using i128 = __int128;
 
-constexpr int32_t kFirstYear = 1;
-constexpr int32_t kLastYear = 9999;
-
 constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
 
 // Instant plus or minus a scale offset; |t.sec| < kMaxAbsInstantSec, so no

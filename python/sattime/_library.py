@@ -184,6 +184,11 @@ _PROTOTYPES = {
     "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
     "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
     "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    # Civil fields as text, and the loaded steps
+    "sattime_civil_check": (c_int, [_civp, _v, _n]),
+    "sattime_civil_format": (c_int, [_civp, c_char, c_int, _v, _n]),
+    "sattime_civil_parse": (c_int, [c_char_p, _civp, _i32p]),
+    "sattime_leap_step": (c_int, [_n, _dp, _i32p]),
     # Counts since an epoch
     "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
     "sattime_from_count": (c_int, [_epochp, c_int64, _instp]),
