@@ -1414,15 +1414,21 @@ module sattime_epochs
     integer(c_int64_t) :: unit_den = 1
   end type
 
-  public :: sattime_epoch_named, sattime_from_count, sattime_from_countf, &
+  public :: sattime_epoch_named, sattime_epoch_cf, sattime_from_count, sattime_from_countf, &
             sattime_to_count, sattime_to_countf, sattime_from_count_n, sattime_from_countf_n, &
             sattime_to_count_n, sattime_to_countf_n
-  public :: c_sattime_epoch_named
+  public :: c_sattime_epoch_named, c_sattime_epoch_cf
 
   interface
     integer(c_int) function c_sattime_epoch_named(name, out) bind(C, name="sattime_epoch_named")
       import :: c_char, c_int, sattime_epoch
       character(kind=c_char), intent(in) :: name(*)
+      type(sattime_epoch), intent(out) :: out
+    end function
+    integer(c_int) function c_sattime_epoch_cf(units, calendar, units_metadata, out) &
+        bind(C, name="sattime_epoch_cf")
+      import :: c_char, c_int, sattime_epoch
+      character(kind=c_char), intent(in) :: units(*), calendar(*), units_metadata(*)
       type(sattime_epoch), intent(out) :: out
     end function
     integer(c_int) function sattime_from_count(e, count, out) bind(C, name="sattime_from_count")
@@ -1494,6 +1500,15 @@ contains
     character(len=*), intent(in) :: name
     type(sattime_epoch), intent(out) :: out
     status = c_sattime_epoch_named(trim(name) // c_null_char, out)
+  end function
+
+  ! The epoch of CF attributes; a blank calendar is "standard", a blank
+  ! units_metadata none.
+  integer(c_int) function sattime_epoch_cf(units, calendar, units_metadata, out) result(status)
+    character(len=*), intent(in) :: units, calendar, units_metadata
+    type(sattime_epoch), intent(out) :: out
+    status = c_sattime_epoch_cf(trim(units) // c_null_char, trim(calendar) // c_null_char, &
+                                trim(units_metadata) // c_null_char, out)
   end function
 
 end module sattime_epochs

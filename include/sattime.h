@@ -631,6 +631,45 @@ typedef struct sattime_epoch {
  * Example: "tt2000" at 2017-01-01T00:00:00Z counts 536500869184000000. */
 SATTIME_API int sattime_epoch_named(const char* name, sattime_epoch* out);
 
+/* The epoch of CF time coordinate attributes:
+ *   units           "<unit> <shift> <reference>":
+ *     unit       second(s), sec(s), s, minute(s), min, hour(s), h, hr, day(s),
+ *                d, week(s), fortnight(s), or an SI-prefixed second, atto to
+ *                tera (millisecond(s), ms, msec, us, ns, ks, ...); names in
+ *                any case, symbols as written. year, month and their kin
+ *                (UDUNITS' tropical year and its twelfth, not calendar
+ *                years or months, which CF advises against): SATTIME_EARG.
+ *     shift      since, after, from, ref (any case) or @.
+ *     reference  [+-]Y-M-D[(T|blanks)H:M[:S[.f]]][blanks][zone], one or more
+ *                digits a field, up to 18 fraction digits (date only is
+ *                midnight); zone Z, UTC, GMT or an offset +-h, +-hh, +-hmm,
+ *                +-hhmm, +-h:mm, +-hh:mm up to 14:00, subtracted; after a
+ *                date alone only Z, UTC or GMT. No zone is UTC.
+ *   calendar        any case; NULL or "" is "standard".
+ *     standard, gregorian  SATTIME_POSIX, reference from 1582-10-15 on
+ *                          (earlier dates are Julian there: SATTIME_ERANGE)
+ *     proleptic_gregorian  SATTIME_POSIX, any year within +-10^6
+ *     utc                  SATTIME_UTC, elapsed; reference from 1972-01-01
+ *                          (23:59:60 allowed in an inserted second)
+ *     tai                  SATTIME_TAI, elapsed; reference read on TAI,
+ *                          from 1958-01-01
+ *     any other (noleap, 365_day, all_leap, 366_day, 360_day, julian, none,
+ *     explicit month lengths): SATTIME_EARG.
+ *   units_metadata  NULL, "" or "leap_seconds: none|utc|unknown", the last
+ *                   only with standard, gregorian or proleptic_gregorian; it
+ *                   says what the numbers mean and never changes the
+ *                   decoding. Anything else: SATTIME_EARG.
+ * A non-zero zone offset with utc or tai: SATTIME_EARG. Fields out of range
+ * (second 60 outside utc or not at an inserted second included):
+ * SATTIME_EFIELD. Any other text (an unknown unit, NULL units):
+ * SATTIME_EBADTEXT; a NULL out SATTIME_ESIZE. utc reads the leap table and
+ * returns its load status when that fails.
+ * Example: "seconds since 1993-01-01 00:00:00" with "utc" is tai93's epoch;
+ * its count 757382400 is 2016-12-31T23:59:51Z, under "tai" 2017-01-01T00:00:00
+ * TAI and under "standard" 2017-01-01T00:00:00Z. */
+SATTIME_API int sattime_epoch_cf(const char* units, const char* calendar,
+                                 const char* units_metadata, sattime_epoch* out);
+
 /* Counts to instants and back. An epoch with unit_num or unit_den <= 0, an
  * unknown scale or an origin asec outside 0..10^18-1 is SATTIME_EARG from
  * every count function (a NULL epoch too; an origin sec of 2^32 days or

@@ -64,41 +64,65 @@ double nearest_double(i128 whole, int64_t asec) noexcept {
   }
 }
 
-// Largest |x| a double may have to become an instant: far beyond every year
-// of the calendar, and room to add the TAI93 epoch without overflow.
-constexpr double kMaxAbsDouble = 0x1p62;
+// Attoseconds of the fraction f / 2^k of a second (0 <= f < 2^53, f < 2^k),
+// rounded to nearest, ties to even: f * 10^18 is below 2^113, so one
+// 64x64->128 multiply and a shift give the quotient and the remainder. 10^18
+// when the fraction rounds up to a whole second; 0 below 2^-114 of a second,
+// where the product is under half an attosecond.
+inline uint64_t fraction_attoseconds(uint64_t f, int k) noexcept {
+  if (k >= 114) return 0;
+  const u128 p = static_cast<u128>(f) * static_cast<u128>(kAttoPerSecond);
+  const u128 q = p >> k;
+  const u128 r = p & ((u128{1} << k) - 1);
+  const u128 half = u128{1} << (k - 1);
+  return static_cast<uint64_t>(q) + (r > half || (r == half && (q & 1) != 0));
+}
 
 // The exact value of a finite double x, |x| < 2^62, as a whole second (floor)
-// and attoseconds rounded to nearest, ties to even. The fraction x - floor(x)
-// is exact; it is m * 2^-sh with a 53-bit m, so m * 10^18 (below 2^113) fits
-// 128 bits and the shift gives the attoseconds with the remainder.
-bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
-  if (!(std::fabs(x) < kMaxAbsDouble)) return false;
-  const double whole = std::floor(x);
+// and attoseconds rounded to nearest, ties to even, read from the bits: x is
+// m * 2^-k with a 53-bit m, whose top bits are the whole seconds and whose
+// low k bits the fraction. A negative x with a fraction is -(w + 1) plus
+// 1 - fraction, and 10^18 being even, rounding 10^18 - y is 10^18 less the
+// rounding of y. False for NaN, infinities and |x| >= 2^62: far beyond every
+// year of the calendar, with room to add the TAI93 epoch without overflow.
+inline bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
+  const auto bits = __builtin_bit_cast(uint64_t, x);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  constexpr int kBias = 1023 + 52;  // x = m * 2^(biased - kBias) for normal x
+  if (biased >= 1023 + 62) return false;
+  const uint64_t fraction_bits = bits & ((uint64_t{1} << 52) - 1);
+  // Subnormals have the exponent of the smallest normal and no hidden bit.
+  const uint64_t m = biased != 0 ? fraction_bits | (uint64_t{1} << 52) : fraction_bits;
+  const int k = biased != 0 ? kBias - biased : kBias - 1;
+  const bool negative = (bits >> 63) != 0;
+  uint64_t whole = 0, f = 0;
+  if (k <= 0) {
+    whole = m << -k;  // below 2^62
+  } else if (k < 64) {
+    whole = m >> k;
+    f = m & ((uint64_t{1} << k) - 1);
+  } else {
+    f = m;
+  }
   int64_t s = static_cast<int64_t>(whole);
-  const double frac = x - whole;
-  int64_t as = 0;
-  if (frac != 0.0) {
-    int ex = 0;
-    const double m = std::frexp(frac, &ex);  // frac = m * 2^ex, 0.5 <= m < 1, ex <= 0
-    const auto mant = static_cast<uint64_t>(std::ldexp(m, 53));
-    const int sh = 53 - ex;
-    // Below 2^-114 of a second the product is under half an attosecond.
-    if (sh < 114) {
-      const u128 p = static_cast<u128>(mant) * static_cast<u128>(kAttoPerSecond);
-      u128 q = p >> sh;
-      const u128 r = p & ((u128{1} << sh) - 1);
-      const u128 half = u128{1} << (sh - 1);
-      if (r > half || (r == half && (q & 1) != 0)) ++q;
-      as = static_cast<int64_t>(q);
-      if (as == kAttoPerSecond) {
-        as = 0;
-        ++s;
-      }
+  uint64_t as = 0;
+  if (f != 0) {
+    const uint64_t a = fraction_attoseconds(f, k);
+    if (negative) {
+      s = -s - 1;
+      as = kAttoPerSecond - a;
+    } else {
+      as = a;
     }
+    if (as == static_cast<uint64_t>(kAttoPerSecond)) {
+      as = 0;
+      ++s;
+    }
+  } else if (negative) {
+    s = -s;
   }
   *sec = s;
-  *asec = as;
+  *asec = static_cast<int64_t>(as);
   return true;
 }
 

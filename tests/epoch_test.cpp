@@ -38,9 +38,9 @@ constexpr sattime_instant kB = {1861920036, kAtto / 2};
 TEST(EpochNamed, ValuesAtTheReferenceInstants) {
   struct Case {
     const char* name;
-    int64_t at_a;    // floor count at A
-    double at_a_f;   // nearest double at A
-    int64_t at_b;    // floor count at B
+    int64_t at_a;   // floor count at A
+    double at_a_f;  // nearest double at A
+    int64_t at_b;   // floor count at B
     double at_b_f;
   };
   const Case kCases[] = {
@@ -197,8 +197,7 @@ TEST(EpochCounts, EveryLeapSecondAgainstErfa) {
     for (int64_t sod : {0, 43200, 86398, 86399, 86400}) {
       expect_counts(utc_fields(py, pm, pd, sod), oracle(py, pm, pd, sod));
     }
-    expect_counts(utc_fields(after.y, after.m, after.d, 0),
-                  oracle(after.y, after.m, after.d, 0));
+    expect_counts(utc_fields(after.y, after.m, after.d, 0), oracle(after.y, after.m, after.d, 0));
   }
 }
 
@@ -348,9 +347,9 @@ TEST(EpochTicks, TicksThatDoNotDivideASecond) {
 }
 
 TEST(EpochTicks, RoundTripsAndExactness) {
-  const int64_t kTicks[][2] = {{1, 1},       {1, 1000},  {1, 1000000000}, {1, 65536}, {1, 3},
-                               {7, 11},      {86400, 1}, {3, 1000},       {1, 7},     {604800, 1},
-                               {1, 1 << 30}, {13, 17}};
+  const int64_t kTicks[][2] = {{1, 1}, {1, 1000},   {1, 1000000000}, {1, 65536},
+                               {1, 3}, {7, 11},     {86400, 1},      {3, 1000},
+                               {1, 7}, {604800, 1}, {1, 1 << 30},    {13, 17}};
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<int64_t> small(-1000000000000, 1000000000000);
   for (const auto& k : kTicks) {
@@ -495,7 +494,7 @@ TEST(EpochBulk, EachElementIsTheScalarResult) {
     const sattime_epoch e = named(name);
     std::vector<sattime_instant> t(300);
     for (size_t i = 0; i < t.size(); ++i) t[i] = {secs(rng), static_cast<int64_t>(rng() % kAtto)};
-    t[7] = {0, 0};  // before 1972: a POSIX failure
+    t[7] = {0, 0};      // before 1972: a POSIX failure
     t[8] = {5, kAtto};  // a bad instant
     std::vector<int64_t> n(t.size(), -7), n1(t.size(), -7);
     std::vector<double> f(t.size()), f1(t.size());

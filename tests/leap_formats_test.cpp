@@ -166,7 +166,7 @@ TEST(LeapList, TzdataListReadsAsItsOwnLines) {
   ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledList), &d));
   EXPECT_EQ(28, d.steps.count);
   EXPECT_EQ(37, d.steps.tai_utc[27]);
-  EXPECT_EQ(timegm_of(2026, 6, 28), d.expiry_unix);
+  EXPECT_EQ(timegm_of(2027, 6, 28), d.expiry_unix);
   // The classic table: the ten steps after 1992, as tai-utc.dat gives them.
   sattime::detail::LeapTable classic{};
   const std::string dat = read_file(kBundledTaiUtc);
@@ -190,13 +190,13 @@ TEST(LeapList, HashMustMatch) {
   const Case cases[] = {
       {"a TAI-UTC value changed", replace_once(good, "3692217600      37", "3692217600      38"), SATTIME_EHASH},
       {"a step's date changed", replace_once(good, "3692217600", "3692304000"), SATTIME_EHASH},
-      {"the expiry moved", replace_once(good, "#@\t3991593600", "#@\t4991593600"), SATTIME_EHASH},
+      {"the expiry moved", replace_once(good, "#@\t4023129600", "#@\t4991593600"), SATTIME_EHASH},
       {"a step left out", replace_once(good, "3644697600      36      # 1 Jul 2015\n", ""), SATTIME_EHASH},
-      {"a hash digit changed", replace_once(good, "49db2447", "49db2448"), SATTIME_EHASH},
+      {"a hash digit changed", replace_once(good, "a9bad145", "a9bad146"), SATTIME_EHASH},
       {"no #h line", replace_once(good, hash_line, ""), SATTIME_EHASH},
       {"cut short before its end", good.substr(0, good.find("3692217600")), SATTIME_EHASH},
-      {"a blank for the tab after #h", replace_once(good, "#h\t49db2447", "#h 49db2447"), SATTIME_OK},
-      {"hash words in capitals", replace_once(good, "49db2447", "49DB2447"), SATTIME_OK},
+      {"a blank for the tab after #h", replace_once(good, "#h\ta9bad145", "#h a9bad145"), SATTIME_OK},
+      {"hash words in capitals", replace_once(good, "a9bad145", "A9BAD145"), SATTIME_OK},
       {"comments and blank lines changed", replace_once(good, "#\tATOMIC TIME", "\n# another\n"),
        SATTIME_OK},
       {"CR LF line ends", [&] {
@@ -204,8 +204,8 @@ TEST(LeapList, HashMustMatch) {
          for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return s;
        }(), SATTIME_OK},
-      {"a hash of four words", replace_once(good, " 39b8e49e", ""), SATTIME_EREAD},
-      {"a hash word of nine digits", replace_once(good, "39b8e49e", "039b8e49e"), SATTIME_EREAD},
+      {"a hash of four words", replace_once(good, " 5923836a", ""), SATTIME_EREAD},
+      {"a hash word of nine digits", replace_once(good, "5923836a", "05923836a"), SATTIME_EREAD},
       {"a data line that is not two numbers", replace_once(good, "3692217600      37", "3692217600      x37"),
        SATTIME_EREAD},
       {"a negative TAI-UTC", replace_once(good, "3692217600      37", "3692217600      -37"), SATTIME_EREAD},

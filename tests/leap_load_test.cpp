@@ -705,7 +705,8 @@ const std::string kIers = kFixtures + "Leap_Second.dat";
 const std::string kList2015 = kFixtures + "leap-seconds-2015.list";
 const std::string kList2100 = kFixtures + "leap-seconds-2100.list";
 constexpr double kUnix2017 = 1483228800.0;
-constexpr double kUnix20260628 = 1782604800.0;
+// The bundled tree's expiry, 2027-06-28.
+constexpr double kUnixBundledExpiry = 1814140800.0;
 
 // The bundled list with its last TAI-UTC value changed and its hash left.
 std::string wrong_hash_list() {
@@ -737,7 +738,7 @@ TEST(LeapData, ListAtTheClassicPathLoads) {
     EXPECT_EQ(28, st.steps);
     EXPECT_EQ(37, st.tai_utc);
     EXPECT_EQ(kUnix2017, st.last_step_unix);
-    EXPECT_EQ(kUnix20260628, st.expiry_unix);
+    EXPECT_EQ(kUnixBundledExpiry, st.expiry_unix);
     EXPECT_EQ(tree.root() + "/common/tai-utc.dat", st.path);
     int32_t count = 0;
     EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(nullptr, &count, nullptr));
@@ -756,8 +757,8 @@ TEST(LeapData, StatusOfTheBundledTree) {
     EXPECT_EQ(28, st.steps);
     EXPECT_EQ(37, st.tai_utc);
     EXPECT_EQ(kUnix2017, st.last_step_unix);
-    EXPECT_EQ(kUnix20260628, st.expiry_unix);
-    EXPECT_EQ(static_cast<double>(std::time(nullptr)) > kUnix20260628 ? 1 : 0, st.expired);
+    EXPECT_EQ(kUnixBundledExpiry, st.expiry_unix);
+    EXPECT_EQ(static_cast<double>(std::time(nullptr)) > kUnixBundledExpiry ? 1 : 0, st.expired);
     EXPECT_EQ(0, st.stopped_line);
     EXPECT_EQ(0, st.irregular_step);
   });

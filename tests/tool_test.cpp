@@ -1350,30 +1350,27 @@ TEST(ToolErrors, HelpAndVersion) {
 // ---- leap-second data ----------------------------------------------------------
 
 // With QXVARROOT unset the build tree's command uses the source tree's data.
-// That tree expired on 2026-06-28: --leap-info says so and exits 1, a
-// conversion warns and converts.
+// That tree runs to 2027-06-28: --leap-info says so, and neither it nor a
+// conversion warns.
 TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   ScopedEnv unset("QXVARROOT", nullptr);
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   char real[PATH_MAX];
   ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
   const std::string path = std::string(real) + "/common/tai-utc.dat";
-  const std::string warning = "sattime: warning: the leap-second table " + path +
-                              " expired on 2026-06-28; a leap second may have been announced "
-                              "since: get a current list\n";
   const ChildResult info = sattime({"--leap-info"});
-  EXPECT_EQ(1, info.exit_status);
+  EXPECT_EQ(0, info.exit_status);
   EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
             "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
             "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
-            "expires  2026-06-28 (expired)\n",
+            "expires  2027-06-28 (not expired)\n",
             info.out);
-  EXPECT_EQ(warning, info.err);
+  EXPECT_EQ("", info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ(in.tai93() + kTai58MinusTai93, std::strtod(r.out.c_str(), nullptr));
-  EXPECT_EQ(warning, r.err);
+  EXPECT_EQ("", r.err);
 }
 
 // A root without a leap-second file: the forms that need one fail with one
@@ -1819,8 +1816,8 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string exe = prefix + "/bin/sattime";
   const ChildResult info = run_exe(exe, {"--leap-info"});
-  EXPECT_EQ(1, info.exit_status) << "the bundled tree has expired";
-  EXPECT_NE(std::string::npos, info.out.find("expires  2026-06-28 (expired)\n")) << info.out;
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("expires  2027-06-28 (not expired)\n")) << info.out;
   EXPECT_EQ(0u, info.out.find("file     " + prefix + "/share/sattime/common/tai-utc.dat\n"))
       << info.out;
   const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});

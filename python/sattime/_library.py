@@ -191,6 +191,7 @@ _PROTOTYPES = {
     "sattime_leap_step": (c_int, [_n, _dp, _i32p]),
     # Counts since an epoch
     "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
+    "sattime_epoch_cf": (c_int, [c_char_p, c_char_p, c_char_p, _epochp]),
     "sattime_from_count": (c_int, [_epochp, c_int64, _instp]),
     "sattime_from_countf": (c_int, [_epochp, _d, _instp]),
     "sattime_to_count": (c_int, [_epochp, CInstant, _i64p]),
