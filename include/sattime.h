@@ -549,7 +549,8 @@ SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec,
  *           0..10^18-1; else SATTIME_EFIELD.
  * SATTIME_OK when every field is in range; a NULL c: SATTIME_EARG. When why
  * is not NULL and size > 0 it gets the first field out of range in words,
- * cut to size bytes ("" on SATTIME_OK).
+ * cut to size bytes ("" on SATTIME_OK); month 0 with a day and yday 0 is
+ * named as month 00.
  * Example: {2005, 2, 29, ...} gives SATTIME_EFIELD and "day 29 is not 01 to
  * 28 in 2005-02". */
 SATTIME_API int sattime_civil_check(const sattime_civil* c, char* why, size_t size);

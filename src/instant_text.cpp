@@ -343,14 +343,15 @@ namespace {
 
 // Writes the first field of c out of range into why (when why is given) and
 // returns its status: SATTIME_ERANGE for the year, SATTIME_EFIELD for the
-// others, SATTIME_OK with "" when none is.
+// others, SATTIME_OK with "" when none is. Month 0 with a day but no day of
+// year is a calendar date's month 00.
 int check_civil(const sattime_civil& c, char* why, size_t size) noexcept {
   char text[96] = "";
   int status = SATTIME_EFIELD;
   if (c.year < kFirstYear || c.year > kLastYear) {
     std::snprintf(text, sizeof text, "year %d is outside 1 to 9999", static_cast<int>(c.year));
     status = SATTIME_ERANGE;
-  } else if (c.month < 0 || c.month > 12) {
+  } else if (c.month < 0 || c.month > 12 || (c.month == 0 && c.yday == 0 && c.day != 0)) {
     std::snprintf(text, sizeof text, "month %02d is not 01 to 12", static_cast<int>(c.month));
   } else if (c.month == 0 && (c.yday < 1 || c.yday > 365 + is_leap_year(c.year))) {
     std::snprintf(text, sizeof text, "day of year %03d is not 001 to %03d in %04d",

@@ -357,6 +357,8 @@ TEST(CivilText, Checks) {
        "day of year 366 is not 001 to 365 in 2005"},
       {"day of year 0", civil(2004, 0, 0, 0, 0, 0, 0), SATTIME_EFIELD,
        "day of year 000 is not 001 to 366 in 2004"},
+      {"month 00 of a calendar date", civil(2005, 0, 10, 0, 0, 0, 0), SATTIME_EFIELD,
+       "month 00 is not 01 to 12"},
       {"hour 24", civil(2005, 1, 1, 0, 24, 0, 0), SATTIME_EFIELD, "hour 24 is not 00 to 23"},
       {"minute 60", civil(2005, 1, 1, 0, 0, 60, 0), SATTIME_EFIELD, "minute 60 is not 00 to 59"},
       {"second 61", civil(2005, 1, 1, 0, 0, 0, 61), SATTIME_EFIELD,
