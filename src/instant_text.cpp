@@ -244,7 +244,7 @@ void write_text(const sattime_civil& c, char form, int digits, bool utc, char* p
 
 bool scale_known(int scale) noexcept {
   return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
-         scale == SATTIME_TT;
+         scale == SATTIME_TT || (scale >= SATTIME_GST && scale <= SATTIME_IRNSST);
 }
 
 int format_one(sattime_instant t, int scale, char form, int digits, char* buf, size_t size) noexcept {

@@ -45,6 +45,7 @@ extern "C" {
 SATTIME_API const char* sattime_strerror(int code) {
   switch (code) {
     case SATTIME_OK: return "success";
+    case SATTIME_NOEPOCH: return "event record without an epoch";
     case SATTIME_EBADTEXT: return "text is not in the expected form";
     case SATTIME_EBADZONE: return "zone selector is not 'G' or 'L'";
     case SATTIME_ERANGE: return "time is not representable";

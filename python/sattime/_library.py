@@ -189,6 +189,14 @@ _PROTOTYPES = {
     "sattime_civil_format": (c_int, [_civp, c_char, c_int, _v, _n]),
     "sattime_civil_parse": (c_int, [c_char_p, _civp, _i32p]),
     "sattime_leap_step": (c_int, [_n, _dp, _i32p]),
+    # Satellite navigation time
+    "sattime_to_gnss_week": (c_int, [c_int, CInstant, _i32p, _i32p, _i64p]),
+    "sattime_from_gnss_week": (c_int, [c_int, c_int32, c_int32, c_int64, _instp]),
+    "sattime_gnss_week_resolve": (c_int, [c_int, c_int32, c_int, CInstant, _i32p]),
+    "sattime_to_glonass_day": (c_int, [CInstant, _i32p, _i32p, _i32p, _i64p]),
+    "sattime_from_glonass_day": (c_int, [c_int32, c_int32, c_int32, c_int64, _instp]),
+    "sattime_rinex_epoch_parse": (c_int, [_v, _n, c_int, _instp, POINTER(c_int), POINTER(c_int)]),
+    "sattime_rinex_epoch_format": (c_int, [c_int, CInstant, c_int, c_int, c_int, _v, _n]),
     # Counts since an epoch
     "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
     "sattime_epoch_cf": (c_int, [c_char_p, c_char_p, c_char_p, _epochp]),
