@@ -41,6 +41,7 @@ module sattime
   integer(c_int), parameter, public :: SATTIME_EHASH = -9
   integer(c_int), parameter, public :: SATTIME_EFIELD = -10
   integer(c_int), parameter, public :: SATTIME_EARG = -11
+  integer(c_int), parameter, public :: SATTIME_EEMPTY = -12
   ! Record sizes of the C formatters, terminating zero included.
   integer, parameter, public :: SATTIME_ISODATE_SIZE = 30, SATTIME_YDHMSF_SIZE = 17
   ! Length of a CCSDS day-segmented code in bytes.
@@ -561,6 +562,7 @@ module sattime
     real(c_double) :: last_step_unix, expiry_unix  ! expiry_unix is NaN when the file has none
     integer(c_int) :: expired
     integer(c_int32_t) :: stopped_line, irregular_step
+    integer(c_int32_t) :: records  ! data lines read; 0: none (TAI-UTC 10 s throughout)
   end type
   public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load, &
             sattime_leap_search_path, c_sattime_leap_search_path, sattime_leap_step

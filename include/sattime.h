@@ -70,6 +70,7 @@ extern "C" {
 #define SATTIME_EHASH (-9)        /* leap-seconds.list whose #h hash does not match its data */
 #define SATTIME_EFIELD (-10)      /* a calendar field out of range */
 #define SATTIME_EARG (-11)        /* a scale, form, digits or format outside its documented values */
+#define SATTIME_EEMPTY (-12)      /* leap-second file that holds no records */
 
 /* Fixed English text for a status code; "unknown status" for any other.
  * The text is static and never changes. */
@@ -374,6 +375,8 @@ struct sattime_leap_status {
   int expired;            /* 1 when the time of the call is past the expiry */
   int32_t stopped_line;   /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
   int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
+  int32_t records;        /* records (data lines) read from the file; 0: it holds none, and
+                             the table is TAI-UTC 10 s throughout */
 };
 
 /* Reads the leap-second file at path now and uses it from then on in place
@@ -399,7 +402,9 @@ struct sattime_leap_status {
  * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
  * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
  * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
- * SATTIME_EFULL. A failed load leaves the table in use unchanged. The path
+ * SATTIME_EFULL, SATTIME_EEMPTY (a file with no record: empty, a first line
+ * only, comments only; such a table would put TAI-UTC at 10 s for ever). A
+ * failed load leaves the table in use unchanged. The path
  * is kept as given. Example: sattime_leap_load("/usr/share/zoneinfo/leap-seconds.list"). */
 SATTIME_API int sattime_leap_load(const char* path);
 
@@ -408,9 +413,14 @@ SATTIME_API int sattime_leap_load(const char* path);
  * in place of the $QXVARROOT search); returns that load's status, with *out
  * untouched unless SATTIME_OK, and SATTIME_ESIZE for a NULL out. steps,
  * tai_utc and last_step_unix describe the TAI-UTC steps from 1972-01-01 on
- * (10 s that day; a file that lacks that step gets it as step 1);
+ * (10 s that day; a file that lacks that step gets it as step 1, at 10 s,
+ * or at one second less than the file's first step when that step is not
+ * one second from 10 s: a file that starts later in the history);
  * irregular_step also marks a step whose value cannot be read, that is not
- * after the one before, or past 128 steps (left out). expired compares the
+ * after the one before, past 128 steps, or whose value is not one second
+ * more or less than the one before (these left out: UTC days have 86399 to
+ * 86401 seconds). records counts the file's data lines; 0 flags a file
+ * with none, which only the classic search accepts. expired compares the
  * expiry with the time of this call. For the bundled data tree the expiry
  * comes from the first line of common/tai-utc.dat.
  * Example: with the bundled tree, steps == 28 and tai_utc == 37. */

@@ -226,8 +226,9 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  // Only a second 60 can run past the day's end; other days need no length.
-  if (c.second > 59 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
+  // Only a second 60, or 23:59:59 on a day whose last second is removed, can
+  // lie past the day's end; other seconds need no length.
+  if (sod >= kSecondsPerDay - 1 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
   int64_t tai58 = 0;
   if (!utc_to_tai58(*steps, utc_day, sod, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, c.asec};
@@ -350,6 +351,9 @@ static_assert(months_agree());
   if (status != SATTIME_OK) return status;
   const int32_t i = utc_step_on_day(*steps, day);
   if (i < 0) return SATTIME_ERANGE;
+  if (second_of_day == kSecondsPerDay - 1 && second_of_day >= utc_day_length(*steps, day)) {
+    return SATTIME_EFIELD;  // a removed second
+  }
   *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
   return SATTIME_OK;
 }
@@ -393,6 +397,11 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
       }
       i = steps->day_bucket[bucket];
       while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+      // 23:59:59 before a step back is the second it removes.
+      if (second_of_day == kSecondsPerDay - 1 && steps->day[i + 1] == day + 1 &&
+          steps->tai_utc[i + 1] < steps->tai_utc[i]) {
+        return SATTIME_EFIELD;
+      }
     }
     *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
     return SATTIME_OK;

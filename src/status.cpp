@@ -57,6 +57,7 @@ SATTIME_API const char* sattime_strerror(int code) {
     case SATTIME_EHASH: return "leap second list hash does not match its data";
     case SATTIME_EFIELD: return "calendar field out of range";
     case SATTIME_EARG: return "argument outside its documented values";
+    case SATTIME_EEMPTY: return "leap second file holds no records";
     default: return "unknown status";
   }
 }

@@ -8,7 +8,7 @@ from ._library import C
 
 __all__ = [
     "OK", "NOEPOCH", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
-    "EHASH", "EFIELD", "EARG", "SattimeError"
+    "EHASH", "EFIELD", "EARG", "EEMPTY", "SattimeError"
 ]
 
 # The library's status codes (SATTIME_<name> in sattime.h), the package's one
@@ -26,6 +26,7 @@ EREAD = -8
 EHASH = -9
 EFIELD = -10
 EARG = -11
+EEMPTY = -12
 
 
 class SattimeError(ValueError):

@@ -75,7 +75,8 @@ class CLeapStatus(ctypes.Structure):
     _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
                 ("tai_utc", c_int32), ("last_step_unix", c_double),
                 ("expiry_unix", c_double), ("expired", c_int),
-                ("stopped_line", c_int32), ("irregular_step", c_int32)]
+                ("stopped_line", c_int32), ("irregular_step", c_int32),
+                ("records", c_int32)]
 
 
 _instp = POINTER(CInstant)
