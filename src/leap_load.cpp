@@ -614,7 +614,7 @@ SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
 
 SATTIME_API int sattime_leap_step(size_t i, double* unix_secs, int32_t* tai_utc) {
   if (unix_secs == nullptr || tai_utc == nullptr) return SATTIME_ESIZE;
-  const Snapshot* snapshot = nullptr;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   const int status = loaded(&snapshot, &failure);
   if (status != SATTIME_OK) return status;
