@@ -42,6 +42,9 @@ enum class Form {
   kBdt,
   kGlonass,
   kRinex,  // input only: a RINEX observation epoch record
+  kCount,   // ticks since --epoch
+  kMjd,     // POSIX days since 1858-11-17
+  kGpsSec,  // GPS seconds since 1980-01-06, continuous
 };
 
 struct FormInfo {
@@ -52,6 +55,7 @@ struct FormInfo {
   bool needs_leap;  // reading or writing it needs the leap-second table
   const char* what;
   const char* example;  // the form of 2005-01-01T12:00:00.5Z
+  bool listed = true;   // a line of the full listing (count only with --epoch)
 };
 
 // Every form, in the order of the full listing.
@@ -94,6 +98,13 @@ enum class ReadStatus {
   kNoEpoch,     // a RINEX event record whose date is blank: no time to give
 };
 
+// The epoch of the count form: --epoch NAME, or --epoch UNITS with
+// --calendar and --units-metadata as CF reads them.
+struct CountEpoch {
+  bool given = false;
+  sattime_epoch epoch{};
+};
+
 struct ReadOptions {
   CodeLayouts codes;  // --ccsds-format
   // --week-bits: the gps, gst and bdt weeks read are broadcast in this many
@@ -101,6 +112,7 @@ struct ReadOptions {
   int week_bits = 0;
   sattime_instant near{};
   int rinex_scale = SATTIME_GPS;  // --rinex-system: the time system of rinex lines
+  CountEpoch count;   // --epoch
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into
@@ -122,6 +134,7 @@ struct WriteOptions {
   bool json = false;   // strings quoted, pairs of numbers as arrays
   int digits = kDefaultDigits;  // of iso, iso-local, ymdhms, tai and tt
   CodeLayouts codes;            // --ccsds-format
+  CountEpoch count;             // --epoch
 };
 
 // Writes the given output form of m (inside the accepted range) at dst, which
