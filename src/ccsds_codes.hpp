@@ -101,7 +101,9 @@ inline void store_be(uint8_t* p, int k, U v) noexcept {
 // k <= 18, where 2^k divides 10^18; otherwise ceil(ticks * 5^18 / 2^(k-18)),
 // whose product stays below 2^80 * 2^42.
 constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
-  if (k <= 18) return static_cast<int64_t>(static_cast<uint64_t>(ticks) * (uint64_t{kAttoPerSecond} >> k));
+  if (k <= 18) {
+    return static_cast<int64_t>(static_cast<uint64_t>(ticks) * (uint64_t{kAttoPerSecond} >> k));
+  }
   const int shift = k - 18;
   const Uint128 scaled = ticks * kFive18;
   return static_cast<int64_t>((scaled + ((Uint128{1} << shift) - 1)) >> shift);

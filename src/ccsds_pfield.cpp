@@ -69,9 +69,8 @@ int id_of(uint8_t p) noexcept { return p >> kIdShift & kIdMask; }
 
 extern "C" {
 
-SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,
-                                    sattime_cuc_format* cuc, sattime_cds_format* cds,
-                                    size_t* used) {
+SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code, sattime_cuc_format* cuc,
+                                    sattime_cds_format* cds, size_t* used) {
   if (code == nullptr || used == nullptr) return SATTIME_EARG;
   if (p == nullptr || n < 1) return SATTIME_ESIZE;
   const int id = id_of(p[0]);
@@ -112,9 +111,9 @@ SATTIME_API int sattime_pfield_write(int code, const sattime_cuc_format* cuc,
     }
   } else if (code == SATTIME_PFIELD_CDS) {
     if (cds == nullptr || !cds_format_ok(*cds)) return SATTIME_EARG;
-    octets[0] |= static_cast<uint8_t>((cds->epoch_days != 0 ? kCdsAgencyEpoch : 0) |
-                                      (cds->day_octets == 3 ? kCdsDays24 : 0) |
-                                      cds->submilli_octets / 2);
+    octets[0] |=
+        static_cast<uint8_t>((cds->epoch_days != 0 ? kCdsAgencyEpoch : 0) |
+                             (cds->day_octets == 3 ? kCdsDays24 : 0) | cds->submilli_octets / 2);
   } else {
     return SATTIME_EARG;
   }

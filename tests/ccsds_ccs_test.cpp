@@ -102,8 +102,8 @@ std::vector<sattime_ccs_format> every_format() {
   return all;
 }
 std::string label(const sattime_ccs_format& f) {
-  return std::string(f.doy ? "day of year" : "month/day") + ", " +
-         std::to_string(f.subsec_octets) + " sub-second octets";
+  return std::string(f.doy ? "day of year" : "month/day") + ", " + std::to_string(f.subsec_octets) +
+         " sub-second octets";
 }
 
 int decode(const Bytes& code, const sattime_ccs_format& f, sattime_instant* out) {
@@ -259,7 +259,8 @@ TEST(Ccs, FieldErrorsWriteNothing) {
       EXPECT_TRUE(x == (sattime_instant{7, 7}));
     }
   }
-  const Bytes doy365 = {0x20, 0x15, 0x03, 0x65, 0, 0, 0, 0}, doy366 = {0x20, 0x15, 0x03, 0x66, 0, 0, 0, 0};
+  const Bytes doy365 = {0x20, 0x15, 0x03, 0x65, 0, 0, 0, 0},
+              doy366 = {0x20, 0x15, 0x03, 0x66, 0, 0, 0, 0};
   sattime_instant x{};
   EXPECT_EQ(decode(doy365, doy, &x), SATTIME_OK);
   EXPECT_EQ(decode(doy366, doy, &x), SATTIME_EFIELD);

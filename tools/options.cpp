@@ -132,6 +132,7 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
+    if (name == "--ccsds-epoch") return epoch(name, inline_value);
     // --FORM TIME names the form of one TIME.
     const FormInfo* f = find_form(name.substr(2));
     if (f && f->input) {
@@ -191,9 +192,22 @@ class Reader {
     if (!value(name, inline_value, "LAYOUT", &v)) return false;
     if (!read_layout(v, &opt_.read.codes)) {
       return fail("--ccsds-format: '" + shown(v) +
-                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-6 octets), cds:D.S (D "
+                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-10 octets), cds:D.S (D "
                   "day octets 2 or 3, S sub-ms octets 0, 2 or 4), either with :p for a "
                   "P-field, or pfield");
+    }
+    opt_.write.codes = opt_.read.codes;
+    return true;
+  }
+
+  // The epoch of agency-epoch codes, read and written alike.
+  bool epoch(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "TIME", &v)) return false;
+    if (!read_epoch(v, &opt_.read.codes)) {
+      return fail("--ccsds-epoch: '" + shown(v) +
+                  "' is not a time: YYYY-MM-DDThh:mm:ss[.f] or YYYY-DDDThh:mm:ss[.f] in TAI, no "
+                  "zone");
     }
     opt_.write.codes = opt_.read.codes;
     return true;
