@@ -132,7 +132,7 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
-    if (name == "--ccsds-epoch") return epoch(name, inline_value);
+    if (name == "--ccsds-epoch") return ccsds_epoch(name, inline_value);
     if (name == "--epoch") return value(name, inline_value, "NAME or UNITS", &opt_.epoch);
     if (name == "--calendar") return value(name, inline_value, "CALENDAR", &opt_.calendar);
     if (name == "--units-metadata") {
@@ -206,7 +206,7 @@ class Reader {
   }
 
   // The epoch of agency-epoch codes, read and written alike.
-  bool epoch(std::string_view name, const std::string_view* inline_value) {
+  bool ccsds_epoch(std::string_view name, const std::string_view* inline_value) {
     std::string v;
     if (!value(name, inline_value, "TIME", &v)) return false;
     if (!read_epoch(v, &opt_.read.codes)) {
