@@ -999,7 +999,8 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
                                        const sattime_cds_format* f, double* out);
 
 /* Text into a caller block of n fixed-width records: record i starts at
- * out + i * width and is zero-terminated. width must be at least
+ * out + i * width and is zero-terminated, its bytes after the text zeroed up
+ * to width (every byte of the block is written). width must be at least
  * SATTIME_ISODATE_SIZE (unix2isodate_n) or SATTIME_YDHMSF_SIZE (the
  * others), else SATTIME_ESIZE; a bad zone gives SATTIME_EBADZONE, checked
  * before any value is looked at (fill values included). */
@@ -1069,7 +1070,8 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
  * trailing blanks dropped (blank- or zero-padded fixed-width fields). */
 SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int scale,
                                 sattime_instant* out, int* status);
-/* Record i is out + i * width, zero-terminated, "" where an element fails. */
+/* Record i is out + i * width, zero-terminated, "" where an element fails;
+ * its bytes after the text are zeroed up to width. */
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
 

@@ -345,7 +345,13 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   if (load != SATTIME_OK) return load;
   int first = SATTIME_OK;
   for (size_t i = 0; i < n; ++i) {
-    const int s = format_one(t[i], scale, form, digits, out + i * width, width);
+    char* rec = out + i * width;
+    const int s = format_one(t[i], scale, form, digits, rec, width);
+    // Every byte of the record is written, the text then zeros.
+    if (width > 0) {
+      const size_t used = strnlen(rec, width - 1) + 1;
+      std::memset(rec + used, 0, width - used);
+    }
     if (status != nullptr) status[i] = s;
     if (first == SATTIME_OK) first = s;
   }

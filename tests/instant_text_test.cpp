@@ -265,6 +265,12 @@ TEST(InstantText, BulkMatchesScalar) {
   EXPECT_STREQ("2005-001T00:00:00.000000Z", &text[kWidth]);
   EXPECT_STREQ("", &text[2 * kWidth]);
   EXPECT_EQ(SATTIME_ERANGE, st2[2]);
+  // Every byte of the three records is written: zeros after each text.
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t len = std::strlen(&text[i * kWidth]);
+    for (size_t j = len; j < kWidth; ++j) ASSERT_EQ('\0', text[i * kWidth + j]) << i << " " << j;
+  }
+  EXPECT_EQ('x', text[3 * kWidth]);
   EXPECT_EQ(SATTIME_EARG, sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 19, text.data(),
                                            kWidth, nullptr));
   EXPECT_EQ(SATTIME_EARG, sattime_parse_n(1, block.data(), kWidth, 10, out.data(), nullptr));
