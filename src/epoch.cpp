@@ -49,6 +49,8 @@ constexpr NamedEpoch kNamedEpochs[] = {
     {"ptp", {SATTIME_TAI, {kTai58At1970, 0}, 1, 1}},
     {"ntp", {SATTIME_POSIX, {kUnixAtNtp, 0}, 1, 1}},
     {"gps", {SATTIME_GPS, {kGpsEpochTai58, 0}, 1, 1}},
+    {"gst", {SATTIME_GST, {kGstEpochTai58, 0}, 1, 1}},
+    {"bdt", {SATTIME_BDT, {kBdtEpochTai58, 0}, 1, 1}},
     {"tai58", {SATTIME_TAI, {0, 0}, 1, 1}},
     {"tai93", {SATTIME_UTC, {kTai58At1993, 0}, 1, 1}},
     {"j2000", {SATTIME_TT, kJ2000, 1, 1}},
@@ -60,10 +62,10 @@ constexpr NamedEpoch kNamedEpochs[] = {
 
 // ---- The plan of an epoch.
 
-// The scales whose counts are elapsed SI seconds.
+// The scales whose counts are elapsed SI seconds: all but POSIX.
 constexpr bool elapsed_scale(int scale) noexcept {
   return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
-         scale == SATTIME_TT;
+         scale == SATTIME_TT || (scale >= SATTIME_GST && scale <= SATTIME_IRNSST);
 }
 
 enum class Tick {

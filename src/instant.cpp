@@ -1,5 +1,5 @@
-// Exact instants: calendar fields in the four scales, doubles taken and given
-// exactly, GPS weeks, and arithmetic on seconds plus attoseconds. Every path
+// Exact instants: calendar fields in every scale, doubles taken and given
+// exactly, and arithmetic on seconds plus attoseconds. Every path
 // is integer arithmetic (128-bit where a product needs it); doubles enter and
 // leave only through the exact conversions at the bottom of this file.
 #include "instant.hpp"
@@ -17,8 +17,6 @@ using i128 = __int128;
 constexpr int32_t kFirstYear = 1;
 constexpr int32_t kLastYear = 9999;
 
-constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-
 // Instant plus or minus a scale offset; |t.sec| < kMaxAbsInstantSec, so no
 // overflow.
 constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) noexcept {
@@ -34,10 +32,23 @@ constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) no
   return {s, a};
 }
 
-// The fixed offsets by scale number, SATTIME_TAI..SATTIME_TT (UTC's slot unused).
-constexpr int kScales = 4;
-constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0}, {0, 0}, kGpsOffset, kTtOffset};
+// The fixed offsets by scale number, SATTIME_TAI..SATTIME_IRNSST; the slots of
+// UTC and GLONASS (read through the leap table) and of the numbers that are no
+// scale stay unused, left out of kFixedScales.
+constexpr int kScales = 10;
+constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0},     {0, 0},     kGpsOffset, kTtOffset,
+                                               {0, 0},     kGpsOffset, kBdtOffset, {0, 0},
+                                               kGpsOffset, kGpsOffset};
 static_assert(SATTIME_TAI == 0 && SATTIME_UTC == 1 && SATTIME_GPS == 2 && SATTIME_TT == 3);
+static_assert(SATTIME_GST == 5 && SATTIME_BDT == 6 && SATTIME_GLONASS == 7 &&
+              SATTIME_QZSST == 8 && SATTIME_IRNSST == 9);
+constexpr unsigned kFixedScales = 1u << SATTIME_TAI | 1u << SATTIME_GPS | 1u << SATTIME_TT |
+                                  1u << SATTIME_GST | 1u << SATTIME_BDT | 1u << SATTIME_QZSST |
+                                  1u << SATTIME_IRNSST;
+// A scale read as TAI plus a fixed offset.
+constexpr bool fixed_offset_scale(int scale) noexcept {
+  return static_cast<unsigned>(scale) < kScales && ((kFixedScales >> scale) & 1u) != 0;
+}
 
 // Nearest double to whole + asec / 10^18 (0 <= asec < 10^18, |whole| < 2^64),
 // ties to even: the quotient of the exact attosecond count by 10^18, scaled
@@ -218,8 +229,9 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  // Only a second 60 can run past the day's end; other days need no length.
-  if (c.second > 59 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
+  // Only a second 60, or 23:59:59 on a day whose last second is removed, can
+  // lie past the day's end; other seconds need no length.
+  if (sod >= kSecondsPerDay - 1 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
   int64_t tai58 = 0;
   if (!utc_to_tai58(*steps, utc_day, sod, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, c.asec};
@@ -324,7 +336,8 @@ static_assert(months_agree());
 // The arguments in sattime_from_civil's order, which its jumps here keep.
 [[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, sattime_instant* out,
                                           int32_t offset_min) noexcept {
-  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  if (scale == SATTIME_GLONASS) return glonass_from_fields(c, out);
+  if (scale != SATTIME_UTC && !fixed_offset_scale(scale)) return SATTIME_EARG;
   const bool utc = scale == SATTIME_UTC;
   const int64_t day = date_day(c);
   if (day == kBadDay || !clock_valid(c, utc ? 61 : 60)) return SATTIME_EFIELD;
@@ -341,6 +354,9 @@ static_assert(months_agree());
   if (status != SATTIME_OK) return status;
   const int32_t i = utc_step_on_day(*steps, day);
   if (i < 0) return SATTIME_ERANGE;
+  if (second_of_day == kSecondsPerDay - 1 && second_of_day >= utc_day_length(*steps, day)) {
+    return SATTIME_EFIELD;  // a removed second
+  }
   *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
   return SATTIME_OK;
 }
@@ -384,11 +400,16 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
       }
       i = steps->day_bucket[bucket];
       while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+      // 23:59:59 before a step back is the second it removes.
+      if (second_of_day == kSecondsPerDay - 1 && steps->day[i + 1] == day + 1 &&
+          steps->tai_utc[i + 1] < steps->tai_utc[i]) {
+        return SATTIME_EFIELD;
+      }
     }
     *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
     return SATTIME_OK;
   }
-  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, out, offset_min);
+  if (!fixed_offset_scale(scale)) return from_fields_general(c, scale, out, offset_min);
   const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
   *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
   return SATTIME_OK;
@@ -401,7 +422,8 @@ int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept
     if (steps == nullptr) return utc_to_fields_loading(t, out);
     return utc_to_fields(*steps, t, out);
   }
-  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  if (scale == SATTIME_GLONASS) return glonass_to_fields(t, out);
+  if (!fixed_offset_scale(scale)) return SATTIME_EARG;
   // The reading's Unix-style seconds, in wrapping arithmetic: a sum that
   // wraps lies near -2^63 or 2^63, far outside put_fields' range.
   const ScaleOffset& o = kScaleOffset[scale];
@@ -517,32 +539,6 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
     if (first == SATTIME_OK) first = s;
   }
   return first;
-}
-
-// ---- GPS weeks.
-
-SATTIME_API int sattime_to_gps_week(sattime_instant t, int32_t* week, int32_t* second,
-                                    int64_t* asec) {
-  if (week == nullptr || second == nullptr || asec == nullptr) return SATTIME_ESIZE;
-  if (t.asec < 0 || t.asec >= kAttoPerSecond) return SATTIME_EARG;
-  if (!instant_in_range(t)) return SATTIME_ERANGE;
-  const int64_t since = t.sec - kGpsEpochTai58;
-  const int64_t w = floor_div(since, kSecondsPerWeek);
-  if (w < INT32_MIN || w > INT32_MAX) return SATTIME_ERANGE;
-  *week = static_cast<int32_t>(w);
-  *second = static_cast<int32_t>(since - w * kSecondsPerWeek);
-  *asec = t.asec;
-  return SATTIME_OK;
-}
-
-SATTIME_API int sattime_from_gps_week(int32_t week, int32_t second, int64_t asec,
-                                      sattime_instant* out) {
-  if (out == nullptr) return SATTIME_ESIZE;
-  if (second < 0 || second >= kSecondsPerWeek || asec < 0 || asec >= kAttoPerSecond) {
-    return SATTIME_EFIELD;
-  }
-  *out = {kGpsEpochTai58 + int64_t{week} * kSecondsPerWeek + second, asec};
-  return SATTIME_OK;
 }
 
 // ---- Arithmetic.

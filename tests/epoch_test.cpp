@@ -49,6 +49,9 @@ TEST(EpochNamed, ValuesAtTheReferenceInstants) {
       {"ptp", 1483228837, 1483228837.0, 1483228836, 1483228836.5},
       {"ntp", 3692217600, 3692217600.0, 3692217599, 3692217599.5},
       {"gps", 1167264018, 1167264018.0, 1167264017, 1167264017.5},
+      // Week 906 second 18 and week 574 second 4 at A.
+      {"gst", 547948818, 547948818.0, 547948817, 547948817.5},
+      {"bdt", 347155204, 347155204.0, 347155203, 347155203.5},
       {"tai58", 1861920037, 1861920037.0, 1861920036, 1861920036.5},
       {"tai93", 757382410, 757382410.0, 757382409, 757382409.5},
       {"j2000", 536500869, 536500869.184, 536500868, 536500868.684},
@@ -136,6 +139,10 @@ const Expected kExpected[] = {
     {"tai58", [](const UtcSecond& u) { return tai58_of(u); }},
     {"ptp", [](const UtcSecond& u) { return tai58_of(u) - 4383 * 86400; }},
     {"gps", [](const UtcSecond& u) { return tai58_of(u) - 19 - 8040 * 86400; }},
+    // Galileo from 1999-08-22 (15208 days after 1958) and BeiDou from
+    // 2006-01-01 (17532 days), in TAI - 19 s and TAI - 33 s.
+    {"gst", [](const UtcSecond& u) { return tai58_of(u) - 19 - 15208 * 86400; }},
+    {"bdt", [](const UtcSecond& u) { return tai58_of(u) - 33 - 17532 * 86400; }},
     {"tai93", [](const UtcSecond& u) { return tai58_of(u) - 1104537627; }},
     // TT2000 as its definition writes it: days from J2000's date, the second
     // of day, TAI-UTC and 32.184 s, less the half day.

@@ -272,7 +272,7 @@ TEST(Instant, ToCivilRanges) {
   }
   EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, -1}, SATTIME_TAI, &c));
   EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, kAtto}, SATTIME_TAI, &c));
-  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, 0}, 7, &c));
+  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, 0}, 10, &c));
   EXPECT_EQ(SATTIME_ESIZE, sattime_to_civil({0, 0}, SATTIME_TAI, nullptr));
 }
 

@@ -60,6 +60,7 @@ class LeapStatus:
     expired         True when now is past the expiry
     stopped_line    tai-utc.dat: line where reading stopped early, else 0
     irregular_step  first step that is not one more than the one before, else 0
+    records         data lines read from the file; 0: none (TAI-UTC 10 s throughout)
     origin          why this file is in use (sattime_leap_origin in C)
     """
 
@@ -72,6 +73,7 @@ class LeapStatus:
     expired: bool
     stopped_line: int
     irregular_step: int
+    records: int
     origin: str = ""
 
 
@@ -85,7 +87,7 @@ def _read_status() -> Tuple[int, Optional[LeapStatus]]:
     origin = why.value.decode(errors="surrogateescape") if _origin(why, len(why)) > 0 else ""
     return 0, LeapStatus(s.path.decode(errors="surrogateescape"), s.format, s.steps,
                          s.tai_utc, s.last_step_unix, expiry, bool(s.expired),
-                         s.stopped_line, s.irregular_step, origin)
+                         s.stopped_line, s.irregular_step, s.records, origin)
 
 
 def _current() -> LeapStatus:
@@ -164,7 +166,7 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     IERS Leap_Second.dat, told from its content) and uses it from now on, in
     every thread. Returns its LeapStatus.
 
-    Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL) and keeps the table in
+    Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL, EEMPTY) and keeps the table in
     use when the file cannot be used; warns when it has expired.
     """
     if not isinstance(path, (str, bytes, os.PathLike)):
