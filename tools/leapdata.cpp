@@ -411,7 +411,11 @@ int print_leap_info() {
                 static_cast<int>(st.irregular_step));
   }
   char origin[2048];
-  if (sattime_leap_origin(origin, sizeof origin) > 0) std::printf("chosen   %s\n", origin);
+  if (g_table_chosen) {
+    std::printf("chosen   given by --leap-file\n");
+  } else if (sattime_leap_origin(origin, sizeof origin) > 0) {
+    std::printf("chosen   %s\n", origin);
+  }
   return g_check.doubtful ? 1 : 0;
 }
 

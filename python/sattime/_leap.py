@@ -196,7 +196,8 @@ def _use_default_table() -> None:
     # ENOROOT exactly when no table is in use and nothing names one.
     if _read_status()[0] != ENOROOT:
         return
-    files = [] if _bundled_tree() is None else [os.fsencode(_bundled_tree())]
+    tree = _bundled_tree()
+    files = [] if tree is None else [os.fsencode(tree)]
     i = 0
     while (path := _default_path(i)) is not None:
         if path not in files:
