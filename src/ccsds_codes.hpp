@@ -199,11 +199,15 @@ inline bool utc_midnight(const UtcSteps& s, int64_t day, StepRun* r, int64_t* ta
   return true;
 }
 
+// Largest |TAI58 second| utc_day_of takes: past every code's count, and far
+// enough from int64's ends for the mapping's sums and products.
+inline constexpr int64_t kUtcDayOfLimit = int64_t{1} << 62;
+
 // The UTC day holding TAI58 second x into *d; false before 1972 or for
-// |x| >= kUtcMaxAbsTai58.
+// |x| >= kUtcDayOfLimit.
 inline bool utc_day_of(const UtcSteps& s, int64_t x, UtcDay* d) noexcept {
   if (d->day != INT64_MIN && x >= d->tai58 && x - d->tai58 < d->length) return true;
-  if (x <= -kUtcMaxAbsTai58 || x >= kUtcMaxAbsTai58) return false;
+  if (x <= -kUtcDayOfLimit || x >= kUtcDayOfLimit) return false;
   int64_t day = 0, sod = 0;
   if (!tai58_to_utc(s, x, &day, &sod)) return false;
   *d = {day, x - sod, utc_day_length(s, day)};

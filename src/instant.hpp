@@ -15,6 +15,10 @@ namespace sattime::detail {
 
 inline constexpr int64_t kAttoPerSecond = 1'000'000'000'000'000'000;
 
+// The years of the calendar fields, in every scale and on the plain calendar.
+inline constexpr int32_t kFirstYear = 1;
+inline constexpr int32_t kLastYear = 9999;
+
 // Whole TAI58 seconds of 1993-01-01T00:00:00 UTC: the 12784 days from
 // 1958-01-01 plus TAI-UTC of 27 s on that day. TAI93 = TAI58 - this.
 inline constexpr int64_t kTai58At1993 = 12784 * kSecondsPerDay + 27;

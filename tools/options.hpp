@@ -32,6 +32,11 @@ struct Options {
   bool quiet = false;     // --quiet: no warnings about the leap-second table
   std::string leap_output;  // --make-leap-file --output PATH, empty for stdout
   bool leap_install = false;  // --make-leap-file --install
+  // --epoch, --calendar, --units-metadata as given (resolve_epoch reads them)
+  std::string epoch, calendar, units_metadata;
+  // What a units_metadata of leap_seconds: utc or unknown means for the
+  // counts, for standard error; empty otherwise.
+  std::string note;
 };
 
 // Reads argv[1..argc-1]. Every option that takes a value takes it as the
@@ -41,6 +46,12 @@ struct Options {
 // input, and "--" makes every later argument a TIME. False, with *error
 // the first line of the usage message, for bad usage.
 bool parse_options(int argc, char** argv, Options* opt, std::string* error);
+
+// The count form's epoch from --epoch (a name, else CF units with --calendar
+// and --units-metadata) into opt->read.count and opt->write.count; a utc
+// calendar reads the leap table, so this runs once the table's source is
+// chosen. False, with *error saying why, for an epoch that does not read.
+bool resolve_epoch(Options* opt, std::string* error);
 
 }  // namespace sattime::tool
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <numeric>
 
 #include "codes.hpp"
 #include "forms.hpp"
@@ -160,11 +161,11 @@ int classic_text(Text form, const Moment& m, bool json, char* dst) {
   return static_cast<int>(p + n - dst);
 }
 
-// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf) from
-// sattime_format. Exact UTC in its UTC scale; local time and times before
-// 1972 as the calendar instant of their wall clock in the TAI scale (the
-// proleptic calendar itself), with second 60 where the library's UTC fields
-// have it. Returns the length, -1 when no text can be had.
+// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf). Exact
+// UTC from sattime_format in its UTC scale; local time and times before 1972
+// from sattime_civil_format, the fields of their wall clock on the proleptic
+// calendar, with second 60 where the library's UTC fields have it. Returns
+// the length, -1 when no text can be had.
 int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
   const bool local = opt.local || form == Text::kIsoLocal;
   const bool ydhmsf = form == Text::kYdhmsf;
@@ -192,17 +193,17 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
       if (!localtime_r(&tt, &tm)) return -1;
       east = tm.tm_gmtoff;
     }
-    const sattime_instant wall{whole + east + kCalendarAt1970, asec};
-    if (sattime_format(wall, SATTIME_TAI, letter, digits, text, sizeof text - 1) != SATTIME_OK)
+    // The wall clock's fields on the proleptic calendar; inside an inserted
+    // second, those of the second before (23:59:59 UTC) with second 60.
+    const int64_t wall = whole + east;
+    if (!(static_cast<double>(wall) >= kMinUnix && static_cast<double>(wall) < kMaxUnix))
       return -1;
-    if (sixty) {
-      // The wall clock of the second before, 23:59:59 UTC, shown as 60.
-      // ss of YYYY-MM-DDThh:mm:ss, and of YYYY-DDDThh:mm:ss two places earlier.
-      constexpr size_t kSecondAt = 17;
-      const size_t at = letter == 'A' ? kSecondAt : kSecondAt - 2;
-      text[at] = '6';
-      text[at + 1] = '0';
-    }
+    const int32_t sod = static_cast<int32_t>(floor_mod(wall, kSecondsPerDay));
+    int32_t year = 0;
+    int32_t yday = 0;
+    jdate(static_cast<int32_t>(floor_div(wall, kSecondsPerDay) + kJulianDay1970), &year, &yday);
+    const sattime_civil c{year, 0, 0, yday, sod / 3600, sod / 60 % 60, sixty ? 60 : sod % 60, asec};
+    if (sattime_civil_format(&c, letter, digits, text, sizeof text - 1) != SATTIME_OK) return -1;
     if (!local) text[n++] = 'Z';
   }
   if (ydhmsf) {
@@ -363,6 +364,38 @@ int write_leap(const Moment& m, char* dst) {
   return classic_tai93(m, &whole, &asec, &leaps) ? put_int(leaps, dst) : -1;
 }
 
+// The count of e's ticks at m: an integer when m is a whole tick, else
+// the exact decimal for ticks of 1/d s with d dividing 10^18, else the
+// nearest double. POSIX counts through calendar_epoch, in every year.
+int write_count(const Moment& m, const sattime_epoch& e, char* dst) {
+  const sattime_epoch ce = calendar_epoch(e);
+  sattime_instant t{};
+  if (e.scale == SATTIME_POSIX) {
+    int64_t whole = 0;
+    int64_t asec = 0;
+    bool sixty = false;
+    if (!unix_parts(m, &whole, &asec, &sixty)) return -1;
+    t = {whole + kCalendarAt1970, asec};
+  } else if (!instant_of(m, &t)) {
+    return -1;
+  }
+  int64_t c = 0;
+  sattime_instant at{};
+  int64_t sec = 0;
+  int64_t asec = 0;
+  if (sattime_to_count(&ce, t, &c) == SATTIME_OK && sattime_from_count(&ce, c, &at) == SATTIME_OK &&
+      sattime_diff(t, at, &sec, &asec) == SATTIME_OK && sec == 0) {
+    if (asec == 0) return put_int(c, dst);
+    const int64_t g = std::gcd(ce.unit_num, ce.unit_den);
+    const int64_t num = ce.unit_num / g;
+    const int64_t den = ce.unit_den / g;
+    if (num == 1 && kAttosPerSecond % den == 0) return put_seconds(c, asec * den, dst);
+  }
+  double f = 0.0;
+  if (sattime_to_countf(&ce, t, &f) != SATTIME_OK) return -1;
+  return put_double(f, dst);
+}
+
 }  // namespace
 
 int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
@@ -388,6 +421,9 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kGps: return write_gps(m, opt.json, dst);
     case Form::kCuc: return write_code(m, false, opt, dst);
     case Form::kCds: return write_code(m, true, opt, dst);
+    case Form::kCount: return opt.count.given ? write_count(m, opt.count.epoch, dst) : -1;
+    case Form::kMjd: return write_count(m, mjd_epoch(), dst);
+    case Form::kGpsSec: return write_count(m, gps_seconds_epoch(), dst);
     case Form::kAuto:
     case Form::kYmd: return -1;
   }
