@@ -989,8 +989,8 @@ std::string code_oracle(const CodeCase& c) {
   std::string p;
   if (c.pfield && c.kind == 0) {
     const int ext = c.a > 4 || c.b > 3;
-    p = printed("%02X", (ext << 7) | (2 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
-    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 3));
+    p = printed("%02X", (ext << 7) | (1 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
+    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 2));
   } else if (c.pfield) {
     p = printed("%02X", (4 << 4) | ((c.a == 3) << 2) | (c.b / 2));
   }
@@ -1006,7 +1006,7 @@ std::string code_oracle(const CodeCase& c) {
 TEST(ToolExact, CodesInEveryLayout) {
   std::vector<CodeCase> cases;
   for (int coarse = 4; coarse <= 7; ++coarse) {
-    for (int fine = 0; fine <= 6; ++fine) {
+    for (int fine = 0; fine <= 10; ++fine) {
       cases.push_back({printed("cuc:%d.%d", coarse, fine), 0, coarse, fine, false});
       cases.push_back({printed("cuc:%d.%d:p", coarse, fine), 0, coarse, fine, true});
     }
@@ -1040,7 +1040,8 @@ TEST(ToolExact, CodesInEveryLayout) {
   const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
   EXPECT_EQ(1, small.exit_status);
   EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
-  for (const char* bad : {"cuc:8.2", "cuc:4.7", "cds:4.2", "cds:2.3", "cuc:4", "cuc:4.2:q", "x"}) {
+  for (const char* bad : {"cuc:8.2", "cuc:4.11", "cuc:4.07", "cds:4.2", "cds:2.3", "cds:2.10",
+                          "cuc:4", "cuc:4.2:q", "x"}) {
     SCOPED_TRACE(bad);
     const ChildResult r = sattime({"--ccsds-format", bad, "--to", "cuc", "2005001"});
     EXPECT_EQ(2, r.exit_status);
@@ -1056,7 +1057,8 @@ TEST(ToolExact, CodesInEveryLayout) {
       {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
       {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
       {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
-      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "2F586846A0000000"}},
+      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "1F586846A0000000"}},
+      {"a CCS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "52201612312359605000"}},
       {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
       {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
   };
@@ -1073,6 +1075,75 @@ TEST(ToolExact, CodesInEveryLayout) {
                                    "430F02932FF40000\nbad\n" + leap + "0\n" + leap + "\n");
   EXPECT_EQ(1, bulk.exit_status);
   EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
+}
+
+// Codes whose P-field names an agency-defined epoch take --ccsds-epoch, and
+// without it are bad times that say so.
+TEST(ToolExact, AgencyEpochs) {
+  // 2000-01-01T12:00:00 TAI is 11:59:28 UTC (TAI-UTC 32 s); 100.5 s later.
+  const std::string cuc = "2E000000648000";
+  const std::vector<std::string> epoch = {"--ccsds-epoch", "2000-01-01T12:00:00"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CUC level 2, any layout", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
+       "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 2, the layout given", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to",
+       "iso", cuc}, "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 1 keeps the 1958 epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to",
+       "iso", "1E6EFAA5248000"}, "2016-12-31T23:59:60.500Z\n"},
+      {"CUC 4+4 at level 2", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       "AF040000006480000000"}, "2000-01-01T12:01:08.500Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = epoch;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = sattime(args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  // CDS: the date of --ccsds-epoch. 1950-01-01 is 2922 days before 1958;
+  // 2017-01-01 is 24472 (5F98) days after it.
+  const ChildResult cds = sattime({"--ccsds-epoch", "1950-01-01", "--ccsds-format", "pfield",
+                                   "--from", "cds", "--to", "iso", "485F9800000000"});
+  EXPECT_EQ(0, cds.exit_status) << cds.err;
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n", cds.out);
+
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Bad bad[] = {
+      {"CUC without --ccsds-epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       cuc}, "sattime: bad time \"" + cuc + "\": the P-field names an agency-defined epoch: give "
+       "it with --ccsds-epoch TIME\n"},
+      {"CDS without --ccsds-epoch", {"--ccsds-format", "cds:2.0:p", "--from", "cds", "--to", "iso",
+       "485F9800000000"}, "sattime: bad time \"485F9800000000\": the P-field names an "
+       "agency-defined epoch: give it with --ccsds-epoch TIME\n"},
+      {"CDS with an epoch that is no date", {"--ccsds-epoch", "1950-01-01T06:00:00",
+       "--ccsds-format", "pfield", "--from", "cds", "--to", "iso", "485F9800000000"},
+       "sattime: bad time \"485F9800000000\": --ccsds-epoch is not a date (00:00:00), which a "
+       "CDS epoch is\n"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    const ChildResult r = sattime(b.args);
+    EXPECT_EQ(1, r.exit_status) << r.out;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(b.err, r.err);
+  }
+  for (const char* text : {"2000-01-01T12:00:00Z", "noon", ""}) {
+    SCOPED_TRACE(text);
+    const ChildResult r = sattime({"--ccsds-epoch", text, "--to", "iso", "2005001"});
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ(0u, r.err.find(std::string("sattime: --ccsds-epoch: '") + text + "' is not a time"))
+        << r.err;
+  }
 }
 
 // GPS week and second of week.
