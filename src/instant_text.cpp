@@ -5,6 +5,8 @@
 // second 60 inside an inserted second.
 #include "instant.hpp"
 
+#include "bulk.hpp"
+
 #include <bit>
 #include <cstring>
 
@@ -304,14 +306,10 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
                                 sattime_instant* out, int* status) {
   if (n == 0) return SATTIME_OK;
   if (!scale_known(scale)) return SATTIME_EARG;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
+  return each_with_status(n, status, [&](size_t i) {
     const char* rec = text + i * width;
-    const int s = parse_instant(rec, record_length(rec, width), scale, &out[i]);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+    return parse_instant(rec, record_length(rec, width), scale, &out[i]);
+  });
 }
 
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
@@ -320,11 +318,7 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
     return SATTIME_EARG;
   }
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
-    const int s = format_one(t[i], scale, form, digits, out + i * width, width);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+  return each_with_status(n, status, [&](size_t i) {
+    return format_one(t[i], scale, form, digits, out + i * width, width);
+  });
 }

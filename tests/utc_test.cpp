@@ -10,6 +10,8 @@
 #include "sattime.h"
 #include "utc.hpp"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
@@ -132,8 +134,48 @@ TEST(Utc, IndexedTablesAgreeWithTheSearch) {
         ASSERT_EQ(day_a, day_b) << x;
         ASSERT_EQ(sod_a, sod_b) << x;
       }
-      if (x < utc_step_start(plain, plain.count - 1)) {
-        ASSERT_EQ(utc_step_before_last(indexed, x), utc_step_before_last(plain, x)) << x;
+      ASSERT_EQ(UtcCursor(indexed).find_tai58(x), UtcCursor(plain).find_tai58(x)) << x;
+    }
+  }
+}
+
+// One cursor kept across lookups (as the bulk forms keep it) answers what a
+// fresh one answers, over sorted and shuffled days and seconds, on indexed
+// and plain tables with inserted and removed seconds.
+TEST(Utc, AKeptCursorAgreesWithFreshOnes) {
+  for (UtcSteps s : {erfa_steps(), spaced_steps(std::vector<int64_t>(100, 20), {1, 1, -1})}) {
+    for (const bool index : {false, true}) {
+      SCOPED_TRACE(index);
+      if (index) index_utc_steps(&s);
+      const int64_t first = s.day[0] - 30, last = s.day[s.count - 1] + 30;
+      std::vector<int64_t> days;
+      for (int64_t d = first; d <= last; ++d) days.push_back(d);
+      std::vector<int64_t> xs;
+      for (int64_t d = first; d <= last; ++d) {
+        const int64_t midnight = kTai58DayZero + d * kSecondsPerDay + 10;
+        for (const int64_t o : {-2, -1, 0, 1, 43200, 86398}) xs.push_back(midnight + o);
+      }
+      for (const bool shuffle : {false, true}) {
+        if (shuffle) {
+          std::mt19937_64 rng(7);
+          std::shuffle(days.begin(), days.end(), rng);
+          std::shuffle(xs.begin(), xs.end(), rng);
+        }
+        UtcCursor kept(s);
+        for (const int64_t d : days) {
+          ASSERT_EQ(kept.step_on_day(d), UtcCursor(s).step_on_day(d)) << d;
+          ASSERT_EQ(kept.day_length(d), UtcCursor(s).day_length(d)) << d;
+          int64_t a = 0, b = 0;
+          ASSERT_EQ(kept.to_tai58(d, 3600, &a), UtcCursor(s).to_tai58(d, 3600, &b)) << d;
+          ASSERT_EQ(a, b) << d;
+        }
+        for (const int64_t x : xs) {
+          int64_t day_a = 0, sod_a = 0, day_b = 0, sod_b = 0;
+          const bool ok = kept.to_utc(x, &day_a, &sod_a);
+          ASSERT_EQ(ok, UtcCursor(s).to_utc(x, &day_b, &sod_b)) << x;
+          ASSERT_EQ(day_a, day_b) << x;
+          ASSERT_EQ(sod_a, sod_b) << x;
+        }
       }
     }
   }
