@@ -24,11 +24,21 @@ module sattime
   private
 
   integer(c_int), parameter, public :: TIME_UNDEFINED = -32767
-  integer(c_int), parameter, public :: SATTIME_OK = 0, SATTIME_EBADTEXT = -1, &
-                                       SATTIME_EBADZONE = -2, SATTIME_ERANGE = -3, &
-                                       SATTIME_ESIZE = -4, SATTIME_ENOROOT = -5, &
-                                       SATTIME_ENOFILE = -6, SATTIME_EFULL = -7, &
-                                       SATTIME_EREAD = -8
+  ! The library's status codes (sattime.h), this binding's one table of them;
+  ! sattime_instants and sattime_ccsds hand the same names on.
+  ! tests/consumers/run.sh checks it against the header.
+  integer(c_int), parameter, public :: SATTIME_OK = 0
+  integer(c_int), parameter, public :: SATTIME_EBADTEXT = -1
+  integer(c_int), parameter, public :: SATTIME_EBADZONE = -2
+  integer(c_int), parameter, public :: SATTIME_ERANGE = -3
+  integer(c_int), parameter, public :: SATTIME_ESIZE = -4
+  integer(c_int), parameter, public :: SATTIME_ENOROOT = -5
+  integer(c_int), parameter, public :: SATTIME_ENOFILE = -6
+  integer(c_int), parameter, public :: SATTIME_EFULL = -7
+  integer(c_int), parameter, public :: SATTIME_EREAD = -8
+  integer(c_int), parameter, public :: SATTIME_EHASH = -9
+  integer(c_int), parameter, public :: SATTIME_EFIELD = -10
+  integer(c_int), parameter, public :: SATTIME_EARG = -11
   ! Record sizes of the C formatters, terminating zero included.
   integer, parameter, public :: SATTIME_ISODATE_SIZE = 30, SATTIME_YDHMSF_SIZE = 17
   ! Length of a CCSDS day-segmented code in bytes.
@@ -39,7 +49,11 @@ module sattime
             init_leapsecond_arrays, leapseconds_since_1993, leapseconds_since_1993_unix, &
             unix_to_tai93, tai93_to_unix, unix_to_tai58, tai58_to_unix, yds2tai93, &
             init_leapsecond_arrays_r, yds2unix_n, unix2yds_n, unix_to_tai93_n, &
-            tai93_to_unix_n, unix_to_tai58_n, tai58_to_unix_n, ccsds_to_yds_n, ccsds_to_unix_n
+            tai93_to_unix_n, unix_to_tai58_n, tai58_to_unix_n, ccsds_to_yds_n, ccsds_to_unix_n, &
+            ymds2unix_n, unix2ymds_n, unix2ymdhms_n, yd2md_n, isleap_n, jday_n, jdate_n, &
+            ymdhms2ydmsec_n, addmsec_n, leapseconds_since_1993_n, &
+            leapseconds_since_1993_unix_n, yds2tai93_n, isodate2unix_n, zulu2unix_n, &
+            date2ydmsec_n, isodate2ydmsec_n
   public :: sattime_strerror, sattime_version, unix2isodate, isodate2unix, date2ydmsec, &
             isodate2ydmsec, ydhmsf, unix2ydhmsf, get_time, zulu2unix, unix2isodate_r, &
             ydhmsf_r, unix2ydhmsf_r, zulu2unix_r, isodate2unix_r, sattime_leapsecond_info, &
@@ -228,6 +242,121 @@ module sattime
       integer(c_int8_t), intent(in) :: code(*)
       real(c_double), intent(out) :: out(*)
     end subroutine
+    subroutine ymds2unix_n(n, year, month, day, secs, out) bind(C, name="ymds2unix_n")
+      import :: c_double, c_int16_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int16_t), intent(in) :: year(*), month(*), day(*)
+      real(c_double), intent(in) :: secs(*)
+      real(c_double), intent(out) :: out(*)
+    end subroutine
+    subroutine unix2ymds_n(n, t, year, month, day, secs) bind(C, name="unix2ymds_n")
+      import :: c_double, c_int16_t, c_size_t
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: t(*)
+      integer(c_int16_t), intent(out) :: year(*), month(*), day(*)
+      real(c_double), intent(out) :: secs(*)
+    end subroutine
+    subroutine unix2ymdhms_n(n, t, year, month, day, hour, minute, secs) &
+        bind(C, name="unix2ymdhms_n")
+      import :: c_double, c_int16_t, c_size_t
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: t(*)
+      integer(c_int16_t), intent(out) :: year(*), month(*), day(*), hour(*), minute(*)
+      real(c_double), intent(out) :: secs(*)
+    end subroutine
+    subroutine yd2md_n(n, year, doy, month, day) bind(C, name="yd2md_n")
+      import :: c_int16_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int16_t), intent(in) :: year(*), doy(*)
+      integer(c_int16_t), intent(out) :: month(*), day(*)
+    end subroutine
+    subroutine isleap_n(n, year, out) bind(C, name="isleap_n")
+      import :: c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(in) :: year(*)
+      integer(c_int32_t), intent(out) :: out(*)
+    end subroutine
+    subroutine jday_n(n, year, month, day, out) bind(C, name="jday_n")
+      import :: c_int16_t, c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int16_t), intent(in) :: year(*), month(*), day(*)
+      integer(c_int32_t), intent(out) :: out(*)
+    end subroutine
+    subroutine jdate_n(n, julian, year, day) bind(C, name="jdate_n")
+      import :: c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(in) :: julian(*)
+      integer(c_int32_t), intent(out) :: year(*), day(*)
+    end subroutine
+    subroutine ymdhms2ydmsec_n(n, year, month, day, hour, minute, second, year_out, day_out, &
+                               msec) bind(C, name="ymdhms2ydmsec_n")
+      import :: c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(in) :: year(*), month(*), day(*), hour(*), minute(*), second(*)
+      integer(c_int32_t), intent(out) :: year_out(*), day_out(*), msec(*)
+    end subroutine
+    subroutine addmsec_n(n, year, day, msec, delta) bind(C, name="addmsec_n")
+      import :: c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int32_t), intent(inout) :: year(*), day(*), msec(*)
+      integer(c_int32_t), intent(in) :: delta(*)
+    end subroutine
+    integer(c_int) function leapseconds_since_1993_n(n, tai93, out) &
+        bind(C, name="leapseconds_since_1993_n")
+      import :: c_double, c_int, c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: tai93(*)
+      integer(c_int32_t), intent(out) :: out(*)
+    end function
+    integer(c_int) function leapseconds_since_1993_unix_n(n, t, out) &
+        bind(C, name="leapseconds_since_1993_unix_n")
+      import :: c_double, c_int, c_int32_t, c_size_t
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: t(*)
+      integer(c_int32_t), intent(out) :: out(*)
+    end function
+    integer(c_int) function yds2tai93_n(n, year, day, secs, out) bind(C, name="yds2tai93_n")
+      import :: c_double, c_int, c_int16_t, c_size_t
+      integer(c_size_t), value :: n
+      integer(c_int16_t), intent(in) :: year(*), day(*)
+      real(c_double), intent(in) :: secs(*)
+      real(c_double), intent(out) :: out(*)
+    end function
+    ! Text readers: record i of text starts at character 1 + (i - 1) * width;
+    ! a record ends at its width or at a zero byte, whichever comes first.
+    integer(c_int) function isodate2unix_n(n, text, width, out) bind(C, name="isodate2unix_n")
+      import :: c_char, c_double, c_int, c_size_t
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      real(c_double), intent(out) :: out(*)
+    end function
+    integer(c_int) function zulu2unix_n(n, text, width, out) bind(C, name="zulu2unix_n")
+      import :: c_char, c_double, c_int, c_size_t
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      real(c_double), intent(out) :: out(*)
+    end function
+    integer(c_int) function date2ydmsec_n(n, text, width, year, day, msec) &
+        bind(C, name="date2ydmsec_n")
+      import :: c_char, c_int, c_int32_t, c_size_t
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int32_t), intent(out) :: year(*), day(*), msec(*)
+    end function
+    integer(c_int) function isodate2ydmsec_n(n, text, width, year, day, msec) &
+        bind(C, name="isodate2ydmsec_n")
+      import :: c_char, c_int, c_int32_t, c_size_t
+      integer(c_size_t), value :: n, width
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_int32_t), intent(out) :: year(*), day(*), msec(*)
+    end function
+    ! The i-th path (from 0) the leap-second search tries under $QXVARROOT, as
+    ! static C text; a null pointer past the last. sattime_leap_search_path
+    ! gives it as a Fortran string.
+    type(c_ptr) function c_sattime_leap_search_path(i) bind(C, name="sattime_leap_search_path")
+      import :: c_ptr, c_size_t
+      integer(c_size_t), value :: i
+    end function
   end interface
 
   ! ---- Generic names: every kind of integer and real argument, elemental ----
@@ -420,8 +549,8 @@ module sattime
   end interface
 
   ! ---- Leap-second data: status and reload --------------------------------
-  integer(c_int), parameter, public :: SATTIME_EHASH = -9, SATTIME_LEAP_TAIUTC = 1, &
-                                       SATTIME_LEAP_LIST = 2, SATTIME_LEAP_IERS = 3
+  integer(c_int), parameter, public :: SATTIME_LEAP_TAIUTC = 1, SATTIME_LEAP_LIST = 2, &
+                                       SATTIME_LEAP_IERS = 3
   ! struct sattime_leap_status; path is C text, read it with sattime_leap_path.
   type, bind(C), public :: sattime_leap_status_t
     type(c_ptr) :: path
@@ -431,7 +560,8 @@ module sattime
     integer(c_int) :: expired
     integer(c_int32_t) :: stopped_line, irregular_step
   end type
-  public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load
+  public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load, &
+            sattime_leap_search_path, c_sattime_leap_search_path
   interface
     integer(c_int) function sattime_leap_status(status) bind(C, name="sattime_leap_status")
       import :: c_int, sattime_leap_status_t
@@ -917,6 +1047,18 @@ contains
     path = from_c(status%path)
   end function
 
+  ! The i-th path (from 0) the leap-second search tries under $QXVARROOT,
+  ! e.g. 'common/tai-utc.dat' for 0; '' past the last.
+  function sattime_leap_search_path(i) result(path)
+    integer, intent(in) :: i
+    character(len=:), allocatable :: path
+    if (i < 0) then
+      path = ''
+    else
+      path = from_c(c_sattime_leap_search_path(int(i, c_size_t)))
+    end if
+  end function
+
 end module sattime
 
 ! Exact instants and time scales: whole TAI seconds since 1958-01-01T00:00:00
@@ -936,12 +1078,18 @@ end module sattime
 module sattime_instants
   use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int32_t, c_int64_t, &
                                          c_null_char, c_size_t
+  use sattime, only: SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, SATTIME_ERANGE, &
+                     SATTIME_ESIZE, SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL, &
+                     SATTIME_EREAD, SATTIME_EHASH, SATTIME_EFIELD, SATTIME_EARG
   implicit none
   private
 
+  public :: SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE, &
+            SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL, SATTIME_EREAD, SATTIME_EHASH, &
+            SATTIME_EFIELD, SATTIME_EARG
+
   integer(c_int), parameter, public :: SATTIME_TAI = 0, SATTIME_UTC = 1, SATTIME_GPS = 2, &
                                        SATTIME_TT = 3
-  integer(c_int), parameter, public :: SATTIME_EFIELD = -10, SATTIME_EARG = -11
   ! Longest text of sattime_format: form A, 18 digits and 'Z'.
   integer, parameter, public :: SATTIME_INSTANT_TEXT_LEN = 38
 
@@ -1157,6 +1305,118 @@ contains
   end function
 
 end module sattime_instants
+
+! Counts since an epoch (type sattime_epoch): named epochs, CF time units,
+! and counts to instants and back, one value or many. Every function returns
+! SATTIME_OK or a negative SATTIME_E* status and writes nothing on error.
+!
+! Example:
+!   use sattime_epochs
+!   type(sattime_epoch) :: e
+!   type(sattime_instant) :: t
+!   status = sattime_epoch_named('tt2000', e)
+!   status = sattime_from_count(e, 536500869184000000_c_int64_t, t)  ! 2017-01-01T00:00:00Z
+module sattime_epochs
+  use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int64_t, c_null_char, &
+                                         c_size_t
+  use sattime_instants, only: sattime_instant
+  implicit none
+  private
+
+  public :: sattime_instant
+  ! Calendar time at 86400 s a day (Unix, NTP, MJD, CF standard counts).
+  integer(c_int), parameter, public :: SATTIME_POSIX = 4
+
+  type, bind(C), public :: sattime_epoch
+    integer(c_int) :: scale = 0           ! SATTIME_TAI, _UTC, _GPS, _TT (elapsed) or SATTIME_POSIX
+    type(sattime_instant) :: origin       ! elapsed: the instant; POSIX: Unix seconds, attoseconds
+    integer(c_int64_t) :: unit_num = 1    ! one tick is unit_num / unit_den seconds
+    integer(c_int64_t) :: unit_den = 1
+  end type
+
+  public :: sattime_epoch_named, sattime_from_count, sattime_from_countf, &
+            sattime_to_count, sattime_to_countf, sattime_from_count_n, sattime_from_countf_n, &
+            sattime_to_count_n, sattime_to_countf_n
+  public :: c_sattime_epoch_named
+
+  interface
+    integer(c_int) function c_sattime_epoch_named(name, out) bind(C, name="sattime_epoch_named")
+      import :: c_char, c_int, sattime_epoch
+      character(kind=c_char), intent(in) :: name(*)
+      type(sattime_epoch), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_count(e, count, out) bind(C, name="sattime_from_count")
+      import :: c_int, c_int64_t, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      integer(c_int64_t), value :: count
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_from_countf(e, count, out) bind(C, name="sattime_from_countf")
+      import :: c_double, c_int, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      real(c_double), value :: count
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_to_count(e, t, count) bind(C, name="sattime_to_count")
+      import :: c_int, c_int64_t, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), value :: t
+      integer(c_int64_t), intent(out) :: count
+    end function
+    integer(c_int) function sattime_to_countf(e, t, count) bind(C, name="sattime_to_countf")
+      import :: c_double, c_int, sattime_epoch, sattime_instant
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), value :: t
+      real(c_double), intent(out) :: count
+    end function
+    integer(c_int) function sattime_from_count_n(n, e, count, out, status) &
+        bind(C, name="sattime_from_count_n")
+      import :: c_int, c_int64_t, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      integer(c_int64_t), intent(in) :: count(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_from_countf_n(n, e, count, out, status) &
+        bind(C, name="sattime_from_countf_n")
+      import :: c_double, c_int, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      real(c_double), intent(in) :: count(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_count_n(n, e, t, count, status) &
+        bind(C, name="sattime_to_count_n")
+      import :: c_int, c_int64_t, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), intent(in) :: t(*)
+      integer(c_int64_t), intent(inout) :: count(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_countf_n(n, e, t, count, status) &
+        bind(C, name="sattime_to_countf_n")
+      import :: c_double, c_int, c_size_t, sattime_epoch, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_epoch), intent(in) :: e
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: count(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+  end interface
+
+contains
+
+  ! The named epoch (trailing blanks of name dropped).
+  integer(c_int) function sattime_epoch_named(name, out) result(status)
+    character(len=*), intent(in) :: name
+    type(sattime_epoch), intent(out) :: out
+    status = c_sattime_epoch_named(trim(name) // c_null_char, out)
+  end function
+
+end module sattime_epochs
 ! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
 ! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
 ! integer(c_int8_t) arrays of the octets as read from the packet; instants
@@ -1173,11 +1433,17 @@ end module sattime_instants
 module sattime_ccsds
   use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int8_t, c_int32_t, c_int64_t, &
                                          c_size_t
-  use sattime_instants, only: sattime_instant, SATTIME_EARG
+  use sattime_instants, only: sattime_instant, SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, &
+                              SATTIME_ERANGE, SATTIME_ESIZE, SATTIME_ENOROOT, SATTIME_ENOFILE, &
+                              SATTIME_EFULL, SATTIME_EREAD, SATTIME_EHASH, SATTIME_EFIELD, &
+                              SATTIME_EARG
   implicit none
   private
 
-  public :: sattime_instant, SATTIME_EARG
+  public :: sattime_instant
+  public :: SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE, &
+            SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL, SATTIME_EREAD, SATTIME_EHASH, &
+            SATTIME_EFIELD, SATTIME_EARG
   ! P-field time code IDs.
   integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
                                        SATTIME_PFIELD_CDS = 4

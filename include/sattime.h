@@ -538,6 +538,85 @@ SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattim
  * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
 SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
 
+/* ---- Counts since an epoch -------------------------------------------- */
+
+/* UTC calendar time at exactly 86400 s per day, leap seconds not counted, as
+ * Unix, NTP, MJD and CF "standard" counts reckon it. An epoch scale only: the
+ * instant functions above give SATTIME_EARG for it. */
+#define SATTIME_POSIX 4
+
+/* A count of ticks since an origin. instant = origin + count ticks:
+ *   elapsed scales (SATTIME_TAI, SATTIME_UTC, SATTIME_GPS, SATTIME_TT): origin
+ *       is the instant the count starts from and every SI second counts, a
+ *       leap second like any other; the scale names the clock the origin was
+ *       read on and changes no arithmetic.
+ *   SATTIME_POSIX: origin.sec is the origin's Unix seconds (any year; asec
+ *       its attoseconds) and origin + count ticks is Unix time, mapped onto
+ *       UTC as sattime_from_unix maps it (from 1972-01-01 on).
+ * One tick is unit_num / unit_den seconds (1/1 s, 1/1000 ms, 86400/1 days,
+ * 1/65536 a CUC fine tick); both > 0. */
+typedef struct sattime_epoch {
+  int scale;
+  sattime_instant origin;
+  int64_t unit_num;
+  int64_t unit_den;
+} sattime_epoch;
+
+/* The epoch named `name` (lower case) into *out:
+ *   unix       POSIX s since 1970-01-01        ptp    TAI s since 1970-01-01T00:00:00 TAI
+ *   ntp        POSIX s since 1900-01-01 (era 0; the 2036 roll-over is the caller's)
+ *   gps        GPS s since 1980-01-06T00:00:00 GPS (TAI - 19 s)
+ *   tai58      TAI s since 1958-01-01 TAI      tai93  elapsed s since 1993-01-01T00:00:00Z
+ *   j2000      TT s since 2000-01-01T12:00:00 TT;  tt2000  TT ns since then (CDF TT2000)
+ *   mjd        POSIX days since 1858-11-17     jd     POSIX days since -4713-11-24T12:00
+ *   cdf_epoch  POSIX ms since 0000-01-01 (proleptic Gregorian; CDF EPOCH)
+ * mjd and jd are POSIX days: a UTC day with an inserted second still counts
+ * 86400 s, so inside such a day they differ by up to 1 s from ERFA's UTC
+ * quasi-Julian dates, which stretch that day to 86401 s (TT or TAI days, as
+ * an epoch of scale SATTIME_TT or SATTIME_TAI with unit 86400/1, agree with
+ * ERFA exactly). SATTIME_OK; an unknown name or NULL: SATTIME_EARG; a NULL
+ * out: SATTIME_ESIZE.
+ * Example: "tt2000" at 2017-01-01T00:00:00Z counts 536500869184000000. */
+SATTIME_API int sattime_epoch_named(const char* name, sattime_epoch* out);
+
+/* Counts to instants and back. An epoch with unit_num or unit_den <= 0, an
+ * unknown scale or an origin asec outside 0..10^18-1 is SATTIME_EARG from
+ * every count function (a NULL epoch too; an origin sec of 2^32 days or
+ * more, too); a NULL output SATTIME_ESIZE.
+ *   from_count   exact; a tick that does not divide into attoseconds gives
+ *                the attosecond at or after the count, so to_count returns
+ *                the count again (ticks of an attosecond or more).
+ *   from_countf  the double's exact value, rounded to the nearest attosecond
+ *                (ties to even); |count| >= 2^63, NaN or inf: SATTIME_ERANGE.
+ *   to_count     the whole ticks at or before t (floor), int64 or SATTIME_ERANGE.
+ *   to_countf    the nearest double to the exact count (ties to even).
+ * A result outside the instants' range (|sec| of 2^32 days or more) or,
+ * for to_count, outside int64: SATTIME_ERANGE.
+ * SATTIME_POSIX: an instant before 1972-01-01 is SATTIME_ERANGE, as in
+ * sattime_from_unix; no POSIX count names an inserted second, and an instant
+ * inside one counts as the 23:59:59 before it (as sattime_to_unix); POSIX
+ * epochs read the leap table and return its load status when it fails.
+ * Example: epoch tai93, count 757382400 gives {1861920027, 0},
+ * 2016-12-31T23:59:51Z. */
+SATTIME_API int sattime_from_count(const sattime_epoch* e, int64_t count, sattime_instant* out);
+SATTIME_API int sattime_from_countf(const sattime_epoch* e, double count, sattime_instant* out);
+SATTIME_API int sattime_to_count(const sattime_epoch* e, sattime_instant t, int64_t* count);
+SATTIME_API int sattime_to_countf(const sattime_epoch* e, sattime_instant t, double* count);
+
+/* The count functions over n values, each element the scalar result, with
+ * the bulk instants' status rules (status may be NULL; the first failing
+ * element's status is returned; a bad epoch or a leap table that does not
+ * load is returned at once, with nothing written). A failing element of
+ * to_countf_n gets NaN; the others leave a failing element's output as it was. */
+SATTIME_API int sattime_from_count_n(size_t n, const sattime_epoch* e, const int64_t* count,
+                                     sattime_instant* out, int* status);
+SATTIME_API int sattime_from_countf_n(size_t n, const sattime_epoch* e, const double* count,
+                                      sattime_instant* out, int* status);
+SATTIME_API int sattime_to_count_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
+                                   int64_t* count, int* status);
+SATTIME_API int sattime_to_countf_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
+                                    double* count, int* status);
+
 /* ---- CCSDS time codes: CUC and CDS ------------------------------------ */
 
 typedef struct sattime_cuc_format {

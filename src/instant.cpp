@@ -19,12 +19,7 @@ using i128 = __int128;
 constexpr int32_t kFirstYear = 1;
 constexpr int32_t kLastYear = 9999;
 
-// GPS weeks count from 1980-01-06T00:00:00 GPS, which is 19 s after the same
-// TAI reading.
 constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-constexpr int64_t kGpsEpochTai58 =
-    (days_from_civil(1980, 1, 6) + kDays1958To1970) * kSecondsPerDay - kGpsOffset.sec;
-static_assert(kGpsEpochTai58 == 694656019);
 
 // Instant plus or minus a scale offset; |t.sec| < kMaxAbsInstantSec, so no
 // overflow.

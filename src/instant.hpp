@@ -28,6 +28,12 @@ struct ScaleOffset {
 inline constexpr ScaleOffset kGpsOffset = {-19, 0};
 inline constexpr ScaleOffset kTtOffset = {32, 184'000'000'000'000'000};
 
+// TAI58 second of 1980-01-06T00:00:00 GPS, where GPS weeks and seconds count
+// from: 19 s after the same TAI reading.
+inline constexpr int64_t kGpsEpochTai58 =
+    (days_from_civil(1980, 1, 6) + kDays1958To1970) * kSecondsPerDay - kGpsOffset.sec;
+static_assert(kGpsEpochTai58 == 694656019);
+
 // 0 <= asec < 10^18 and |sec| within kMaxAbsInstantSec.
 constexpr bool instant_in_range(const sattime_instant& t) noexcept {
   return t.asec >= 0 && t.asec < kAttoPerSecond && t.sec > -kMaxAbsInstantSec &&

@@ -31,14 +31,13 @@ Instant(10, 500000000000000000)
 from __future__ import annotations
 
 import ctypes
-import types
-from ctypes import POINTER, c_double, c_int, c_int32, c_size_t, c_void_p
-from typing import Any, List, NamedTuple, Optional, Tuple, Union
+from ctypes import c_double, c_int, c_size_t
+from typing import Any, NamedTuple, Optional, Tuple, Union
 
 from . import _args as A
 from ._errors import check
 from ._instant import INSTANT_DTYPE, CInstant, Instant, instant_array, one_instant
-from ._library import _lib  # the library the package loaded; these prototypes are declared here
+from . import _library
 
 __all__ = ["CucFormat", "CdsFormat", "PFIELD_CUC_AGENCY", "PFIELD_CUC", "PFIELD_CDS",
            "cuc_decode", "cuc_encode", "cds_decode", "cds_encode", "cuc_to_unix", "cuc_to_tai58",
@@ -89,46 +88,9 @@ PFIELD_CUC = 2
 PFIELD_CDS = 4
 
 
-class _CCuc(ctypes.Structure):
-    _fields_ = [("coarse", c_int), ("fine", c_int), ("epoch", CInstant)]
-
-
-class _CCds(ctypes.Structure):
-    _fields_ = [("day_octets", c_int), ("submilli_octets", c_int), ("epoch_days", c_int32)]
-
-
-def _bind() -> Any:
-    u8, n = c_void_p, c_size_t
-    protos = {
-        "sattime_cuc_decode": [u8, n, POINTER(_CCuc), POINTER(CInstant)],
-        "sattime_cuc_encode": [CInstant, POINTER(_CCuc), u8, n],
-        "sattime_cds_decode": [u8, n, POINTER(_CCds), POINTER(CInstant)],
-        "sattime_cds_encode": [CInstant, POINTER(_CCds), u8, n],
-        "sattime_cuc_to_unix": [u8, n, POINTER(_CCuc), POINTER(c_double)],
-        "sattime_cuc_to_tai58": [u8, n, POINTER(_CCuc), POINTER(c_double)],
-        "sattime_cds_to_unix": [u8, n, POINTER(_CCds), POINTER(c_double)],
-        "sattime_cds_to_tai58": [u8, n, POINTER(_CCds), POINTER(c_double)],
-        "sattime_pfield_read": [u8, n, POINTER(c_int), POINTER(_CCuc), POINTER(_CCds),
-                                POINTER(n)],
-        "sattime_pfield_write": [c_int, POINTER(_CCuc), POINTER(_CCds), u8, n, POINTER(n)],
-        "sattime_cuc_decode_n": [n, u8, n, POINTER(_CCuc), c_void_p],
-        "sattime_cuc_encode_n": [n, c_void_p, POINTER(_CCuc), u8, n],
-        "sattime_cds_decode_n": [n, u8, n, POINTER(_CCds), c_void_p],
-        "sattime_cds_encode_n": [n, c_void_p, POINTER(_CCds), u8, n],
-        "sattime_cuc_to_unix_n": [n, u8, n, POINTER(_CCuc), c_void_p],
-        "sattime_cuc_to_tai58_n": [n, u8, n, POINTER(_CCuc), c_void_p],
-        "sattime_cds_to_unix_n": [n, u8, n, POINTER(_CCds), c_void_p],
-        "sattime_cds_to_tai58_n": [n, u8, n, POINTER(_CCds), c_void_p],
-    }
-    funcs = {}
-    for name, argtypes in protos.items():
-        f = getattr(_lib, name)
-        f.restype, f.argtypes = c_int, argtypes
-        funcs[name[len("sattime_"):]] = f
-    return types.SimpleNamespace(**funcs)
-
-
-_C: Any = _bind()
+_CCuc = _library.CCuc
+_CCds = _library.CCds
+_C: Any = _library.family("sattime_")
 _Format = Union[CucFormat, CdsFormat]
 
 

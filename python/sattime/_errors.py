@@ -8,9 +8,11 @@ from ._library import C
 
 __all__ = [
     "OK", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
-    "SattimeError"
+    "EHASH", "EFIELD", "EARG", "SattimeError"
 ]
 
+# The library's status codes (SATTIME_<name> in sattime.h), the package's one
+# table of them. tests/consumers/run.sh checks it against the header.
 OK = 0
 EBADTEXT = -1
 EBADZONE = -2
@@ -20,6 +22,9 @@ ENOROOT = -5
 ENOFILE = -6
 EFULL = -7
 EREAD = -8
+EHASH = -9
+EFIELD = -10
+EARG = -11
 
 
 class SattimeError(ValueError):

@@ -28,20 +28,17 @@ import functools
 import math
 import numbers
 import operator
-import types
 from typing import Any, NamedTuple, Optional, Tuple, Union, overload
 
 from . import _args as A
 from . import _library
-from ._errors import ERANGE, SattimeError, check
+from ._errors import EARG, EFIELD, ERANGE, SattimeError, check
 
-__all__ = ["TAI", "UTC", "GPS", "TT", "EFIELD", "EARG", "ATTO", "Instant", "Civil", "GpsWeek",
+__all__ = ["TAI", "UTC", "GPS", "TT", "ATTO", "Instant", "Civil", "GpsWeek",
            "INSTANT_DTYPE", "parse_array", "format_array", "from_unix_array", "to_unix_array",
            "from_datetime64_array", "to_datetime64_array"]
 
 TAI, UTC, GPS, TT = 0, 1, 2, 3
-EFIELD = -10
-EARG = -11
 ATTO = 10**18
 
 _SCALES = {"tai": TAI, "utc": UTC, "gps": GPS, "tt": TT}
@@ -49,53 +46,9 @@ _SCALES = {"tai": TAI, "utc": UTC, "gps": GPS, "tt": TT}
 Seconds = Union[int, float, fractions.Fraction, decimal.Decimal, _dt.timedelta]
 
 
-class CInstant(ctypes.Structure):
-    """sattime_instant, shared by every module that passes instants to C."""
-
-    _fields_ = [("sec", ctypes.c_int64), ("asec", ctypes.c_int64)]
-
-
-class _CCivil(ctypes.Structure):
-    _fields_ = [("year", ctypes.c_int32), ("month", ctypes.c_int32), ("day", ctypes.c_int32),
-                ("yday", ctypes.c_int32), ("hour", ctypes.c_int32),
-                ("minute", ctypes.c_int32), ("second", ctypes.c_int32),
-                ("asec", ctypes.c_int64)]
-
-
-def _bind() -> Any:
-    # The package's one handle; these names are declared nowhere else.
-    lib = _library._lib
-    i, d, p, v, n = ctypes.c_int, ctypes.c_double, ctypes.POINTER, ctypes.c_void_p, ctypes.c_size_t
-    I64, I32 = ctypes.c_int64, ctypes.c_int32
-    protos = {
-        "sattime_from_civil": (i, [p(_CCivil), i, p(CInstant)]),
-        "sattime_to_civil": (i, [CInstant, i, p(_CCivil)]),
-        "sattime_parse": (i, [ctypes.c_char_p, i, p(CInstant)]),
-        "sattime_format": (i, [CInstant, i, ctypes.c_char, i, v, n]),
-        "sattime_from_unix": (i, [d, p(CInstant)]),
-        "sattime_to_unix": (d, [CInstant]),
-        "sattime_from_tai58": (i, [d, p(CInstant)]),
-        "sattime_to_tai58": (d, [CInstant]),
-        "sattime_from_tai93": (i, [d, p(CInstant)]),
-        "sattime_to_tai93": (d, [CInstant]),
-        "sattime_to_gps_week": (i, [CInstant, p(I32), p(I32), p(I64)]),
-        "sattime_from_gps_week": (i, [I32, I32, I64, p(CInstant)]),
-        "sattime_add": (i, [CInstant, I64, I64, p(CInstant)]),
-        "sattime_diff": (i, [CInstant, CInstant, p(I64), p(I64)]),
-        "sattime_from_unix_n": (i, [n, v, v, v]),
-        "sattime_to_unix_n": (i, [n, v, v, v]),
-        "sattime_parse_n": (i, [n, v, n, i, v, v]),
-        "sattime_format_n": (i, [n, v, i, ctypes.c_char, i, v, n, v]),
-    }
-    funcs = {}
-    for name, (restype, argtypes) in protos.items():
-        f = getattr(lib, name)
-        f.restype, f.argtypes = restype, argtypes
-        funcs[name[len("sattime_"):]] = f
-    return types.SimpleNamespace(**funcs)
-
-
-_C: Any = _bind()
+CInstant = _library.CInstant  # sattime_instant, for the modules that pass instants to C
+_CCivil = _library.CCivil
+_C: Any = _library.family("sattime_")
 
 
 class Civil(NamedTuple):

@@ -16,17 +16,15 @@ import os
 import sys
 import warnings
 from types import FrameType
-from ctypes import POINTER, Structure, c_char_p, c_double, c_int, c_int32
 from dataclasses import dataclass
-from typing import Any, List, Optional, Tuple, Union
+from typing import Optional, Tuple, Union
 
 from . import _library
 from ._errors import check, ENOROOT
 
-__all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "EHASH", "LEAP_TAIUTC",
-           "LEAP_LIST", "LEAP_IERS"]
+__all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "LEAP_TAIUTC", "LEAP_LIST",
+           "LEAP_IERS"]
 
-EHASH = -9
 LEAP_TAIUTC = 1  # tai-utc.dat records
 LEAP_LIST = 2  # IETF/IANA leap-seconds.list
 LEAP_IERS = 3  # IERS Leap_Second.dat
@@ -39,23 +37,9 @@ class SattimeWarning(UserWarning):
     __module__ = "sattime"
 
 
-class _Status(Structure):
-    _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
-                ("tai_utc", c_int32), ("last_step_unix", c_double),
-                ("expiry_unix", c_double), ("expired", c_int),
-                ("stopped_line", c_int32), ("irregular_step", c_int32)]
-
-
-def _bind(name: str, restype: Any, argtypes: List[Any]) -> Any:
-    f = getattr(_library._lib, name, None)
-    if f is None:
-        return _library._Missing(name, _library.path)
-    f.restype, f.argtypes = restype, argtypes
-    return f
-
-
-_load = _bind("sattime_leap_load", c_int, [c_char_p])
-_status = _bind("sattime_leap_status", c_int, [POINTER(_Status)])
+_Status = _library.CLeapStatus
+_load = _library.C.sattime_leap_load
+_status = _library.C.sattime_leap_status
 
 
 @dataclass(frozen=True)

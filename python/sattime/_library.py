@@ -1,4 +1,9 @@
-"""Finding libsattime and declaring the C prototypes for ctypes.
+"""Finding libsattime and binding its C functions for ctypes.
+
+Every function of sattime.h is bound here and nowhere else: one row of
+_PROTOTYPES per function (restype, argtypes), with the C structures the rows
+name. The other modules call them as C.<name>, or through family(prefix),
+a view of the same functions without a common prefix.
 
 Search order: the file named by SATTIME_LIBRARY; the installed library
 (the dynamic loader's own search, then the usual install prefixes); the
@@ -25,17 +30,74 @@ _EXPECTED_MAJOR = "1"
 _d = c_double
 _i16p = POINTER(c_int16)
 _i32p = POINTER(c_int32)
+_i64p = POINTER(c_int64)
 _dp = POINTER(c_double)
 _u8p = POINTER(c_uint8)
+_n = c_size_t
+_v = c_void_p
 
-# name: (restype, argtypes). void* stands for arrays and buffers, which the
-# callers pass as addresses (numpy data pointers or ctypes arrays).
+
+class CInstant(ctypes.Structure):
+    """sattime_instant."""
+
+    _fields_ = [("sec", c_int64), ("asec", c_int64)]
+
+
+class CCivil(ctypes.Structure):
+    """sattime_civil."""
+
+    _fields_ = [("year", c_int32), ("month", c_int32), ("day", c_int32), ("yday", c_int32),
+                ("hour", c_int32), ("minute", c_int32), ("second", c_int32), ("asec", c_int64)]
+
+
+class CEpoch(ctypes.Structure):
+    """sattime_epoch."""
+
+    _fields_ = [("scale", c_int), ("origin", CInstant), ("unit_num", c_int64),
+                ("unit_den", c_int64)]
+
+
+class CCuc(ctypes.Structure):
+    """sattime_cuc_format."""
+
+    _fields_ = [("coarse", c_int), ("fine", c_int), ("epoch", CInstant)]
+
+
+class CCds(ctypes.Structure):
+    """sattime_cds_format."""
+
+    _fields_ = [("day_octets", c_int), ("submilli_octets", c_int), ("epoch_days", c_int32)]
+
+
+class CLeapStatus(ctypes.Structure):
+    """struct sattime_leap_status."""
+
+    _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
+                ("tai_utc", c_int32), ("last_step_unix", c_double),
+                ("expiry_unix", c_double), ("expired", c_int),
+                ("stopped_line", c_int32), ("irregular_step", c_int32)]
+
+
+_instp = POINTER(CInstant)
+_civp = POINTER(CCivil)
+_epochp = POINTER(CEpoch)
+_cucp = POINTER(CCuc)
+_cdsp = POINTER(CCds)
+
+# name: (restype, argtypes), one row per function of sattime.h, in the
+# header's order. void* stands for arrays and buffers, which the callers pass
+# as addresses (numpy data pointers or ctypes arrays). Functions that end the
+# process or return a shared buffer are declared too, though the package calls
+# their _r or _n forms. tests/consumers/run.sh fails when a header function
+# has no row here.
 _PROTOTYPES = {
+    # Classic functions
     "sattime_strerror": (c_char_p, [c_int]),
     "sattime_version": (c_char_p, []),
     "now": (_d, []),
     "gmt_offset": (c_int64, []),
     "yds2unix": (_d, [c_int16, c_int16, _d]),
+    "yds2unix_": (_d, [_i16p, _i16p, _dp]),
     "ymds2unix": (_d, [c_int16, c_int16, c_int16, _d]),
     "unix2yds": (None, [_d, _i16p, _i16p, _dp]),
     "unix2ymds": (None, [_d, _i16p, _i16p, _i16p, _dp]),
@@ -48,46 +110,109 @@ _PROTOTYPES = {
     "date2ydmsec": (None, [c_char_p, _i32p, _i32p, _i32p]),
     "isodate2ydmsec": (None, [c_char_p, _i32p, _i32p, _i32p]),
     "addmsec": (None, [_i32p, _i32p, _i32p, c_int32]),
-    "get_time": (None, [c_void_p]),
-    "ccsds_to_yds": (c_int32, [c_void_p, _i32p, _i32p, _dp]),
+    "get_time": (None, [_v]),
+    "ccsds_to_yds": (c_int32, [_v, _i32p, _i32p, _dp]),
+    "unix2isodate": (c_char_p, [_d, c_char]),
+    "isodate2unix": (_d, [c_char_p]),
+    "ydhmsf": (c_char_p, [_d, c_char]),
+    "unix2ydhmsf": (c_char_p, [_d, c_char]),
+    "zulu2unix": (_d, [c_char_p]),
+    "init_leapsecond_arrays": (None, []),
     "leapseconds_since_1993": (c_int32, [_d]),
     "leapseconds_since_1993_unix": (c_int32, [_d]),
+    "unix_to_tai93": (_d, [_d]),
+    "tai93_to_unix": (_d, [_d]),
+    "unix_to_tai58": (_d, [_d]),
+    "tai58_to_unix": (_d, [_d]),
     "yds2tai93": (_d, [c_int16, c_int16, _d]),
-    "unix2isodate_r": (c_int, [_d, c_char, c_void_p, c_size_t]),
-    "ydhmsf_r": (c_int, [_d, c_char, c_void_p, c_size_t]),
-    "unix2ydhmsf_r": (c_int, [_d, c_char, c_void_p, c_size_t]),
+    # Status-returning forms
+    "unix2isodate_r": (c_int, [_d, c_char, _v, _n]),
+    "ydhmsf_r": (c_int, [_d, c_char, _v, _n]),
+    "unix2ydhmsf_r": (c_int, [_d, c_char, _v, _n]),
     "zulu2unix_r": (c_int, [c_char_p, _dp]),
     "isodate2unix_r": (c_int, [c_char_p, _dp]),
     "init_leapsecond_arrays_r": (c_int, []),
     "sattime_leapsecond_info": (c_int, [POINTER(c_char_p), _i32p, _dp]),
-    "yds2unix_n": (None, [c_size_t, c_void_p, c_void_p, c_void_p, c_void_p]),
-    "unix2yds_n": (None, [c_size_t, c_void_p, c_void_p, c_void_p, c_void_p]),
-    "unix_to_tai93_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "tai93_to_unix_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "unix_to_tai58_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "tai58_to_unix_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "ccsds_to_yds_n": (None, [c_size_t, c_void_p, c_size_t, c_void_p, c_void_p,
-                              c_void_p]),
-    "ccsds_to_unix_n": (None, [c_size_t, c_void_p, c_size_t, c_void_p]),
-    "unix2isodate_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
-    "ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
-    "unix2ydhmsf_n": (c_int, [c_size_t, c_void_p, c_char, c_void_p, c_size_t]),
-    "ymds2unix_n": (None, [c_size_t] + [c_void_p] * 5),
-    "unix2ymds_n": (None, [c_size_t] + [c_void_p] * 5),
-    "unix2ymdhms_n": (None, [c_size_t] + [c_void_p] * 7),
-    "yd2md_n": (None, [c_size_t] + [c_void_p] * 4),
-    "isleap_n": (None, [c_size_t] + [c_void_p] * 2),
-    "jday_n": (None, [c_size_t] + [c_void_p] * 4),
-    "jdate_n": (None, [c_size_t] + [c_void_p] * 3),
-    "ymdhms2ydmsec_n": (None, [c_size_t] + [c_void_p] * 9),
-    "addmsec_n": (None, [c_size_t] + [c_void_p] * 4),
-    "leapseconds_since_1993_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "leapseconds_since_1993_unix_n": (c_int, [c_size_t, c_void_p, c_void_p]),
-    "yds2tai93_n": (c_int, [c_size_t] + [c_void_p] * 4),
-    "isodate2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
-    "zulu2unix_n": (c_int, [c_size_t, c_void_p, c_size_t, c_void_p]),
-    "date2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
-    "isodate2ydmsec_n": (c_int, [c_size_t, c_void_p, c_size_t] + [c_void_p] * 3),
+    # Leap-second data
+    "sattime_leap_load": (c_int, [c_char_p]),
+    "sattime_leap_status": (c_int, [POINTER(CLeapStatus)]),
+    "sattime_leap_search_path": (c_char_p, [_n]),
+    # Bulk forms
+    "yds2unix_n": (None, [_n, _v, _v, _v, _v]),
+    "unix2yds_n": (None, [_n, _v, _v, _v, _v]),
+    "unix_to_tai93_n": (c_int, [_n, _v, _v]),
+    "tai93_to_unix_n": (c_int, [_n, _v, _v]),
+    "unix_to_tai58_n": (c_int, [_n, _v, _v]),
+    "tai58_to_unix_n": (c_int, [_n, _v, _v]),
+    "ccsds_to_yds_n": (None, [_n, _v, _n, _v, _v, _v]),
+    "ccsds_to_unix_n": (None, [_n, _v, _n, _v]),
+    "unix2isodate_n": (c_int, [_n, _v, c_char, _v, _n]),
+    "ydhmsf_n": (c_int, [_n, _v, c_char, _v, _n]),
+    "unix2ydhmsf_n": (c_int, [_n, _v, c_char, _v, _n]),
+    "ymds2unix_n": (None, [_n] + [_v] * 5),
+    "unix2ymds_n": (None, [_n] + [_v] * 5),
+    "unix2ymdhms_n": (None, [_n] + [_v] * 7),
+    "yd2md_n": (None, [_n] + [_v] * 4),
+    "isleap_n": (None, [_n] + [_v] * 2),
+    "jday_n": (None, [_n] + [_v] * 4),
+    "jdate_n": (None, [_n] + [_v] * 3),
+    "ymdhms2ydmsec_n": (None, [_n] + [_v] * 9),
+    "addmsec_n": (None, [_n] + [_v] * 4),
+    "leapseconds_since_1993_n": (c_int, [_n, _v, _v]),
+    "leapseconds_since_1993_unix_n": (c_int, [_n, _v, _v]),
+    "yds2tai93_n": (c_int, [_n] + [_v] * 4),
+    "isodate2unix_n": (c_int, [_n, _v, _n, _v]),
+    "zulu2unix_n": (c_int, [_n, _v, _n, _v]),
+    "date2ydmsec_n": (c_int, [_n, _v, _n] + [_v] * 3),
+    "isodate2ydmsec_n": (c_int, [_n, _v, _n] + [_v] * 3),
+    # Exact instants
+    "sattime_from_civil": (c_int, [_civp, c_int, _instp]),
+    "sattime_to_civil": (c_int, [CInstant, c_int, _civp]),
+    "sattime_parse": (c_int, [c_char_p, c_int, _instp]),
+    "sattime_format": (c_int, [CInstant, c_int, c_char, c_int, _v, _n]),
+    "sattime_from_unix": (c_int, [_d, _instp]),
+    "sattime_to_unix": (_d, [CInstant]),
+    "sattime_from_tai58": (c_int, [_d, _instp]),
+    "sattime_to_tai58": (_d, [CInstant]),
+    "sattime_from_tai93": (c_int, [_d, _instp]),
+    "sattime_to_tai93": (_d, [CInstant]),
+    "sattime_to_gps_week": (c_int, [CInstant, _i32p, _i32p, _i64p]),
+    "sattime_from_gps_week": (c_int, [c_int32, c_int32, c_int64, _instp]),
+    "sattime_add": (c_int, [CInstant, c_int64, c_int64, _instp]),
+    "sattime_diff": (c_int, [CInstant, CInstant, _i64p, _i64p]),
+    "sattime_from_unix_n": (c_int, [_n, _v, _v, _v]),
+    "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
+    "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
+    "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    # Counts since an epoch
+    "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
+    "sattime_from_count": (c_int, [_epochp, c_int64, _instp]),
+    "sattime_from_countf": (c_int, [_epochp, _d, _instp]),
+    "sattime_to_count": (c_int, [_epochp, CInstant, _i64p]),
+    "sattime_to_countf": (c_int, [_epochp, CInstant, _dp]),
+    "sattime_from_count_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_from_countf_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_to_count_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    "sattime_to_countf_n": (c_int, [_n, _epochp, _v, _v, _v]),
+    # CCSDS codes
+    "sattime_cuc_decode": (c_int, [_v, _n, _cucp, _instp]),
+    "sattime_cuc_encode": (c_int, [CInstant, _cucp, _v, _n]),
+    "sattime_cds_decode": (c_int, [_v, _n, _cdsp, _instp]),
+    "sattime_cds_encode": (c_int, [CInstant, _cdsp, _v, _n]),
+    "sattime_cuc_to_unix": (c_int, [_v, _n, _cucp, _dp]),
+    "sattime_cuc_to_tai58": (c_int, [_v, _n, _cucp, _dp]),
+    "sattime_cds_to_unix": (c_int, [_v, _n, _cdsp, _dp]),
+    "sattime_cds_to_tai58": (c_int, [_v, _n, _cdsp, _dp]),
+    "sattime_pfield_read": (c_int, [_v, _n, POINTER(c_int), _cucp, _cdsp, POINTER(_n)]),
+    "sattime_pfield_write": (c_int, [c_int, _cucp, _cdsp, _v, _n, POINTER(_n)]),
+    "sattime_cuc_decode_n": (c_int, [_n, _v, _n, _cucp, _v]),
+    "sattime_cuc_encode_n": (c_int, [_n, _v, _cucp, _v, _n]),
+    "sattime_cds_decode_n": (c_int, [_n, _v, _n, _cdsp, _v]),
+    "sattime_cds_encode_n": (c_int, [_n, _v, _cdsp, _v, _n]),
+    "sattime_cuc_to_unix_n": (c_int, [_n, _v, _n, _cucp, _v]),
+    "sattime_cuc_to_tai58_n": (c_int, [_n, _v, _n, _cucp, _v]),
+    "sattime_cds_to_unix_n": (c_int, [_n, _v, _n, _cdsp, _v]),
+    "sattime_cds_to_tai58_n": (c_int, [_n, _v, _n, _cdsp, _v]),
 }
 
 # Symbols present only in a sanitizer-instrumented build.
@@ -184,6 +309,15 @@ data_root: Optional[str] = os.path.join(_HERE, "data") if os.path.isdir(os.path.
 
 _lib, path = _find()
 C: Any = types.SimpleNamespace(**_declare(_lib, path))
+
+
+def family(prefix: str) -> Any:
+    """The bound functions whose names start with prefix, under the rest of
+    their names: family("sattime_cuc_").decode is C.sattime_cuc_decode."""
+    return types.SimpleNamespace(**{name[len(prefix):]: f for name, f in vars(C).items()
+                                    if name.startswith(prefix)})
+
+
 version: str = C.sattime_version().decode("ascii")
 if version.split(".")[0] != _EXPECTED_MAJOR:
     raise ImportError(f"{path} is sattime {version}; this package needs "

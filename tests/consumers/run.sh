@@ -1,7 +1,8 @@
 #!/usr/bin/env bash
 # Installs a build tree into a temporary prefix and uses it as another team
 # would: checks the installed layout and the library's exported symbols, then
-# builds and runs a C program through pkg-config and a CMake project through
+# checks that the Python and Fortran bindings cover the header, then builds
+# and runs a C program through pkg-config and a CMake project through
 # find_package(sattime).
 #
 # usage: run.sh BUILD_DIR SOURCE_DIR VERSION [CONFIG [GENERATOR]]
@@ -56,6 +57,12 @@ missing=$(comm -23 <(printf '%s\n' "$declared") <(printf '%s\n' "$exported"))
 if nm -DC --defined-only "$libdir/$soname" | grep -q 'sattime::detail'; then
   fail "sattime::detail symbols are exported"
 fi
+
+echo "== bindings answer to the header"
+# Every header function has a ctypes prototype and a Fortran interface; each
+# binding's status table matches the header's codes.
+PYTHONDONTWRITEBYTECODE=1 python3 "$here/bindings.py" "$prefix/include/sattime.h" "$source_dir" "$libdir/$soname" ||
+  fail "the bindings above lack these header functions or status codes"
 
 # The library a consumer runs with must be the installed copy.
 check_runs_installed() {
@@ -152,4 +159,4 @@ if [ -x "$prefix/bin/sattime" ]; then
     fail "completion offered: $words"
 fi
 
-echo "ok: installed layout, exports, pkg-config and find_package consumers"
+echo "ok: installed layout, exports, bindings, pkg-config and find_package consumers"
