@@ -229,7 +229,7 @@ inline sattime_instant cds_instant(UtcCursor& cursor, const CdsFields& c,
 inline int cds_fields(UtcCursor& cursor, const sattime_instant& t, const sattime_cds_format& f,
                       CdsFields* out) noexcept {
   int64_t day = 0, sod = 0;
-  if (!cursor.to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
+  if (t.sec >= kUtcMaxAbsTai58 || !cursor.to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
   const int64_t days = day + kDays1958To1970 - f.epoch_days;
   if (days < 0 || days >> (8 * f.day_octets) != 0) return SATTIME_ERANGE;
   const int64_t milli = t.asec / kAttoPerMilli;
@@ -252,10 +252,10 @@ inline double utc_unix(int64_t day, int64_t sod, int64_t asec) noexcept {
   return nearest_double(whole, asec);
 }
 
-// Unix seconds of an instant; false before 1972.
+// Unix seconds of an instant; false before 1972 and past the mapping's range.
 inline bool instant_unix(UtcCursor& cursor, const sattime_instant& t, double* out) noexcept {
   int64_t secs = 0, extra = 0;
-  if (!cursor.to_unix_seconds(t.sec, &secs, &extra)) return false;
+  if (t.sec >= kUtcMaxAbsTai58 || !cursor.to_unix_seconds(t.sec, &secs, &extra)) return false;
   *out = nearest_double(secs, t.asec);
   return true;
 }

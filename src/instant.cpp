@@ -145,8 +145,8 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   return SATTIME_OK;
 }
 
-// Fields of an inserted second: Unix-style seconds of the 23:59:59 before it
-// and `extra` (1 for the first) past it.
+// Fields of Unix-style seconds and `extra` seconds past them: 23:59:60 (and
+// on) of an inserted second, the 23:59:59 before it being secs.
 [[gnu::noinline]] int put_inserted_second(int64_t secs, int64_t extra, int64_t asec,
                                           sattime_civil* out) noexcept {
   return put_fields(u64(secs) + kShiftedUnixZero, static_cast<int32_t>(extra), asec, out);
@@ -179,12 +179,18 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
 // UTC fields of instant t (asec checked) over the steps s. TAI58 seconds
 // before the first step are SATTIME_ERANGE; on and after it put_fields checks
 // the years. The regular seconds end in the one put_fields below, inlined
-// once; inserted ones go out of line.
-inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
-  UtcCursor cursor(s);
+// once; inserted ones, and instants the index does not reach, go out of line.
+[[gnu::noinline]] int utc_to_fields_searching(const UtcSteps& s, int64_t sec, int64_t asec,
+                                              sattime_civil* out) noexcept {
   int64_t secs = 0, extra = 0;
-  if (!cursor.to_unix_seconds(t.sec, &secs, &extra)) return SATTIME_ERANGE;
-  if (extra != 0) [[unlikely]] return put_inserted_second(secs, extra, t.asec, out);
+  if (!UtcCursor(s).to_unix_seconds(sec, &secs, &extra)) return SATTIME_ERANGE;
+  return put_inserted_second(secs, extra, asec, out);
+}
+inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
+  int64_t secs = 0, extra = 0;
+  if (!UtcCursor(s).try_to_unix_seconds(t.sec, &secs, &extra) || extra != 0) [[unlikely]] {
+    return utc_to_fields_searching(s, t.sec, t.asec, out);
+  }
   return put_fields(u64(secs) + kShiftedUnixZero, 0, t.asec, out);
 }
 
@@ -296,9 +302,9 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
-    // A published table has a step (leap.hpp), so only days before 1972 fail.
+    // Days before 1972, and those past the index, take the general path.
     int64_t tai58 = 0;
-    if (!UtcCursor(*steps).to_tai58(day, second_of_day, &tai58)) {
+    if (!UtcCursor(*steps).try_to_tai58(day, second_of_day, &tai58)) {
       return from_fields_general(c, scale, out, offset_min);
     }
     *out = {tai58, c.asec};

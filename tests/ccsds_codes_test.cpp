@@ -646,6 +646,7 @@ TEST(Cds, DayLengthsOfAnyTable) {
   s.count = 3;
   s.day[0] = 730, s.day[1] = 1000, s.day[2] = 2000;  // days since 1970
   s.tai_utc[0] = 10, s.tai_utc[1] = 11, s.tai_utc[2] = 10;
+  index_utc_steps(&s);
   const sattime_cds_format f = cds(2, 0);
   const auto check = [&](int64_t day1970, uint32_t ms) {
     const ccsds::CdsFields c{static_cast<uint64_t>(day1970 + kDays1958To1970), ms, 0};

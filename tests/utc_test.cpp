@@ -18,6 +18,13 @@ namespace {
 
 using namespace sattime::detail;
 
+// A table with its starts but without the buckets: every lookup searches.
+UtcSteps searched(UtcSteps s) {
+  index_utc_steps(&s);
+  s.indexed = kUtcUnindexed;
+  return s;
+}
+
 // TAI-UTC on each UTC day 1972-01-01..2035-12-31 from ERFA, as steps.
 UtcSteps erfa_steps() {
   UtcSteps s{};
@@ -32,7 +39,7 @@ UtcSteps erfa_steps() {
       ++s.count;
     }
   }
-  return s;
+  return searched(s);
 }
 
 TEST(Utc, EveryStepBothWays) {
@@ -91,7 +98,7 @@ UtcSteps spaced_steps(std::vector<int64_t> gaps, std::vector<int32_t> changes) {
     s.tai_utc[s.count] = s.tai_utc[s.count - 1] + changes[k % changes.size()];
     ++s.count;
   }
-  return s;
+  return searched(s);
 }
 
 TEST(Utc, IndexedTablesAgreeWithTheSearch) {
@@ -112,7 +119,7 @@ TEST(Utc, IndexedTablesAgreeWithTheSearch) {
     const UtcSteps& plain = c.steps;
     UtcSteps indexed = plain;
     index_utc_steps(&indexed);
-    ASSERT_EQ(indexed.indexed, 1);
+    ASSERT_NE(indexed.indexed, kUtcUnindexed);
     const int64_t last_day = plain.day[plain.count - 1];
     for (int64_t day = plain.day[0] - 400; day < last_day + 400; ++day) {
       ASSERT_EQ(utc_step_on_day(indexed, day), utc_step_on_day(plain, day)) << day;
@@ -184,13 +191,21 @@ TEST(Utc, AKeptCursorAgreesWithFreshOnes) {
 TEST(Utc, StartsThatFallBackLeaveTheTableUnindexed) {
   UtcSteps s = spaced_steps({100, 1}, {1, -90000});  // the second start lies before the first
   index_utc_steps(&s);
-  EXPECT_EQ(s.indexed, 0);
+  EXPECT_EQ(s.indexed, kUtcUnindexed);
   UtcSteps late{};
   late.count = 1;
   late.day[0] = days_from_civil(1973, 1, 1);
   late.tai_utc[0] = 11;
   index_utc_steps(&late);
-  EXPECT_EQ(late.indexed, 0);
+  EXPECT_EQ(late.indexed, kUtcUnindexed);
+  // Neither is searched wrongly: the starts are there all the same.
+  for (const UtcSteps& t : {s, late}) {
+    int64_t x = 0, day = 0, sod = 0;
+    ASSERT_TRUE(utc_to_tai58(t, t.day[0] + 1, 5, &x));
+    ASSERT_TRUE(tai58_to_utc(t, x, &day, &sod));
+    EXPECT_EQ(day, t.day[0] + 1);
+    EXPECT_EQ(sod, 5);
+  }
 }
 
 }  // namespace
