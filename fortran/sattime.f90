@@ -28,6 +28,8 @@ module sattime
   ! sattime_instants and sattime_ccsds hand the same names on.
   ! tests/consumers/run.sh checks it against the header.
   integer(c_int), parameter, public :: SATTIME_OK = 0
+  ! Not an error: a RINEX event record without a date (sattime_gnss).
+  integer(c_int), parameter, public :: SATTIME_NOEPOCH = 1
   integer(c_int), parameter, public :: SATTIME_EBADTEXT = -1
   integer(c_int), parameter, public :: SATTIME_EBADZONE = -2
   integer(c_int), parameter, public :: SATTIME_ERANGE = -3
@@ -39,6 +41,7 @@ module sattime
   integer(c_int), parameter, public :: SATTIME_EHASH = -9
   integer(c_int), parameter, public :: SATTIME_EFIELD = -10
   integer(c_int), parameter, public :: SATTIME_EARG = -11
+  integer(c_int), parameter, public :: SATTIME_EEMPTY = -12
   ! Record sizes of the C formatters, terminating zero included.
   integer, parameter, public :: SATTIME_ISODATE_SIZE = 30, SATTIME_YDHMSF_SIZE = 17
   ! Length of a CCSDS day-segmented code in bytes.
@@ -559,6 +562,7 @@ module sattime
     real(c_double) :: last_step_unix, expiry_unix  ! expiry_unix is NaN when the file has none
     integer(c_int) :: expired
     integer(c_int32_t) :: stopped_line, irregular_step
+    integer(c_int32_t) :: records  ! data lines read; 0: none (TAI-UTC 10 s throughout)
   end type
   public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load, &
             sattime_leap_search_path, c_sattime_leap_search_path
@@ -1334,15 +1338,21 @@ module sattime_epochs
     integer(c_int64_t) :: unit_den = 1
   end type
 
-  public :: sattime_epoch_named, sattime_from_count, sattime_from_countf, &
+  public :: sattime_epoch_named, sattime_epoch_cf, sattime_from_count, sattime_from_countf, &
             sattime_to_count, sattime_to_countf, sattime_from_count_n, sattime_from_countf_n, &
             sattime_to_count_n, sattime_to_countf_n
-  public :: c_sattime_epoch_named
+  public :: c_sattime_epoch_named, c_sattime_epoch_cf
 
   interface
     integer(c_int) function c_sattime_epoch_named(name, out) bind(C, name="sattime_epoch_named")
       import :: c_char, c_int, sattime_epoch
       character(kind=c_char), intent(in) :: name(*)
+      type(sattime_epoch), intent(out) :: out
+    end function
+    integer(c_int) function c_sattime_epoch_cf(units, calendar, units_metadata, out) &
+        bind(C, name="sattime_epoch_cf")
+      import :: c_char, c_int, sattime_epoch
+      character(kind=c_char), intent(in) :: units(*), calendar(*), units_metadata(*)
       type(sattime_epoch), intent(out) :: out
     end function
     integer(c_int) function sattime_from_count(e, count, out) bind(C, name="sattime_from_count")
@@ -1416,7 +1426,142 @@ contains
     status = c_sattime_epoch_named(trim(name) // c_null_char, out)
   end function
 
+  ! The epoch of CF attributes; a blank calendar is "standard", a blank
+  ! units_metadata none.
+  integer(c_int) function sattime_epoch_cf(units, calendar, units_metadata, out) result(status)
+    character(len=*), intent(in) :: units, calendar, units_metadata
+    type(sattime_epoch), intent(out) :: out
+    status = c_sattime_epoch_cf(trim(units) // c_null_char, trim(calendar) // c_null_char, &
+                                trim(units_metadata) // c_null_char, out)
+  end function
+
 end module sattime_epochs
+
+! Satellite navigation time: the scale numbers of Galileo, BeiDou, GLONASS,
+! QZSS and NavIC time (for sattime_parse and the other instant functions),
+! the weeks of each system with broadcast-week resolution, the GLONASS day
+! numbering, and RINEX observation epoch records. Every function returns
+! SATTIME_OK or a status (SATTIME_NOEPOCH, positive, for an event record
+! without a date) and writes nothing on error.
+!
+! Example:
+!   use sattime_gnss
+!   type(sattime_instant) :: t
+!   integer(c_int32_t) :: week
+!   status = sattime_parse('2022-11-30T12:00:00', SATTIME_GPS, t)
+!   status = sattime_gnss_week_resolve(SATTIME_GPS, 190, 10, t, week)  ! week 2238
+module sattime_gnss
+  use, intrinsic :: iso_c_binding, only: c_char, c_int, c_int32_t, c_int64_t, c_null_char, &
+                                         c_size_t
+  use sattime, only: SATTIME_NOEPOCH
+  use sattime_instants, only: sattime_instant, SATTIME_GPS
+  implicit none
+  private
+
+  public :: sattime_instant, SATTIME_NOEPOCH, SATTIME_GPS
+  integer(c_int), parameter, public :: SATTIME_GST = 5, SATTIME_BDT = 6, SATTIME_GLONASS = 7, &
+                                       SATTIME_QZSST = 8, SATTIME_IRNSST = 9
+  ! Columns of a RINEX 2 and a RINEX 3/4 epoch record through the count.
+  integer, parameter, public :: SATTIME_RINEX2_EPOCH_LEN = 32, SATTIME_RINEX3_EPOCH_LEN = 35
+
+  public :: sattime_to_gnss_week, sattime_from_gnss_week, sattime_gnss_week_resolve, &
+            sattime_to_glonass_day, sattime_from_glonass_day, sattime_rinex_epoch_parse, &
+            sattime_rinex_epoch_format
+  public :: c_sattime_rinex_epoch_parse, c_sattime_rinex_epoch_format
+
+  interface
+    integer(c_int) function sattime_to_gnss_week(scale, t, week, second, asec) &
+        bind(C, name="sattime_to_gnss_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      integer(c_int), value :: scale
+      type(sattime_instant), value :: t
+      integer(c_int32_t), intent(out) :: week, second
+      integer(c_int64_t), intent(out) :: asec
+    end function
+    integer(c_int) function sattime_from_gnss_week(scale, week, second, asec, out) &
+        bind(C, name="sattime_from_gnss_week")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      integer(c_int), value :: scale
+      integer(c_int32_t), value :: week, second
+      integer(c_int64_t), value :: asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_gnss_week_resolve(scale, broadcast_week, bits, near, week) &
+        bind(C, name="sattime_gnss_week_resolve")
+      import :: c_int, c_int32_t, sattime_instant
+      integer(c_int), value :: scale
+      integer(c_int32_t), value :: broadcast_week
+      integer(c_int), value :: bits
+      type(sattime_instant), value :: near
+      integer(c_int32_t), intent(out) :: week
+    end function
+    integer(c_int) function sattime_to_glonass_day(t, n4, nt, second, asec) &
+        bind(C, name="sattime_to_glonass_day")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      type(sattime_instant), value :: t
+      integer(c_int32_t), intent(out) :: n4, nt, second
+      integer(c_int64_t), intent(out) :: asec
+    end function
+    integer(c_int) function sattime_from_glonass_day(n4, nt, second, asec, out) &
+        bind(C, name="sattime_from_glonass_day")
+      import :: c_int, c_int32_t, c_int64_t, sattime_instant
+      integer(c_int32_t), value :: n4, nt, second
+      integer(c_int64_t), value :: asec
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function c_sattime_rinex_epoch_parse(line, n, scale, out, flag, count) &
+        bind(C, name="sattime_rinex_epoch_parse")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      character(kind=c_char), intent(in) :: line(*)
+      integer(c_size_t), value :: n
+      integer(c_int), value :: scale
+      type(sattime_instant), intent(inout) :: out
+      integer(c_int), intent(out) :: flag, count
+    end function
+    integer(c_int) function c_sattime_rinex_epoch_format(version, t, scale, flag, count, buf, &
+                                                         size) &
+        bind(C, name="sattime_rinex_epoch_format")
+      import :: c_char, c_int, c_size_t, sattime_instant
+      integer(c_int), value :: version
+      type(sattime_instant), value :: t
+      integer(c_int), value :: scale, flag, count
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+  end interface
+
+contains
+
+  ! An epoch record held in line (its trailing blanks are passed too, and
+  ! are what follows the count). t is left as it was unless SATTIME_OK.
+  integer(c_int) function sattime_rinex_epoch_parse(line, scale, t, flag, count) result(status)
+    character(len=*), intent(in) :: line
+    integer(c_int), intent(in) :: scale
+    type(sattime_instant), intent(inout) :: t
+    integer(c_int), intent(out) :: flag, count
+    status = c_sattime_rinex_epoch_parse(line, int(len(line), c_size_t), scale, t, flag, count)
+  end function
+
+  ! The record into text (blank-padded; too short a text is SATTIME_ESIZE).
+  integer(c_int) function sattime_rinex_epoch_format(version, t, scale, flag, count, text) &
+      result(status)
+    integer(c_int), intent(in) :: version, scale, flag, count
+    type(sattime_instant), intent(in) :: t
+    character(len=*), intent(out) :: text
+    character(kind=c_char) :: buf(SATTIME_RINEX3_EPOCH_LEN + 1)
+    integer :: i
+    text = ''
+    status = c_sattime_rinex_epoch_format(version, t, scale, flag, count, buf, &
+                                          int(min(len(text), SATTIME_RINEX3_EPOCH_LEN) + 1, &
+                                              c_size_t))
+    if (status /= 0) return
+    do i = 1, min(len(text), SATTIME_RINEX3_EPOCH_LEN)
+      if (buf(i) == c_null_char) exit
+      text(i:i) = buf(i)
+    end do
+  end function
+
+end module sattime_gnss
 ! CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
 ! (CDS), both ways, and their P-fields; the C functions themselves. Codes are
 ! integer(c_int8_t) arrays of the octets as read from the packet; instants

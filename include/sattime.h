@@ -58,6 +58,7 @@ extern "C" {
 /* ---- Status codes (returned by the _r and bulk variants) ------------- */
 
 #define SATTIME_OK 0
+#define SATTIME_NOEPOCH 1         /* not an error: a RINEX event record without a date */
 #define SATTIME_EBADTEXT (-1)     /* text not in the expected form */
 #define SATTIME_EBADZONE (-2)     /* zone selector other than 'G' or 'L' */
 #define SATTIME_ERANGE (-3)       /* time not representable (NaN, inf, year) */
@@ -69,6 +70,7 @@ extern "C" {
 #define SATTIME_EHASH (-9)        /* leap-seconds.list whose #h hash does not match its data */
 #define SATTIME_EFIELD (-10)      /* a calendar field out of range */
 #define SATTIME_EARG (-11)        /* a scale, form, digits or format outside its documented values */
+#define SATTIME_EEMPTY (-12)      /* leap-second file that holds no records */
 
 /* Fixed English text for a status code; "unknown status" for any other.
  * The text is static and never changes. */
@@ -373,6 +375,8 @@ struct sattime_leap_status {
   int expired;            /* 1 when the time of the call is past the expiry */
   int32_t stopped_line;   /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
   int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
+  int32_t records;        /* records (data lines) read from the file; 0: it holds none, and
+                             the table is TAI-UTC 10 s throughout */
 };
 
 /* Reads the leap-second file at path now and uses it from then on in place
@@ -398,7 +402,9 @@ struct sattime_leap_status {
  * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
  * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
  * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
- * SATTIME_EFULL. A failed load leaves the table in use unchanged. The path
+ * SATTIME_EFULL, SATTIME_EEMPTY (a file with no record: empty, a first line
+ * only, comments only; such a table would put TAI-UTC at 10 s for ever). A
+ * failed load leaves the table in use unchanged. The path
  * is kept as given. Example: sattime_leap_load("/usr/share/zoneinfo/leap-seconds.list"). */
 SATTIME_API int sattime_leap_load(const char* path);
 
@@ -407,9 +413,14 @@ SATTIME_API int sattime_leap_load(const char* path);
  * in place of the $QXVARROOT search); returns that load's status, with *out
  * untouched unless SATTIME_OK, and SATTIME_ESIZE for a NULL out. steps,
  * tai_utc and last_step_unix describe the TAI-UTC steps from 1972-01-01 on
- * (10 s that day; a file that lacks that step gets it as step 1);
+ * (10 s that day; a file that lacks that step gets it as step 1, at 10 s,
+ * or at one second less than the file's first step when that step is not
+ * one second from 10 s: a file that starts later in the history);
  * irregular_step also marks a step whose value cannot be read, that is not
- * after the one before, or past 128 steps (left out). expired compares the
+ * after the one before, past 128 steps, or whose value is not one second
+ * more or less than the one before (these left out: UTC days have 86399 to
+ * 86401 seconds). records counts the file's data lines; 0 flags a file
+ * with none, which only the classic search accepts. expired compares the
  * expiry with the time of this call. For the bundled data tree the expiry
  * comes from the first line of common/tai-utc.dat.
  * Example: with the bundled tree, steps == 28 and tai_utc == 37. */
@@ -426,12 +437,20 @@ typedef struct sattime_instant {
 #define SATTIME_UTC 1
 #define SATTIME_GPS 2 /* TAI - 19 s exactly */
 #define SATTIME_TT 3  /* TAI + 32.184 s exactly */
+/* The satellite navigation system times. */
+#define SATTIME_GST 5     /* Galileo System Time: TAI - 19 s, weeks from 1999-08-22 (GPS week 1024) */
+#define SATTIME_BDT 6     /* BeiDou Time: TAI - 33 s, weeks from 2006-01-01T00:00:00 BDT */
+#define SATTIME_GLONASS 7 /* GLONASS time: UTC(SU) + 3 h, with UTC's leap seconds */
+/* QZSS and NavIC time equal GPS time: SATTIME_QZSST 8 and SATTIME_IRNSST 9
+ * read as GPS does; their weeks: QZSS counts GPS weeks, NavIC GPS week - 1024. */
+#define SATTIME_QZSST 8
+#define SATTIME_IRNSST 9
 
 typedef struct sattime_civil {
   int32_t year;                 /* 1..9999 */
   int32_t month, day;           /* 1..12, 1..31; month 0 on input: use yday */
   int32_t yday;                 /* 1..366 */
-  int32_t hour, minute, second; /* second 60 only in UTC, inside an inserted second */
+  int32_t hour, minute, second; /* second 60 only in UTC and GLONASS, in an inserted second */
   int64_t asec;                 /* attoseconds of the second, 0..10^18-1 */
 } sattime_civil;
 
@@ -439,11 +458,15 @@ typedef struct sattime_civil {
  * TAI and attoseconds after them. The scales read it as calendar fields:
  *   TAI  the count itself on the proleptic Gregorian calendar, years 1..9999;
  *   GPS  TAI - 19 s exactly;  TT  TAI + 32.184 s exactly;
+ *   GST, QZSST, IRNSST  TAI - 19 s exactly (as GPS);  BDT  TAI - 33 s exactly;
  *   UTC  TAI less TAI-UTC from the loaded leap table, from 1972-01-01 on,
- *        with second 60 inside each inserted second.
+ *        with second 60 inside each inserted second;
+ *   GLONASS  UTC + 3 h, from 1972-01-01T03:00:00 on, its second 60 at
+ *        02:59:60 (the UTC 23:59:60).
  * The functions below never end the process and are safe with threads. Those
  * that read UTC load the leap table on first need as init_leapsecond_arrays_r
- * does and return its status when that fails; TAI, GPS and TT need no table.
+ * does and return its status when that fails; the scales of a fixed offset
+ * from TAI need no table.
  * An input instant whose asec lies outside 0..10^18-1 is SATTIME_EARG; a NULL
  * output pointer is SATTIME_ESIZE. Outputs are written only on SATTIME_OK
  * (sattime_format clears its buffer on an error). */
@@ -452,14 +475,16 @@ typedef struct sattime_civil {
  * its month and year (year 1..9999; month 1..12 with day 1..28/29/30/31, or
  * month 0 with yday 1..365/366 and day ignored; hour 0..23, minute 0..59,
  * second 0..59, asec 0..10^18-1), else SATTIME_EFIELD. Second 60 only in UTC
- * at 23:59:60 of a day that the loaded table ends with an inserted second.
- * UTC before 1972-01-01: SATTIME_ERANGE. An unknown scale or a NULL c:
+ * at 23:59:60 of a day that the loaded table ends with an inserted second,
+ * and in GLONASS at the 02:59:60 after such a day's end.
+ * UTC before 1972-01-01 (GLONASS before 1972-01-01T03:00:00): SATTIME_ERANGE. An unknown scale or a NULL c:
  * SATTIME_EARG. Example: 2016-12-31 23:59:60 UTC gives {1861920036, 0}. */
 SATTIME_API int sattime_from_civil(const sattime_civil* c, int scale, sattime_instant* out);
 
 /* An instant to calendar fields in `scale`, month/day and yday both filled
- * (second 60 inside an inserted second, UTC only). SATTIME_ERANGE when the
- * reading falls outside years 1..9999 or, in UTC, before 1972-01-01;
+ * (second 60 inside an inserted second, UTC and GLONASS only). SATTIME_ERANGE
+ * when the reading falls outside years 1..9999 or, in UTC and GLONASS, before
+ * 1972-01-01T00:00:00 UTC;
  * SATTIME_EARG for an unknown scale.
  * Example: {1861920037, 0} in UTC gives 2017-01-01 (yday 1) 00:00:00. */
 SATTIME_API int sattime_to_civil(sattime_instant t, int scale, sattime_civil* out);
@@ -471,7 +496,8 @@ SATTIME_API int sattime_to_civil(sattime_instant t, int scale, sattime_civil* ou
  *   minutes or the hours, or be left out with its 'T' (midnight).
  * In UTC a zone may follow the time: 'Z', or +hh, +hh:mm, +hhmm (or '-'),
  * applied as the offset east of UTC (hh 0..23, mm 0..59); in other scales a
- * zone is SATTIME_EBADTEXT. Fields out of range (as sattime_from_civil,
+ * zone is SATTIME_EBADTEXT (GLONASS text is Moscow time as it stands, second
+ * 60 at 02:59:60). Fields out of range (as sattime_from_civil,
  * second 60 checked in UTC after the offset): SATTIME_EFIELD; any other shape
  * or a NULL text: SATTIME_EBADTEXT; UTC before 1972: SATTIME_ERANGE.
  * Example: "2016-12-31T18:59:60.5-05:00" in UTC gives {1861920036, 5e17}. */
@@ -518,7 +544,8 @@ SATTIME_API double sattime_to_tai93(sattime_instant t);
 /* GPS week (since 1980-01-06T00:00:00 GPS, no 1024-week roll-over; negative
  * before it), second of week 0..604799 and attoseconds. SATTIME_ERANGE when
  * |sec| exceeds the calendar range. Example: {1861920037, 0} (2017-01-01
- * 00:00:00 UTC) gives week 1930, second 18. */
+ * 00:00:00 UTC) gives week 1930, second 18. The same as
+ * sattime_to_gnss_week(SATTIME_GPS, ...). */
 SATTIME_API int sattime_to_gps_week(sattime_instant t, int32_t* week, int32_t* second,
                                     int64_t* asec);
 
@@ -538,6 +565,100 @@ SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattim
  * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
 SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
 
+/* ---- Satellite navigation time: weeks, GLONASS days, RINEX epochs ----- */
+
+/* Week, second of week 0..604799 and attoseconds of t in the week numbering
+ * of `scale`, continuous from the system's week 0 (negative before it, no
+ * roll-over):
+ *   SATTIME_GPS, SATTIME_QZSST  weeks from 1980-01-06T00:00:00 GPS;
+ *   SATTIME_GST, SATTIME_IRNSST weeks from 1999-08-22T00:00:00 (GPS week 1024);
+ *   SATTIME_BDT                 weeks from 2006-01-01T00:00:00 BDT, whose
+ *                               seconds are 14 s behind GPS's.
+ * Another scale: SATTIME_EARG; a bad asec SATTIME_EARG; |sec| beyond the
+ * calendar range SATTIME_ERANGE; a NULL output SATTIME_ESIZE.
+ * Example: {1861920037, 0} (2017-01-01T00:00:00Z) gives GPS week 1930
+ * second 18, GST week 906 second 18, BDT week 574 second 4. */
+SATTIME_API int sattime_to_gnss_week(int scale, sattime_instant t, int32_t* week,
+                                     int32_t* second, int64_t* asec);
+
+/* The inverse, any week: an unknown scale is SATTIME_EARG; second outside
+ * 0..604799 or asec outside 0..10^18-1 SATTIME_EFIELD.
+ * Example: SATTIME_BDT, week 0, second 0 gives {1514764833, 0}. */
+SATTIME_API int sattime_from_gnss_week(int scale, int32_t week, int32_t second, int64_t asec,
+                                       sattime_instant* out);
+
+/* A week broadcast in `bits` bits (10 for GPS LNAV, QZSS and NavIC, 12 for
+ * Galileo, 13 for BeiDou and GPS CNAV; any 1..16) to the full week W of
+ * `scale`'s numbering congruent to it modulo 2^bits with
+ * W - W_near in (-2^(bits-1), 2^(bits-1)], W_near the week holding `near`
+ * (so a tie goes to the later week). bits outside 1..16 or a scale without
+ * weeks: SATTIME_EARG; broadcast_week outside 0..2^bits-1: SATTIME_EFIELD;
+ * `near` as sattime_to_gnss_week; a W beyond int32: SATTIME_ERANGE.
+ * Example: GPS, 190, 10 bits, near any instant in GPS weeks 1726..2749
+ * (2013-02-03 to 2032-09-18) gives 2238. */
+SATTIME_API int sattime_gnss_week_resolve(int scale, int32_t broadcast_week, int bits,
+                                          sattime_instant near, int32_t* week);
+
+/* GLONASS day numbering of t: the four-year interval n4 (1 = 1996-1999; it
+ * counts on past the 5-bit field's 31, and down to -5 for 1972-1975), the
+ * day nt of that interval (1 = January 1 of its leap year, 1..1461; 1..1460
+ * in 2100-2103, which have no February 29), the elapsed SI seconds since
+ * 00:00:00 of the GLONASS day (0..86399; 0..86400 on a day that holds an
+ * inserted second, where 02:59:60 Moscow time is 10800) and attoseconds.
+ * Before 1972-01-01T03:00:00 GLONASS (1972-01-01 UTC) or past year 9999:
+ * SATTIME_ERANGE; a bad asec SATTIME_EARG; a NULL output SATTIME_ESIZE.
+ * Reads the leap table as UTC does.
+ * Example: {1861920037, 0} (2017-01-01T03:00:00 GLONASS) gives n4 6, nt 367,
+ * second 10801 (the day held 02:59:60, second 10800). */
+SATTIME_API int sattime_to_glonass_day(sattime_instant t, int32_t* n4, int32_t* nt,
+                                       int32_t* second, int64_t* asec);
+
+/* The inverse: nt outside the interval's days, second past the day's
+ * length or asec outside 0..10^18-1: SATTIME_EFIELD; a day outside the
+ * range above: SATTIME_ERANGE. Example: 6, 367, 10800, 0 gives
+ * {1861920037, 0}. */
+SATTIME_API int sattime_from_glonass_day(int32_t n4, int32_t nt, int32_t second, int64_t asec,
+                                         sattime_instant* out);
+
+/* Reads the epoch record of a RINEX observation file from line[0..n) (no
+ * terminating zero needed; what follows the satellite count, such as a
+ * satellite list, the reserved columns or a clock offset, is not read):
+ *   RINEX 2.11 " yy mm dd hh mi ss.sssssss  f nnn" (columns 2-32; years
+ *              80-99 are 19yy, 00-79 20yy),
+ *   RINEX 3/4  "> yyyy mm dd hh mi ss.sssssss  f nnn" (columns 1-35),
+ * told apart by the '>'. Numbers are right-justified in their columns, the
+ * seconds F11.7 read exactly. The epoch is in `scale`, the file's time
+ * system: SATTIME_GPS, SATTIME_GST, SATTIME_BDT, SATTIME_QZSST,
+ * SATTIME_IRNSST, or SATTIME_GLONASS, whose RINEX epochs are UTC (second
+ * 60 inside an inserted second); another scale is SATTIME_EARG.
+ *   SATTIME_OK       *out, *flag (0..6) and *count (satellites, or special
+ *                    records for flags 2-5) written;
+ *   SATTIME_NOEPOCH  (1, not an error) an event record, flag 2-5, whose
+ *                    date and time columns are blank: *flag and *count
+ *                    written, *out untouched;
+ *   SATTIME_EBADTEXT a line shorter than the record, letters or blanks in
+ *                    its number columns, a flag other than 0..6, or NULL;
+ *   SATTIME_EFIELD   a field out of range (month 13, second 60 outside an
+ *                    inserted second); SATTIME_ERANGE GLONASS before 1972;
+ *   SATTIME_ESIZE    a NULL output pointer.
+ * Nothing is written on an error. Example: "> 2017 01 01 00 00  0.0000000
+ * 0 12" in GPS gives {1861920019, 0} (2016-12-31T23:59:43Z), flag 0, count 12. */
+SATTIME_API int sattime_rinex_epoch_parse(const char* line, size_t n, int scale,
+                                          sattime_instant* out, int* flag, int* count);
+
+/* Writes the epoch record of t read in `scale` (as the parser takes it)
+ * through the satellite count, column-exact and with no satellite list,
+ * clock offset or newline: version 2, 32 columns, two-digit year (1980-2079,
+ * else SATTIME_ERANGE); version 3 or 4, 35 columns. The seconds get seven
+ * decimals, truncated toward the earlier instant. A version other than 2, 3
+ * or 4, flag outside 0..6, count outside 0..999 or another scale:
+ * SATTIME_EARG; a buffer shorter than the record and its zero byte (or
+ * NULL): SATTIME_ESIZE. On any error buf gets "" when size > 0.
+ * Example: {1861920019, 0}, GPS, version 2, flag 0, count 3 gives
+ * " 17  1  1  0  0  0.0000000  0  3". */
+SATTIME_API int sattime_rinex_epoch_format(int version, sattime_instant t, int scale, int flag,
+                                           int count, char* buf, size_t size);
+
 /* ---- Counts since an epoch -------------------------------------------- */
 
 /* UTC calendar time at exactly 86400 s per day, leap seconds not counted, as
@@ -546,7 +667,8 @@ SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec,
 #define SATTIME_POSIX 4
 
 /* A count of ticks since an origin. instant = origin + count ticks:
- *   elapsed scales (SATTIME_TAI, SATTIME_UTC, SATTIME_GPS, SATTIME_TT): origin
+ *   elapsed scales (every scale but SATTIME_POSIX: TAI, UTC, GPS, TT and the
+ *       satellite navigation times GST, BDT, GLONASS, QZSST, IRNSST): origin
  *       is the instant the count starts from and every SI second counts, a
  *       leap second like any other; the scale names the clock the origin was
  *       read on and changes no arithmetic.
@@ -566,6 +688,8 @@ typedef struct sattime_epoch {
  *   unix       POSIX s since 1970-01-01        ptp    TAI s since 1970-01-01T00:00:00 TAI
  *   ntp        POSIX s since 1900-01-01 (era 0; the 2036 roll-over is the caller's)
  *   gps        GPS s since 1980-01-06T00:00:00 GPS (TAI - 19 s)
+ *   gst        GST s since 1999-08-22T00:00:00 GST (Galileo week 0, GPS week 1024)
+ *   bdt        BDT s since 2006-01-01T00:00:00 BDT (BeiDou week 0; TAI - 33 s)
  *   tai58      TAI s since 1958-01-01 TAI      tai93  elapsed s since 1993-01-01T00:00:00Z
  *   j2000      TT s since 2000-01-01T12:00:00 TT;  tt2000  TT ns since then (CDF TT2000)
  *   mjd        POSIX days since 1858-11-17     jd     POSIX days since -4713-11-24T12:00
@@ -578,6 +702,45 @@ typedef struct sattime_epoch {
  * out: SATTIME_ESIZE.
  * Example: "tt2000" at 2017-01-01T00:00:00Z counts 536500869184000000. */
 SATTIME_API int sattime_epoch_named(const char* name, sattime_epoch* out);
+
+/* The epoch of CF time coordinate attributes:
+ *   units           "<unit> <shift> <reference>":
+ *     unit       second(s), sec(s), s, minute(s), min, hour(s), h, hr, day(s),
+ *                d, week(s), fortnight(s), or an SI-prefixed second, atto to
+ *                tera (millisecond(s), ms, msec, us, ns, ks, ...); names in
+ *                any case, symbols as written. year, month and their kin
+ *                (UDUNITS' tropical year and its twelfth, not calendar
+ *                years or months, which CF advises against): SATTIME_EARG.
+ *     shift      since, after, from, ref (any case) or @.
+ *     reference  [+-]Y-M-D[(T|blanks)H:M[:S[.f]]][blanks][zone], one or more
+ *                digits a field, up to 18 fraction digits (date only is
+ *                midnight); zone Z, UTC, GMT or an offset +-h, +-hh, +-hmm,
+ *                +-hhmm, +-h:mm, +-hh:mm up to 14:00, subtracted; after a
+ *                date alone only Z, UTC or GMT. No zone is UTC.
+ *   calendar        any case; NULL or "" is "standard".
+ *     standard, gregorian  SATTIME_POSIX, reference from 1582-10-15 on
+ *                          (earlier dates are Julian there: SATTIME_ERANGE)
+ *     proleptic_gregorian  SATTIME_POSIX, any year within +-10^6
+ *     utc                  SATTIME_UTC, elapsed; reference from 1972-01-01
+ *                          (23:59:60 allowed in an inserted second)
+ *     tai                  SATTIME_TAI, elapsed; reference read on TAI,
+ *                          from 1958-01-01
+ *     any other (noleap, 365_day, all_leap, 366_day, 360_day, julian, none,
+ *     explicit month lengths): SATTIME_EARG.
+ *   units_metadata  NULL, "" or "leap_seconds: none|utc|unknown", the last
+ *                   only with standard, gregorian or proleptic_gregorian; it
+ *                   says what the numbers mean and never changes the
+ *                   decoding. Anything else: SATTIME_EARG.
+ * A non-zero zone offset with utc or tai: SATTIME_EARG. Fields out of range
+ * (second 60 outside utc or not at an inserted second included):
+ * SATTIME_EFIELD. Any other text (an unknown unit, NULL units):
+ * SATTIME_EBADTEXT; a NULL out SATTIME_ESIZE. utc reads the leap table and
+ * returns its load status when that fails.
+ * Example: "seconds since 1993-01-01 00:00:00" with "utc" is tai93's epoch;
+ * its count 757382400 is 2016-12-31T23:59:51Z, under "tai" 2017-01-01T00:00:00
+ * TAI and under "standard" 2017-01-01T00:00:00Z. */
+SATTIME_API int sattime_epoch_cf(const char* units, const char* calendar,
+                                 const char* units_metadata, sattime_epoch* out);
 
 /* Counts to instants and back. An epoch with unit_num or unit_den <= 0, an
  * unknown scale or an origin asec outside 0..10^18-1 is SATTIME_EARG from

@@ -22,8 +22,8 @@ constexpr uint64_t u64(int64_t v) noexcept { return static_cast<uint64_t>(v); }
 // TAI58 seconds of 1970-01-01T00:00:00 TAI (PTP's origin).
 constexpr int64_t kTai58At1970 = int64_t{kDays1958To1970} * kSecondsPerDay;
 // 2000-01-01T12:00:00 TT, J2000: its TAI reading is 32.184 s earlier.
-constexpr int64_t kTtAtJ2000 = (days_from_civil(2000, 1, 1) + kDays1958To1970) * kSecondsPerDay +
-                               kSecondsPerDay / 2;
+constexpr int64_t kTtAtJ2000 =
+    (days_from_civil(2000, 1, 1) + kDays1958To1970) * kSecondsPerDay + kSecondsPerDay / 2;
 constexpr sattime_instant kJ2000 = {kTtAtJ2000 - kTtOffset.sec - 1,
                                     kAttoPerSecond - kTtOffset.asec};
 static_assert(kJ2000.sec == 1325419167 && kJ2000.asec == 816'000'000'000'000'000);
@@ -49,6 +49,8 @@ constexpr NamedEpoch kNamedEpochs[] = {
     {"ptp", {SATTIME_TAI, {kTai58At1970, 0}, 1, 1}},
     {"ntp", {SATTIME_POSIX, {kUnixAtNtp, 0}, 1, 1}},
     {"gps", {SATTIME_GPS, {kGpsEpochTai58, 0}, 1, 1}},
+    {"gst", {SATTIME_GST, {kGstEpochTai58, 0}, 1, 1}},
+    {"bdt", {SATTIME_BDT, {kBdtEpochTai58, 0}, 1, 1}},
     {"tai58", {SATTIME_TAI, {0, 0}, 1, 1}},
     {"tai93", {SATTIME_UTC, {kTai58At1993, 0}, 1, 1}},
     {"j2000", {SATTIME_TT, kJ2000, 1, 1}},
@@ -60,10 +62,10 @@ constexpr NamedEpoch kNamedEpochs[] = {
 
 // ---- The plan of an epoch.
 
-// The scales whose counts are elapsed SI seconds.
+// The scales whose counts are elapsed SI seconds: all but POSIX.
 constexpr bool elapsed_scale(int scale) noexcept {
   return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
-         scale == SATTIME_TT;
+         scale == SATTIME_TT || (scale >= SATTIME_GST && scale <= SATTIME_IRNSST);
 }
 
 enum class Tick {
@@ -77,7 +79,7 @@ struct Plan {
   sattime_instant origin;  // POSIX: Unix seconds and attoseconds
   int64_t num, den;        // the tick in lowest terms
   Tick tick;
-  int64_t part_asec;  // kPart: attoseconds per tick
+  int64_t part_asec;      // kPart: attoseconds per tick
   const UtcSteps* steps;  // POSIX only
 };
 
@@ -92,8 +94,9 @@ constexpr int64_t gcd(int64_t a, int64_t b) noexcept {
 
 // Checks *e and fills *p, loading the leap table for a POSIX epoch.
 int make_plan(const sattime_epoch* e, Plan* p) noexcept {
-  if (e == nullptr || e->unit_num <= 0 || e->unit_den <= 0 || u64(e->origin.asec) >= u64(kAttoPerSecond) ||
-      e->origin.sec <= -kMaxAbsInstantSec || e->origin.sec >= kMaxAbsInstantSec) {
+  if (e == nullptr || e->unit_num <= 0 || e->unit_den <= 0 ||
+      u64(e->origin.asec) >= u64(kAttoPerSecond) || e->origin.sec <= -kMaxAbsInstantSec ||
+      e->origin.sec >= kMaxAbsInstantSec) {
     return SATTIME_EARG;
   }
   const bool posix = e->scale == SATTIME_POSIX;
@@ -474,23 +477,20 @@ SATTIME_API int sattime_to_countf(const sattime_epoch* e, sattime_instant t, dou
 
 SATTIME_API int sattime_from_count_n(size_t n, const sattime_epoch* e, const int64_t* count,
                                      sattime_instant* out, int* status) {
-  return each(n, e, count, out, status, [](const Plan& p, int64_t c, sattime_instant* o) {
-    return from_count(p, c, o);
-  });
+  return each(n, e, count, out, status,
+              [](const Plan& p, int64_t c, sattime_instant* o) { return from_count(p, c, o); });
 }
 
 SATTIME_API int sattime_from_countf_n(size_t n, const sattime_epoch* e, const double* count,
                                       sattime_instant* out, int* status) {
-  return each(n, e, count, out, status, [](const Plan& p, double c, sattime_instant* o) {
-    return from_countf(p, c, o);
-  });
+  return each(n, e, count, out, status,
+              [](const Plan& p, double c, sattime_instant* o) { return from_countf(p, c, o); });
 }
 
 SATTIME_API int sattime_to_count_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
                                    int64_t* count, int* status) {
-  return each(n, e, t, count, status, [](const Plan& p, sattime_instant v, int64_t* c) {
-    return to_count(p, v, c);
-  });
+  return each(n, e, t, count, status,
+              [](const Plan& p, sattime_instant v, int64_t* c) { return to_count(p, v, c); });
 }
 
 SATTIME_API int sattime_to_countf_n(size_t n, const sattime_epoch* e, const sattime_instant* t,

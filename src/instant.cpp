@@ -1,5 +1,5 @@
-// Exact instants: calendar fields in the four scales, doubles taken and given
-// exactly, GPS weeks, and arithmetic on seconds plus attoseconds. Every path
+// Exact instants: calendar fields in every scale, doubles taken and given
+// exactly, and arithmetic on seconds plus attoseconds. Every path
 // is integer arithmetic (128-bit where a product needs it); doubles enter and
 // leave only through the exact conversions at the bottom of this file.
 #include "instant.hpp"
@@ -19,8 +19,6 @@ using i128 = __int128;
 constexpr int32_t kFirstYear = 1;
 constexpr int32_t kLastYear = 9999;
 
-constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-
 // Instant plus or minus a scale offset; |t.sec| < kMaxAbsInstantSec, so no
 // overflow.
 constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) noexcept {
@@ -36,46 +34,83 @@ constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) no
   return {s, a};
 }
 
-// The fixed offsets by scale number, SATTIME_TAI..SATTIME_TT (UTC's slot unused).
-constexpr int kScales = 4;
-constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0}, {0, 0}, kGpsOffset, kTtOffset};
+// The fixed offsets by scale number, SATTIME_TAI..SATTIME_IRNSST; the slots of
+// UTC and GLONASS (read through the leap table) and of the numbers that are no
+// scale stay unused, left out of kFixedScales.
+constexpr int kScales = 10;
+constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0},     {0, 0},     kGpsOffset, kTtOffset,
+                                               {0, 0},     kGpsOffset, kBdtOffset, {0, 0},
+                                               kGpsOffset, kGpsOffset};
 static_assert(SATTIME_TAI == 0 && SATTIME_UTC == 1 && SATTIME_GPS == 2 && SATTIME_TT == 3);
+static_assert(SATTIME_GST == 5 && SATTIME_BDT == 6 && SATTIME_GLONASS == 7 &&
+              SATTIME_QZSST == 8 && SATTIME_IRNSST == 9);
+constexpr unsigned kFixedScales = 1u << SATTIME_TAI | 1u << SATTIME_GPS | 1u << SATTIME_TT |
+                                  1u << SATTIME_GST | 1u << SATTIME_BDT | 1u << SATTIME_QZSST |
+                                  1u << SATTIME_IRNSST;
+// A scale read as TAI plus a fixed offset.
+constexpr bool fixed_offset_scale(int scale) noexcept {
+  return static_cast<unsigned>(scale) < kScales && ((kFixedScales >> scale) & 1u) != 0;
+}
 
-// Largest |x| a double may have to become an instant: far beyond every year
-// of the calendar, and room to add the TAI93 epoch without overflow.
-constexpr double kMaxAbsDouble = 0x1p62;
+// Attoseconds of the fraction f / 2^k of a second (0 <= f < 2^53, f < 2^k),
+// rounded to nearest, ties to even: f * 10^18 is below 2^113, so one
+// 64x64->128 multiply and a shift give the quotient and the remainder. 10^18
+// when the fraction rounds up to a whole second; 0 below 2^-114 of a second,
+// where the product is under half an attosecond.
+inline uint64_t fraction_attoseconds(uint64_t f, int k) noexcept {
+  if (k >= 114) return 0;
+  const u128 p = static_cast<u128>(f) * static_cast<u128>(kAttoPerSecond);
+  const u128 q = p >> k;
+  const u128 r = p & ((u128{1} << k) - 1);
+  const u128 half = u128{1} << (k - 1);
+  return static_cast<uint64_t>(q) + (r > half || (r == half && (q & 1) != 0));
+}
 
 // The exact value of a finite double x, |x| < 2^62, as a whole second (floor)
-// and attoseconds rounded to nearest, ties to even. The fraction x - floor(x)
-// is exact; it is m * 2^-sh with a 53-bit m, so m * 10^18 (below 2^113) fits
-// 128 bits and the shift gives the attoseconds with the remainder.
-bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
-  if (!(std::fabs(x) < kMaxAbsDouble)) return false;
-  const double whole = std::floor(x);
+// and attoseconds rounded to nearest, ties to even, read from the bits: x is
+// m * 2^-k with a 53-bit m, whose top bits are the whole seconds and whose
+// low k bits the fraction. A negative x with a fraction is -(w + 1) plus
+// 1 - fraction, and 10^18 being even, rounding 10^18 - y is 10^18 less the
+// rounding of y. False for NaN, infinities and |x| >= 2^62: far beyond every
+// year of the calendar, with room to add the TAI93 epoch without overflow.
+inline bool split_double(double x, int64_t* sec, int64_t* asec) noexcept {
+  const auto bits = __builtin_bit_cast(uint64_t, x);
+  const auto biased = static_cast<int>((bits >> 52) & 0x7FF);
+  constexpr int kBias = 1023 + 52;  // x = m * 2^(biased - kBias) for normal x
+  if (biased >= 1023 + 62) return false;
+  const uint64_t fraction_bits = bits & ((uint64_t{1} << 52) - 1);
+  // Subnormals have the exponent of the smallest normal and no hidden bit.
+  const uint64_t m = biased != 0 ? fraction_bits | (uint64_t{1} << 52) : fraction_bits;
+  const int k = biased != 0 ? kBias - biased : kBias - 1;
+  const bool negative = (bits >> 63) != 0;
+  uint64_t whole = 0, f = 0;
+  if (k <= 0) {
+    whole = m << -k;  // below 2^62
+  } else if (k < 64) {
+    whole = m >> k;
+    f = m & ((uint64_t{1} << k) - 1);
+  } else {
+    f = m;
+  }
   int64_t s = static_cast<int64_t>(whole);
-  const double frac = x - whole;
-  int64_t as = 0;
-  if (frac != 0.0) {
-    int ex = 0;
-    const double m = std::frexp(frac, &ex);  // frac = m * 2^ex, 0.5 <= m < 1, ex <= 0
-    const auto mant = static_cast<uint64_t>(std::ldexp(m, 53));
-    const int sh = 53 - ex;
-    // Below 2^-114 of a second the product is under half an attosecond.
-    if (sh < 114) {
-      const u128 p = static_cast<u128>(mant) * static_cast<u128>(kAttoPerSecond);
-      u128 q = p >> sh;
-      const u128 r = p & ((u128{1} << sh) - 1);
-      const u128 half = u128{1} << (sh - 1);
-      if (r > half || (r == half && (q & 1) != 0)) ++q;
-      as = static_cast<int64_t>(q);
-      if (as == kAttoPerSecond) {
-        as = 0;
-        ++s;
-      }
+  uint64_t as = 0;
+  if (f != 0) {
+    const uint64_t a = fraction_attoseconds(f, k);
+    if (negative) {
+      s = -s - 1;
+      as = kAttoPerSecond - a;
+    } else {
+      as = a;
     }
+    if (as == static_cast<uint64_t>(kAttoPerSecond)) {
+      as = 0;
+      ++s;
+    }
+  } else if (negative) {
+    s = -s;
   }
   *sec = s;
-  *asec = as;
+  *asec = static_cast<int64_t>(as);
   return true;
 }
 
@@ -168,8 +203,9 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
   UtcCursor cursor(*steps);
-  // Only a second 60 can run past the day's end; other days need no length.
-  if (c.second > 59 && sod >= cursor.day_length(utc_day)) return SATTIME_EFIELD;
+  // Only a second 60, or 23:59:59 on a day whose last second is removed, can
+  // lie past the day's end; other seconds need no length.
+  if (sod >= kSecondsPerDay - 1 && sod >= cursor.day_length(utc_day)) return SATTIME_EFIELD;
   int64_t tai58 = 0;
   if (!cursor.to_tai58(utc_day, sod, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, c.asec};
@@ -252,7 +288,8 @@ static_assert(months_agree());
 // The arguments in sattime_from_civil's order, which its jumps here keep.
 [[gnu::noinline]] int from_fields_general(const sattime_civil& c, int scale, sattime_instant* out,
                                           int32_t offset_min) noexcept {
-  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  if (scale == SATTIME_GLONASS) return glonass_from_fields(c, out);
+  if (scale != SATTIME_UTC && !fixed_offset_scale(scale)) return SATTIME_EARG;
   const bool utc = scale == SATTIME_UTC;
   const int64_t day = date_day(c);
   if (day == kBadDay || !clock_valid(c, utc ? 61 : 60)) return SATTIME_EFIELD;
@@ -267,8 +304,12 @@ static_assert(months_agree());
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
+  UtcCursor cursor(*steps);
   int64_t tai58 = 0;
-  if (!UtcCursor(*steps).to_tai58(day, second_of_day, &tai58)) return SATTIME_ERANGE;
+  if (!cursor.to_tai58(day, second_of_day, &tai58)) return SATTIME_ERANGE;
+  if (second_of_day == kSecondsPerDay - 1 && second_of_day >= cursor.day_length(day)) {
+    return SATTIME_EFIELD;  // a removed second
+  }
   *out = {tai58, c.asec};
   return SATTIME_OK;
 }
@@ -302,15 +343,17 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
-    // Days before 1972, and those past the index, take the general path.
+    // Days before 1972 or past the index, and 23:59:59 (a removed second on
+    // the day before a step back), take the general path.
     int64_t tai58 = 0;
-    if (!UtcCursor(*steps).try_to_tai58(day, second_of_day, &tai58)) {
+    if (second_of_day == kSecondsPerDay - 1 ||
+        !UtcCursor(*steps).try_to_tai58(day, second_of_day, &tai58)) {
       return from_fields_general(c, scale, out, offset_min);
     }
     *out = {tai58, c.asec};
     return SATTIME_OK;
   }
-  if (static_cast<unsigned>(scale) >= kScales) return from_fields_general(c, scale, out, offset_min);
+  if (!fixed_offset_scale(scale)) return from_fields_general(c, scale, out, offset_min);
   const int64_t reading = (day + kDays1958To1970) * kSecondsPerDay + second_of_day;
   *out = shifted({reading, c.asec}, kScaleOffset[scale], -1);
   return SATTIME_OK;
@@ -323,7 +366,8 @@ int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept
     if (steps == nullptr) return utc_to_fields_loading(t, out);
     return utc_to_fields(*steps, t, out);
   }
-  if (static_cast<unsigned>(scale) >= kScales) return SATTIME_EARG;
+  if (scale == SATTIME_GLONASS) return glonass_to_fields(t, out);
+  if (!fixed_offset_scale(scale)) return SATTIME_EARG;
   // The reading's Unix-style seconds, in wrapping arithmetic: a sum that
   // wraps lies near -2^63 or 2^63, far outside put_fields' range.
   const ScaleOffset& o = kScaleOffset[scale];
@@ -429,32 +473,6 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
   return each_with_status(n, status, [&](size_t i) {
     return to_unix(cursor, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
   });
-}
-
-// ---- GPS weeks.
-
-SATTIME_API int sattime_to_gps_week(sattime_instant t, int32_t* week, int32_t* second,
-                                    int64_t* asec) {
-  if (week == nullptr || second == nullptr || asec == nullptr) return SATTIME_ESIZE;
-  if (t.asec < 0 || t.asec >= kAttoPerSecond) return SATTIME_EARG;
-  if (!instant_in_range(t)) return SATTIME_ERANGE;
-  const int64_t since = t.sec - kGpsEpochTai58;
-  const int64_t w = floor_div(since, kSecondsPerWeek);
-  if (w < INT32_MIN || w > INT32_MAX) return SATTIME_ERANGE;
-  *week = static_cast<int32_t>(w);
-  *second = static_cast<int32_t>(since - w * kSecondsPerWeek);
-  *asec = t.asec;
-  return SATTIME_OK;
-}
-
-SATTIME_API int sattime_from_gps_week(int32_t week, int32_t second, int64_t asec,
-                                      sattime_instant* out) {
-  if (out == nullptr) return SATTIME_ESIZE;
-  if (second < 0 || second >= kSecondsPerWeek || asec < 0 || asec >= kAttoPerSecond) {
-    return SATTIME_EFIELD;
-  }
-  *out = {kGpsEpochTai58 + int64_t{week} * kSecondsPerWeek + second, asec};
-  return SATTIME_OK;
 }
 
 // ---- Arithmetic.

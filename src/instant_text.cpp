@@ -238,7 +238,7 @@ void write_text(const sattime_civil& c, char form, int digits, bool utc, char* p
 
 bool scale_known(int scale) noexcept {
   return scale == SATTIME_TAI || scale == SATTIME_UTC || scale == SATTIME_GPS ||
-         scale == SATTIME_TT;
+         scale == SATTIME_TT || (scale >= SATTIME_GST && scale <= SATTIME_IRNSST);
 }
 
 int format_one(sattime_instant t, int scale, char form, int digits, char* buf, size_t size) noexcept {
@@ -248,6 +248,9 @@ int format_one(sattime_instant t, int scale, char form, int digits, char* buf, s
   sattime_civil c;
   const int status = instant_to_fields(t, scale, &c);
   if (status != SATTIME_OK) return fail_text(status, buf, size);
+  // Two digits of seconds: a table that made more (loaded tables cannot)
+  // is no text.
+  if (static_cast<uint32_t>(c.second) > 60) return fail_text(SATTIME_ERANGE, buf, size);
   const bool utc = scale == SATTIME_UTC;
   const size_t len = text_length(form, digits, utc);
   if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
@@ -263,6 +266,14 @@ size_t record_length(const char* rec, size_t width) noexcept {
   size_t len = zero != nullptr ? static_cast<size_t>(static_cast<const char*>(zero) - rec) : width;
   while (len > 0 && rec[len - 1] == ' ') --len;
   return len;
+}
+
+// The leap table's load status for a bulk call in `scale` (UTC needs it),
+// so that a table that does not load fails the call before any write.
+int utc_table_for(int scale) noexcept {
+  if (scale != SATTIME_UTC) return SATTIME_OK;
+  const UtcSteps* steps = nullptr;
+  return utc_steps(&steps);
 }
 
 }  // namespace
@@ -306,6 +317,8 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
                                 sattime_instant* out, int* status) {
   if (n == 0) return SATTIME_OK;
   if (!scale_known(scale)) return SATTIME_EARG;
+  const int load = utc_table_for(scale);
+  if (load != SATTIME_OK) return load;
   return each_with_status(n, status, [&](size_t i) {
     const char* rec = text + i * width;
     return parse_instant(rec, record_length(rec, width), scale, &out[i]);
@@ -318,6 +331,8 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
     return SATTIME_EARG;
   }
+  const int load = utc_table_for(scale);
+  if (load != SATTIME_OK) return load;
   return each_with_status(n, status, [&](size_t i) {
     return format_one(t[i], scale, form, digits, out + i * width, width);
   });

@@ -40,8 +40,8 @@ struct LeapKeys {
 // call tries again.
 int load_leap_table() noexcept;
 
-// The keys of the table in use (one published snapshot; a reload publishes
-// another and leaves this one intact); only after load_leap_table() gave
+// The keys of the table in use (one published snapshot, held for this thread
+// as published_snapshot holds it); only after load_leap_table() gave
 // SATTIME_OK.
 const LeapKeys& leap_keys() noexcept;
 
@@ -78,7 +78,7 @@ inline bool add_classic_entry(LeapTable* table, double unix_secs) noexcept {
 // the UTC midnight that starts day[i] (days since 1970-01-01) with TAI-UTC
 // tai_utc[i] seconds. Days ascend. An inserted second ends the day before a
 // step up by one. A published table never changes (hot reload publishes a
-// new one), so a reader may keep the pointer for the life of the process.
+// new one); a reader's pointer stays valid as published_snapshot says.
 inline constexpr int kUtcSlots = 128;
 // The index of a published table, over the days and over the TAI58 seconds
 // from 1972-01-01: buckets of 2^kUtcDayShift days or 2^kUtcTaiShift seconds
@@ -112,29 +112,6 @@ inline constexpr int32_t kUtcUnindexed = 0;
 inline constexpr int32_t kUtcIndexed = 1;
 inline constexpr int32_t kUtcIndexedSpaced = 2;
 
-// The steps of the snapshot in use: null until the first load, then set by
-// each load with a release store under the loader's lock. Every published
-// table stays valid for the life of the process.
-extern const UtcSteps* g_published_steps;
-
-// The steps of the published table, or null before the first load.
-inline const UtcSteps* published_utc_steps() noexcept {
-  return __atomic_load_n(&g_published_steps, __ATOMIC_ACQUIRE);
-}
-
-// utc_steps' first load, under the loader's lock.
-int load_utc_steps(const UtcSteps** out) noexcept;
-
-// The steps of the table in use, loading it first as init_leapsecond_arrays_r
-// does. SATTIME_OK with *out set, or the load status with *out untouched.
-// Once loaded, one acquire load (a plain load on x86-64) and no lock.
-inline int utc_steps(const UtcSteps** out) noexcept {
-  const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr) [[unlikely]] return load_utc_steps(out);
-  *out = steps;
-  return SATTIME_OK;
-}
-
 // 1972-01-01, where UTC's whole-second steps begin, with TAI-UTC 10 s.
 inline constexpr int64_t kDay1972 = 2 * 365;
 inline constexpr int32_t kTaiUtc1972 = 10;
@@ -151,6 +128,8 @@ struct LeapData {
   double expiry_unix;      // NaN when the file carries no expiry
   int32_t stopped_line;    // tai-utc.dat: 1-based line where reading stopped early; else 0
   int32_t irregular_step;  // 1-based index into steps of the first irregular one; else 0
+  int32_t records;         // records given to add_utc_step, those before 1972 included
+  bool first_supplied;     // steps.day[0] is no step of the file
 };
 
 // Starts *data for a reader of the given format: no entries, no steps, no
@@ -161,10 +140,14 @@ void begin_leap_data(LeapData* data, int format) noexcept;
 // since 1970-01-01 and tai_utc in seconds, either of them NaN or fractional
 // when the file does not give a whole value. Steps before 1972 are passed
 // over. The first step from 1972 on that is not 1972-01-01 gets 1972-01-01
-// at 10 s before it. A step with no whole value takes one more than the one
+// at 10 s before it, or at one second less than its own value when that is
+// neither 11 s nor 9 s (a file that starts later in the history). A step with no whole value takes one more than the one
 // before; one whose day is not whole or not after the one before, or past
-// kUtcSlots, is left out. Each of these, and a value that is not one more
-// than the one before (10 s for 1972-01-01), marks irregular_step.
+// kUtcSlots, is left out, and so is one whose value is not one more or one
+// less than the one before (a step the UTC mapping cannot represent: UTC
+// days of 86401 or 86399 seconds only). Each of these, and a value that is
+// not one more than the one before (10 s for 1972-01-01), marks
+// irregular_step.
 void add_utc_step(LeapData* data, double day, double tai_utc) noexcept;
 
 // Completes data->steps once the file is read: a file without any step from
@@ -182,6 +165,65 @@ int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;   // 
 // The format of a file's content (SATTIME_LEAP_*), and that format's reader.
 int detect_leap_format(const char* data, size_t size) noexcept;  // leap_load.cpp
 int read_leap_data(const char* data, size_t size, LeapData* out) noexcept;
+
+// ---- The published snapshot, and its reclamation
+
+// One file's table as published: never changed once published, freed by a
+// later reload once no thread holds it.
+struct LeapSnapshot {
+  LeapKeys keys;
+  LeapData data;
+  const char* path;  // as given; kept for the life of the process
+  LeapSnapshot* next_retired;
+};
+
+// The snapshot in use: null until the first load, then replaced by each
+// load under the loader's lock.
+extern const LeapSnapshot* g_published;
+
+// The snapshot this thread last took, which its hazard slot still holds:
+// a reload frees no snapshot that a thread's slot holds, so the one a
+// thread took stays valid until that thread takes another (its next lookup
+// after a reload). Initial-exec: the fast path below reads it without a
+// call.
+extern __thread const LeapSnapshot* t_held_snapshot __attribute__((tls_model("initial-exec")));
+
+// The slow path of published_snapshot: sets this thread's slot to `seen`
+// and returns it once the published pointer is seen unchanged after the
+// store (else retries with the newer one); lock-free.
+const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept;
+
+// The snapshot in use, held for this thread (null before the first load).
+// While no reload happens, one acquire load, one thread-local load and a
+// compare; no lock, no store.
+inline const LeapSnapshot* published_snapshot() noexcept {
+  const LeapSnapshot* s = __atomic_load_n(&g_published, __ATOMIC_ACQUIRE);
+  if (s == t_held_snapshot) [[likely]] return s;
+  return hold_snapshot(s);
+}
+
+// Snapshots allocated and not yet freed, the one in use included.
+int64_t leap_snapshots_live() noexcept;
+
+// The steps of the published table, or null before the first load; valid
+// as published_snapshot's result is.
+inline const UtcSteps* published_utc_steps() noexcept {
+  const LeapSnapshot* s = published_snapshot();
+  return s != nullptr ? &s->data.steps : nullptr;
+}
+
+// utc_steps' first load, under the loader's lock.
+int load_utc_steps(const UtcSteps** out) noexcept;
+
+// The steps of the table in use, loading it first as init_leapsecond_arrays_r
+// does. SATTIME_OK with *out set, or the load status with *out untouched.
+// Once loaded, published_snapshot's fast path and no lock.
+inline int utc_steps(const UtcSteps** out) noexcept {
+  const UtcSteps* steps = published_utc_steps();
+  if (steps == nullptr) [[unlikely]] return load_utc_steps(out);
+  *out = steps;
+  return SATTIME_OK;
+}
 
 // ---- Line and field reading shared by the list and IERS readers
 

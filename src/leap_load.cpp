@@ -16,6 +16,7 @@
 #include <climits>
 #include <cmath>
 #include <cstdio>
+#include <cstddef>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
@@ -142,22 +143,139 @@ constexpr const char* kLeapFiles[] = {
     "/pelta/leapsec.dat",
 };
 
-// One file's table, never changed once published. Each snapshot holds the
-// one it replaced, so every table ever published stays reachable: a reader
-// that took an older one may keep using it.
-struct Snapshot {
-  LeapKeys keys;
-  LeapData data;
-  char* path;  // as given
-  const Snapshot* retired;
+// Written under g_load_mutex; readers take snapshots lock-free through
+// published_snapshot (leap.hpp). The pointers use the compiler's atomic
+// built-ins, which leave no std:: helper in the library's exports.
+std::mutex g_load_mutex;
+
+// ---- Reclamation: one hazard slot per thread ----------------------------------
+//
+// Each reading thread owns a slot holding the snapshot it last took. A reload
+// publishes the new snapshot, puts the old one on the retired list and frees
+// every retired snapshot that no slot holds. A reader sets its slot and then
+// sees the published pointer unchanged (both sequentially consistent), so a
+// reload that replaced it after that sees the slot when it scans. Slots are
+// never freed: a thread that ends gives its slot back for the next thread.
+
+struct ReaderSlot {
+  const LeapSnapshot* hazard;  // atomic
+  int in_use;                  // atomic: 1 while a thread owns the slot
+  ReaderSlot* next;            // fixed once the slot is on the list
+};
+ReaderSlot* g_slots = nullptr;  // atomic head, slots only ever pushed
+// Threads that hold snapshots without a slot (no memory for one): while
+// any do, nothing is freed.
+int g_slotless = 0;          // atomic
+int64_t g_live = 0;          // atomic: snapshots allocated, not freed
+LeapSnapshot* g_retired = nullptr;  // under g_load_mutex
+
+__thread ReaderSlot* t_slot = nullptr;
+__thread bool t_slotless = false;
+__thread bool t_ended = false;
+
+// Gives this thread's slot back when the thread ends.
+struct SlotRelease {
+  ~SlotRelease() {
+    if (t_slot != nullptr) {
+      __atomic_store_n(&t_slot->hazard, nullptr, __ATOMIC_SEQ_CST);
+      __atomic_store_n(&t_slot->in_use, 0, __ATOMIC_RELEASE);
+    }
+    if (t_slotless) __atomic_fetch_sub(&g_slotless, 1, __ATOMIC_SEQ_CST);
+    t_slot = nullptr;
+    t_slotless = false;
+    t_held_snapshot = nullptr;
+    t_ended = true;
+  }
 };
 
-// Written under g_load_mutex, read without a lock. The pointer uses the
-// compiler's atomic built-ins, which leave no std:: helper in the library's
-// exports.
-const Snapshot* g_current = nullptr;
-const Snapshot* current() noexcept { return __atomic_load_n(&g_current, __ATOMIC_ACQUIRE); }
-std::mutex g_load_mutex;
+// A free slot taken over, or a new one pushed on the list; null without
+// memory for one.
+ReaderSlot* claim_slot() noexcept {
+  for (ReaderSlot* s = __atomic_load_n(&g_slots, __ATOMIC_ACQUIRE); s != nullptr; s = s->next) {
+    int free_slot = 0;
+    if (__atomic_load_n(&s->in_use, __ATOMIC_RELAXED) == 0 &&
+        __atomic_compare_exchange_n(&s->in_use, &free_slot, 1, false, __ATOMIC_ACQUIRE,
+                                    __ATOMIC_RELAXED)) {
+      return s;
+    }
+  }
+  auto* s = static_cast<ReaderSlot*>(std::malloc(sizeof(ReaderSlot)));
+  if (s == nullptr) return nullptr;
+  s->hazard = nullptr;
+  s->in_use = 1;
+  s->next = __atomic_load_n(&g_slots, __ATOMIC_RELAXED);
+  while (!__atomic_compare_exchange_n(&g_slots, &s->next, s, true, __ATOMIC_RELEASE,
+                                      __ATOMIC_RELAXED)) {
+  }
+  return s;
+}
+
+// This thread's slot, claimed at its first lookup; null for a thread
+// without one (counted in g_slotless).
+ReaderSlot* this_thread_slot() noexcept {
+  if (t_slot != nullptr || t_slotless) return t_slot;
+  t_slot = claim_slot();
+  if (t_slot == nullptr) {
+    t_slotless = true;
+    __atomic_fetch_add(&g_slotless, 1, __ATOMIC_SEQ_CST);
+  }
+  // A thread whose own ending has begun keeps its slot: nothing would give
+  // it back twice.
+  if (!t_ended) {
+    thread_local SlotRelease release;
+    (void)release;
+  }
+  return t_slot;
+}
+
+bool held_by_a_reader(const LeapSnapshot* snapshot) noexcept {
+  for (ReaderSlot* s = __atomic_load_n(&g_slots, __ATOMIC_ACQUIRE); s != nullptr; s = s->next) {
+    if (__atomic_load_n(&s->hazard, __ATOMIC_SEQ_CST) == snapshot) return true;
+  }
+  return false;
+}
+
+void free_snapshot(LeapSnapshot* snapshot) noexcept {
+  delete snapshot;
+  __atomic_fetch_sub(&g_live, 1, __ATOMIC_RELAXED);
+}
+
+// Frees the retired snapshots no slot holds; the caller holds g_load_mutex.
+void reclaim_locked() noexcept {
+  if (__atomic_load_n(&g_slotless, __ATOMIC_SEQ_CST) != 0) return;
+  LeapSnapshot** link = &g_retired;
+  while (LeapSnapshot* r = *link) {
+    if (held_by_a_reader(r)) {
+      link = &r->next_retired;
+    } else {
+      *link = r->next_retired;
+      free_snapshot(r);
+    }
+  }
+}
+
+// Paths as given to the loads, each kept once for the life of the process
+// (the status gives them out as such); under g_load_mutex.
+struct KeptPath {
+  KeptPath* next;
+  char text[1];  // zero-terminated, allocated to its length
+};
+KeptPath* g_paths = nullptr;
+
+const char* keep_path(const char* path) noexcept {
+  for (const KeptPath* p = g_paths; p != nullptr; p = p->next) {
+    if (std::strcmp(p->text, path) == 0) return p->text;
+  }
+  const size_t size = std::strlen(path) + 1;
+  auto* kept = static_cast<KeptPath*>(std::malloc(offsetof(KeptPath, text) + size));
+  if (kept == nullptr) return nullptr;
+  std::memcpy(kept->text, path, size);
+  kept->next = g_paths;
+  g_paths = kept;
+  return kept->text;
+}
+
+const LeapSnapshot* current() noexcept { return published_snapshot(); }
 
 // Why a load failed, for the classic functions' messages.
 struct LoadFailure {
@@ -186,32 +304,43 @@ void build_keys(const LeapTable& table, LeapKeys* keys) noexcept {
   keys->count = table.count;
 }
 
+// Publishes snapshot, retiring the one it replaces; the caller holds
+// g_load_mutex.
+void publish_locked(LeapSnapshot* snapshot) noexcept {
+  auto* old = const_cast<LeapSnapshot*>(
+      __atomic_exchange_n(&g_published, snapshot, __ATOMIC_SEQ_CST));
+  if (old != nullptr) {
+    old->next_retired = g_retired;
+    g_retired = old;
+  }
+  reclaim_locked();
+}
+
 // Reads the file at path and publishes its table; the caller holds
-// g_load_mutex. On failure nothing is published.
-int load_file_locked(const char* path) noexcept {
+// g_load_mutex. On failure nothing is published; a file with no record
+// fails only when need_records (the classic search reads it as a table of
+// TAI-UTC 10 s, and the status tells).
+int load_file_locked(const char* path, bool need_records) noexcept {
   char* bytes = nullptr;
   size_t size = 0;
   int status = read_leap_file(path, &bytes, &size);
   if (status != SATTIME_OK) return status;
-  auto* snapshot = new (std::nothrow) Snapshot{};
-  const size_t path_size = std::strlen(path) + 1;
-  char* kept_path = static_cast<char*>(std::malloc(path_size));
+  auto* snapshot = new (std::nothrow) LeapSnapshot{};
+  const char* kept_path = keep_path(path);
   status = snapshot != nullptr && kept_path != nullptr
                ? read_leap_data(bytes, size, &snapshot->data)
                : SATTIME_EREAD;
   std::free(bytes);
+  if (status == SATTIME_OK && need_records && snapshot->data.records == 0) status = SATTIME_EEMPTY;
   if (status != SATTIME_OK) {
     delete snapshot;
-    std::free(kept_path);
     return status;
   }
-  std::memcpy(kept_path, path, path_size);
+  __atomic_fetch_add(&g_live, 1, __ATOMIC_RELAXED);
   build_keys(snapshot->data.table, &snapshot->keys);
   index_utc_steps(&snapshot->data.steps);
   snapshot->path = kept_path;
-  snapshot->retired = current();
-  __atomic_store_n(&g_current, snapshot, __ATOMIC_RELEASE);
-  __atomic_store_n(&g_published_steps, &snapshot->data.steps, __ATOMIC_RELEASE);
+  publish_locked(snapshot);
   return SATTIME_OK;
 }
 
@@ -225,7 +354,7 @@ int load_locked(LoadFailure* failure) noexcept {
   if (named != nullptr && named[0] != '\0') {
     failure->named = true;
     copy_path(failure->path, named);
-    return load_file_locked(named);
+    return load_file_locked(named, false);
   }
   const char* root = std::getenv("QXVARROOT");
   if (root == nullptr) return SATTIME_ENOROOT;
@@ -236,15 +365,15 @@ int load_locked(LoadFailure* failure) noexcept {
     if (root_len >= sizeof failure->path - suffix_len) continue;
     std::memcpy(failure->path, root, root_len);
     std::memcpy(failure->path + root_len, suffix, suffix_len + 1);
-    const int status = load_file_locked(failure->path);
+    const int status = load_file_locked(failure->path, false);
     if (status != SATTIME_ENOFILE) return status;
   }
   return SATTIME_ENOFILE;
 }
 
 // The snapshot in use, loading the first one if there is none yet.
-int loaded(const Snapshot** out, LoadFailure* failure) noexcept {
-  const Snapshot* snapshot = current();
+int loaded(const LeapSnapshot** out, LoadFailure* failure) noexcept {
+  const LeapSnapshot* snapshot = current();
   if (snapshot == nullptr) {
     std::lock_guard<std::mutex> lock(g_load_mutex);
     snapshot = current();
@@ -276,11 +405,13 @@ void begin_leap_data(LeapData* data, int format) noexcept {
 }
 
 void add_utc_step(LeapData* data, double day, double tai_utc) noexcept {
+  ++data->records;
   if (day < kDay1972) return;  // NaN goes on, to be marked
   UtcSteps* steps = &data->steps;
   const bool whole_day = day == std::floor(day) && day < 1e9;
   if (steps->count == 0 && !(whole_day && day == kDay1972)) {
     push_step(steps, kDay1972, kTaiUtc1972);
+    data->first_supplied = true;
   }
   if (!whole_day || (steps->count > 0 && day <= static_cast<double>(steps->day[steps->count - 1])) ||
       steps->count == kUtcSlots) {
@@ -290,6 +421,14 @@ void add_utc_step(LeapData* data, double day, double tai_utc) noexcept {
   const bool whole_value = tai_utc == std::floor(tai_utc) && std::fabs(tai_utc) < 1e6;
   const int32_t want = steps->count == 0 ? kTaiUtc1972 : steps->tai_utc[steps->count - 1] + 1;
   const int32_t value = whole_value ? static_cast<int32_t>(tai_utc) : want;
+  if (steps->count > 0 && value != want && value != want - 2) {
+    mark_irregular(data, steps->count + 1);
+    // A file that lists no step before this one lacks the history before
+    // it (a table of the leap seconds after 1992): the supplied start is
+    // one second less, so that this step inserts one.
+    if (!(steps->count == 1 && data->first_supplied && whole_value)) return;
+    steps->tai_utc[0] = value - 1;
+  }
   push_step(steps, static_cast<int64_t>(day), value);
   if (!whole_value || value != want) mark_irregular(data, steps->count);
 }
@@ -340,19 +479,19 @@ int read_leap_data(const char* data, size_t size, LeapData* out) noexcept {
 }
 
 int load_leap_table() noexcept {
-  const Snapshot* snapshot = nullptr;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   return loaded(&snapshot, &failure);
 }
 
 const LeapKeys& leap_keys() noexcept {
-  const Snapshot* snapshot = current();
+  const LeapSnapshot* snapshot = current();
   return snapshot != nullptr ? snapshot->keys : kNoKeys;
 }
 
 const LeapKeys& leap_keys_or_stop() noexcept {
-  if (const Snapshot* snapshot = current()) return snapshot->keys;
-  const Snapshot* snapshot = nullptr;
+  if (const LeapSnapshot* snapshot = current()) return snapshot->keys;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   switch (loaded(&snapshot, &failure)) {
     case SATTIME_OK:
@@ -378,10 +517,31 @@ const LeapKeys& leap_keys_or_stop() noexcept {
   }
 }
 
-const UtcSteps* g_published_steps = nullptr;
+const LeapSnapshot* g_published = nullptr;
+__thread const LeapSnapshot* t_held_snapshot = nullptr;
+
+const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept {
+  ReaderSlot* slot = this_thread_slot();
+  if (slot != nullptr) {
+    for (;;) {
+      __atomic_store_n(&slot->hazard, seen, __ATOMIC_SEQ_CST);
+      const LeapSnapshot* again = __atomic_load_n(&g_published, __ATOMIC_SEQ_CST);
+      if (again == seen) break;
+      seen = again;
+    }
+  } else {
+    // No slot: g_slotless, raised before this load, keeps every snapshot.
+    seen = __atomic_load_n(&g_published, __ATOMIC_SEQ_CST);
+  }
+  t_held_snapshot = seen;
+  return seen;
+}
+
+int64_t leap_snapshots_live() noexcept { return __atomic_load_n(&g_live, __ATOMIC_RELAXED); }
+
 
 int load_utc_steps(const UtcSteps** out) noexcept {
-  const Snapshot* snapshot = nullptr;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   const int status = loaded(&snapshot, &failure);
   if (status != SATTIME_OK) return status;
@@ -413,7 +573,7 @@ SATTIME_API int32_t leapseconds_since_1993_unix(double t) {
 }
 
 SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, double* last_unix) {
-  const Snapshot* snapshot = nullptr;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   const int status = loaded(&snapshot, &failure);
   if (status != SATTIME_OK) return status;
@@ -427,12 +587,12 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 SATTIME_API int sattime_leap_load(const char* path) {
   if (path == nullptr || path[0] == '\0') return SATTIME_ENOFILE;
   std::lock_guard<std::mutex> lock(g_load_mutex);
-  return load_file_locked(path);
+  return load_file_locked(path, true);
 }
 
 SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
   if (out == nullptr) return SATTIME_ESIZE;
-  const Snapshot* snapshot = nullptr;
+  const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
   const int status = loaded(&snapshot, &failure);
   if (status != SATTIME_OK) return status;
@@ -447,6 +607,7 @@ SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
   out->expired = data.expiry_unix < static_cast<double>(std::time(nullptr)) ? 1 : 0;
   out->stopped_line = data.stopped_line;
   out->irregular_step = data.irregular_step;
+  out->records = data.records;
   return SATTIME_OK;
 }
 

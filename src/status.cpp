@@ -45,6 +45,7 @@ extern "C" {
 SATTIME_API const char* sattime_strerror(int code) {
   switch (code) {
     case SATTIME_OK: return "success";
+    case SATTIME_NOEPOCH: return "event record without an epoch";
     case SATTIME_EBADTEXT: return "text is not in the expected form";
     case SATTIME_EBADZONE: return "zone selector is not 'G' or 'L'";
     case SATTIME_ERANGE: return "time is not representable";
@@ -56,6 +57,7 @@ SATTIME_API const char* sattime_strerror(int code) {
     case SATTIME_EHASH: return "leap second list hash does not match its data";
     case SATTIME_EFIELD: return "calendar field out of range";
     case SATTIME_EARG: return "argument outside its documented values";
+    case SATTIME_EEMPTY: return "leap second file holds no records";
     default: return "unknown status";
   }
 }

@@ -38,9 +38,9 @@ constexpr sattime_instant kB = {1861920036, kAtto / 2};
 TEST(EpochNamed, ValuesAtTheReferenceInstants) {
   struct Case {
     const char* name;
-    int64_t at_a;    // floor count at A
-    double at_a_f;   // nearest double at A
-    int64_t at_b;    // floor count at B
+    int64_t at_a;   // floor count at A
+    double at_a_f;  // nearest double at A
+    int64_t at_b;   // floor count at B
     double at_b_f;
   };
   const Case kCases[] = {
@@ -49,6 +49,9 @@ TEST(EpochNamed, ValuesAtTheReferenceInstants) {
       {"ptp", 1483228837, 1483228837.0, 1483228836, 1483228836.5},
       {"ntp", 3692217600, 3692217600.0, 3692217599, 3692217599.5},
       {"gps", 1167264018, 1167264018.0, 1167264017, 1167264017.5},
+      // Week 906 second 18 and week 574 second 4 at A.
+      {"gst", 547948818, 547948818.0, 547948817, 547948817.5},
+      {"bdt", 347155204, 347155204.0, 347155203, 347155203.5},
       {"tai58", 1861920037, 1861920037.0, 1861920036, 1861920036.5},
       {"tai93", 757382410, 757382410.0, 757382409, 757382409.5},
       {"j2000", 536500869, 536500869.184, 536500868, 536500868.684},
@@ -136,6 +139,10 @@ const Expected kExpected[] = {
     {"tai58", [](const UtcSecond& u) { return tai58_of(u); }},
     {"ptp", [](const UtcSecond& u) { return tai58_of(u) - 4383 * 86400; }},
     {"gps", [](const UtcSecond& u) { return tai58_of(u) - 19 - 8040 * 86400; }},
+    // Galileo from 1999-08-22 (15208 days after 1958) and BeiDou from
+    // 2006-01-01 (17532 days), in TAI - 19 s and TAI - 33 s.
+    {"gst", [](const UtcSecond& u) { return tai58_of(u) - 19 - 15208 * 86400; }},
+    {"bdt", [](const UtcSecond& u) { return tai58_of(u) - 33 - 17532 * 86400; }},
     {"tai93", [](const UtcSecond& u) { return tai58_of(u) - 1104537627; }},
     // TT2000 as its definition writes it: days from J2000's date, the second
     // of day, TAI-UTC and 32.184 s, less the half day.
@@ -197,8 +204,7 @@ TEST(EpochCounts, EveryLeapSecondAgainstErfa) {
     for (int64_t sod : {0, 43200, 86398, 86399, 86400}) {
       expect_counts(utc_fields(py, pm, pd, sod), oracle(py, pm, pd, sod));
     }
-    expect_counts(utc_fields(after.y, after.m, after.d, 0),
-                  oracle(after.y, after.m, after.d, 0));
+    expect_counts(utc_fields(after.y, after.m, after.d, 0), oracle(after.y, after.m, after.d, 0));
   }
 }
 
@@ -348,9 +354,9 @@ TEST(EpochTicks, TicksThatDoNotDivideASecond) {
 }
 
 TEST(EpochTicks, RoundTripsAndExactness) {
-  const int64_t kTicks[][2] = {{1, 1},       {1, 1000},  {1, 1000000000}, {1, 65536}, {1, 3},
-                               {7, 11},      {86400, 1}, {3, 1000},       {1, 7},     {604800, 1},
-                               {1, 1 << 30}, {13, 17}};
+  const int64_t kTicks[][2] = {{1, 1}, {1, 1000},   {1, 1000000000}, {1, 65536},
+                               {1, 3}, {7, 11},     {86400, 1},      {3, 1000},
+                               {1, 7}, {604800, 1}, {1, 1 << 30},    {13, 17}};
   std::mt19937_64 rng(7);
   std::uniform_int_distribution<int64_t> small(-1000000000000, 1000000000000);
   for (const auto& k : kTicks) {
@@ -495,7 +501,7 @@ TEST(EpochBulk, EachElementIsTheScalarResult) {
     const sattime_epoch e = named(name);
     std::vector<sattime_instant> t(300);
     for (size_t i = 0; i < t.size(); ++i) t[i] = {secs(rng), static_cast<int64_t>(rng() % kAtto)};
-    t[7] = {0, 0};  // before 1972: a POSIX failure
+    t[7] = {0, 0};      // before 1972: a POSIX failure
     t[8] = {5, kAtto};  // a bad instant
     std::vector<int64_t> n(t.size(), -7), n1(t.size(), -7);
     std::vector<double> f(t.size()), f1(t.size());

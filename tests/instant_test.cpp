@@ -272,7 +272,7 @@ TEST(Instant, ToCivilRanges) {
   }
   EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, -1}, SATTIME_TAI, &c));
   EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, kAtto}, SATTIME_TAI, &c));
-  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, 0}, 7, &c));
+  EXPECT_EQ(SATTIME_EARG, sattime_to_civil({0, 0}, 10, &c));
   EXPECT_EQ(SATTIME_ESIZE, sattime_to_civil({0, 0}, SATTIME_TAI, nullptr));
 }
 
@@ -337,6 +337,119 @@ TEST(Instant, DoublesAreExact) {
     const long double got = static_cast<long double>(t.sec - 1104537627) +
                             static_cast<long double>(t.asec) * 1e-18L;
     ASSERT_LE(std::fabs(static_cast<double>(got - exact)), 1e-9);
+  }
+}
+
+// The exact attoseconds of a double by integer arithmetic alone: x is
+// m * 2^e (frexp), so x * 10^18 is m * 10^18 * 2^e, rounded to nearest with
+// ties to even as one signed count, then cut into seconds (floor) and
+// attoseconds.
+sattime_instant exact_split(double x) {
+  using i128 = __int128;
+  int e = 0;
+  const double fr = std::frexp(x, &e);  // x = fr * 2^e, 0.5 <= |fr| < 1
+  const auto m = static_cast<int64_t>(std::ldexp(fr, 53));
+  e -= 53;
+  i128 total = 0;
+  const i128 n = i128{m} * kAtto;
+  if (e >= 0) {
+    total = n << e;
+  } else if (e > -127) {
+    const i128 d = i128{1} << -e;
+    i128 q = n / d, r = n % d;  // truncated toward zero
+    if (r < 0) {
+      q -= 1;
+      r += d;
+    }
+    if (2 * r > d || (2 * r == d && (q & 1) != 0)) ++q;
+    total = q;
+  }
+  i128 sec = total / kAtto, asec = total % kAtto;
+  if (asec < 0) {
+    sec -= 1;
+    asec += kAtto;
+  }
+  return {static_cast<int64_t>(sec), static_cast<int64_t>(asec)};
+}
+
+// The split of a double as it was made through frexp and ldexp from
+// x - floor(x), exact wherever that difference is (x >= 0 or x <= -1/2).
+sattime_instant frexp_split(double x) {
+  const double whole = std::floor(x);
+  int64_t s = static_cast<int64_t>(whole);
+  const double frac = x - whole;
+  int64_t as = 0;
+  if (frac != 0.0) {
+    int ex = 0;
+    const double m = std::frexp(frac, &ex);
+    const auto mant = static_cast<uint64_t>(std::ldexp(m, 53));
+    const int sh = 53 - ex;
+    if (sh < 114) {
+      using u128 = unsigned __int128;
+      const u128 p = static_cast<u128>(mant) * static_cast<u128>(kAtto);
+      u128 q = p >> sh;
+      const u128 r = p & ((u128{1} << sh) - 1);
+      const u128 half = u128{1} << (sh - 1);
+      if (r > half || (r == half && (q & 1) != 0)) ++q;
+      as = static_cast<int64_t>(q);
+      if (as == kAtto) {
+        as = 0;
+        ++s;
+      }
+    }
+  }
+  return {s, as};
+}
+
+// Doubles from random bits over every exponent that reaches an instant, the
+// ties (odd multiples of 2^-19 and below), the neighbours of whole seconds
+// and subnormals, each read as TAI58, TAI93 and (in bulk and alone) Unix.
+TEST(Instant, DoublesSplitAsTheExactValue) {
+  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 4.9e-324, -4.9e-324,
+                            0x1p-1022, -0x1p-1022, std::nextafter(0x1p62, 0.0),
+                            -std::nextafter(0x1p62, 0.0), 1e-17, -1e-17, -0x1p-60, -0x1p-61};
+  std::mt19937_64 rng(2026);
+  for (int i = 0; i < 4000; ++i) {
+    // Exponents from -1074 to 61: the whole range below 2^62.
+    const uint64_t biased = rng() % (1023 + 62);
+    const uint64_t bits = (rng() >> 12) | (biased << 52) | (rng() & (uint64_t{1} << 63));
+    xs.push_back(__builtin_bit_cast(double, bits));
+    const double tie = static_cast<double>(static_cast<int64_t>(rng() % 4000000) * 2 + 1) *
+                       std::ldexp(1.0, -19 - static_cast<int>(rng() % 40));
+    const double base = static_cast<double>(static_cast<int64_t>(rng() % 4000000000) - 2000000000);
+    xs.push_back(base + tie);
+    xs.push_back(-tie);
+    xs.push_back(std::nextafter(base, INFINITY));
+    xs.push_back(std::nextafter(base, -INFINITY));
+  }
+  std::vector<sattime_instant> bulk(xs.size());
+  std::vector<int> status(xs.size());
+  sattime_from_unix_n(xs.size(), xs.data(), bulk.data(), status.data());
+  for (size_t i = 0; i < xs.size(); ++i) {
+    const double x = xs[i];
+    SCOPED_TRACE(testing::Message() << std::hexfloat << x);
+    const sattime_instant want = exact_split(x);
+    sattime_instant t{-1, -1};
+    ASSERT_EQ(SATTIME_OK, sattime_from_tai58(x, &t));
+    ASSERT_EQ(want.sec, t.sec);
+    ASSERT_EQ(want.asec, t.asec);
+    if (x >= 0.0 || x <= -0.5) {
+      const sattime_instant old = frexp_split(x);
+      ASSERT_EQ(old.sec, t.sec);
+      ASSERT_EQ(old.asec, t.asec);
+    }
+    ASSERT_EQ(SATTIME_OK, sattime_from_tai93(x, &t));
+    ASSERT_EQ(want.sec + 1104537627, t.sec);
+    ASSERT_EQ(want.asec, t.asec);
+    // Unix: the same seconds of day over the table's offset, before 1972 none.
+    sattime_instant u{-1, -1};
+    const int s = sattime_from_unix(x, &u);
+    ASSERT_EQ(s, status[i]);
+    if (s == SATTIME_OK) {
+      ASSERT_EQ(want.asec, u.asec);
+      ASSERT_EQ(u.sec, bulk[i].sec);
+      ASSERT_EQ(u.asec, bulk[i].asec);
+    }
   }
 }
 

@@ -134,7 +134,7 @@ TEST(InstantParse, RefusedTexts) {
       {"UTC before 1972", "1971-12-31T23:59:59Z", SATTIME_UTC, SATTIME_ERANGE},
       {"UTC before 1972 through an offset", "1972-01-01T00:30+01:00", SATTIME_UTC,
        SATTIME_ERANGE},
-      {"unknown scale", "2005-01-01", 9, SATTIME_EARG},
+      {"unknown scale", "2005-01-01", 10, SATTIME_EARG},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -263,7 +263,7 @@ TEST(InstantText, BulkMatchesScalar) {
   EXPECT_EQ(SATTIME_ERANGE, st2[2]);
   EXPECT_EQ(SATTIME_EARG, sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 19, text.data(),
                                            kWidth, nullptr));
-  EXPECT_EQ(SATTIME_EARG, sattime_parse_n(1, block.data(), kWidth, 5, out.data(), nullptr));
+  EXPECT_EQ(SATTIME_EARG, sattime_parse_n(1, block.data(), kWidth, 10, out.data(), nullptr));
   EXPECT_EQ(SATTIME_OK, sattime_parse_n(0, nullptr, 0, SATTIME_UTC, nullptr, nullptr));
 }
 

@@ -166,7 +166,7 @@ TEST(LeapList, TzdataListReadsAsItsOwnLines) {
   ASSERT_EQ(SATTIME_OK, read_any(read_file(kBundledList), &d));
   EXPECT_EQ(28, d.steps.count);
   EXPECT_EQ(37, d.steps.tai_utc[27]);
-  EXPECT_EQ(timegm_of(2026, 6, 28), d.expiry_unix);
+  EXPECT_EQ(timegm_of(2027, 6, 28), d.expiry_unix);
   // The classic table: the ten steps after 1992, as tai-utc.dat gives them.
   sattime::detail::LeapTable classic{};
   const std::string dat = read_file(kBundledTaiUtc);
@@ -190,13 +190,13 @@ TEST(LeapList, HashMustMatch) {
   const Case cases[] = {
       {"a TAI-UTC value changed", replace_once(good, "3692217600      37", "3692217600      38"), SATTIME_EHASH},
       {"a step's date changed", replace_once(good, "3692217600", "3692304000"), SATTIME_EHASH},
-      {"the expiry moved", replace_once(good, "#@\t3991593600", "#@\t4991593600"), SATTIME_EHASH},
+      {"the expiry moved", replace_once(good, "#@\t4023129600", "#@\t4991593600"), SATTIME_EHASH},
       {"a step left out", replace_once(good, "3644697600      36      # 1 Jul 2015\n", ""), SATTIME_EHASH},
-      {"a hash digit changed", replace_once(good, "49db2447", "49db2448"), SATTIME_EHASH},
+      {"a hash digit changed", replace_once(good, "a9bad145", "a9bad146"), SATTIME_EHASH},
       {"no #h line", replace_once(good, hash_line, ""), SATTIME_EHASH},
       {"cut short before its end", good.substr(0, good.find("3692217600")), SATTIME_EHASH},
-      {"a blank for the tab after #h", replace_once(good, "#h\t49db2447", "#h 49db2447"), SATTIME_OK},
-      {"hash words in capitals", replace_once(good, "49db2447", "49DB2447"), SATTIME_OK},
+      {"a blank for the tab after #h", replace_once(good, "#h\ta9bad145", "#h a9bad145"), SATTIME_OK},
+      {"hash words in capitals", replace_once(good, "a9bad145", "A9BAD145"), SATTIME_OK},
       {"comments and blank lines changed", replace_once(good, "#\tATOMIC TIME", "\n# another\n"),
        SATTIME_OK},
       {"CR LF line ends", [&] {
@@ -204,8 +204,8 @@ TEST(LeapList, HashMustMatch) {
          for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return s;
        }(), SATTIME_OK},
-      {"a hash of four words", replace_once(good, " 39b8e49e", ""), SATTIME_EREAD},
-      {"a hash word of nine digits", replace_once(good, "39b8e49e", "039b8e49e"), SATTIME_EREAD},
+      {"a hash of four words", replace_once(good, " 5923836a", ""), SATTIME_EREAD},
+      {"a hash word of nine digits", replace_once(good, "5923836a", "05923836a"), SATTIME_EREAD},
       {"a data line that is not two numbers", replace_once(good, "3692217600      37", "3692217600      x37"),
        SATTIME_EREAD},
       {"a negative TAI-UTC", replace_once(good, "3692217600      37", "3692217600      -37"), SATTIME_EREAD},
@@ -313,15 +313,31 @@ TEST(TaiUtcFile, StepsAndFindings) {
        {10}, 0, 1},
       {"CR LF line ends read whole", "header\r\n" + k1972 + k1972Jul, {10, 11}, 0, 0},
       {"1972-01-01 missing: it is supplied and the first listed step is irregular",
-       kHeader + k1993Jul, {10, 28}, 2, 0},
-      {"a step that skips a second", kHeader + k1972 + k1973, {10, 12}, 2, 0},
+       kHeader + k1972Jul, {10, 11}, 0, 0},
+      {"a file from 1993 on: 1972-01-01 supplied one second below its first step",
+       kHeader + k1993Jul, {27, 28}, 2, 0},
+      {"a step of two seconds is left out: UTC days have 86399..86401 seconds",
+       kHeader + k1972 + k1973, {10}, 2, 0},
+      {"a step of 140 s is left out, the next regular one kept",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" + k1973, {10}, 2, 0},
+      {"a step after a hostile one still reads", kHeader + k1972 +
+           " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" + " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  11.0 S\n",
+       {10, 11}, 2, 0},
+      {"a step back by one second is a removed second", kHeader + k1972 +
+           " 1972 JUL  1 =JD 2441499.5  TAI-UTC=   9.0 S\n", {10, 9}, 2, 0},
+      {"a step of no seconds is left out", kHeader + k1972 +
+           " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.0 S\n" + k1973, {10}, 2, 0},
+      {"a step far below is left out", kHeader + k1972 +
+           " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 99999.0 S\n", {10}, 2, 0},
       {"a step without its value takes one more", kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5\n",
        {10, 11}, 2, 0},
       {"a fractional value after 1972 is no whole step",
        kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.5 S\n", {10, 11}, 2, 0},
-      {"a step out of order is left out", kHeader + k1972 + k1973 + k1972Jul, {10, 12}, 2, 0},
+      {"a step out of order is left out", kHeader + k1972 + k1972Jul + k1973 + k1972Jul,
+       {10, 11, 12}, 4, 0},
       {"a step not at midnight is left out",
-       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.25 TAI-UTC= 11.0 S\n" + k1973, {10, 12}, 2, 0},
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.25 TAI-UTC= 11.0 S\n" + k1972Jul, {10, 11}, 2,
+       0},
       {"1972-01-01 with another value", kHeader + " 1972 JAN  1 =JD 2441317.5 TAI-UTC= 9.0 S\n",
        {9}, 1, 0},
       {"an empty file still has the 1972 step", "", {10}, 0, 0},
@@ -336,6 +352,34 @@ TEST(TaiUtcFile, StepsAndFindings) {
     for (int32_t i = 1; i < d.steps.count; ++i) EXPECT_LT(d.steps.day[i - 1], d.steps.day[i]);
     EXPECT_EQ(c.irregular, d.irregular_step);
     EXPECT_EQ(c.stopped, d.stopped_line);
+  }
+}
+
+// The records a reader met, before 1972 too: a file of none is the one the
+// loader refuses.
+TEST(LeapRecords, CountedInEveryFormat) {
+  struct Case {
+    const char* what;
+    std::string text;
+    int32_t records;
+  };
+  const Case cases[] = {
+      {"an empty file", "", 0},
+      {"a first line only", kHeader, 0},
+      {"a first line and blank lines", kHeader + "\n  \n", 0},
+      {"an IERS file with its expiry and no rows", "#  File expires on 28 June 2023\n", 0},
+      {"records before 1972 count",
+       kHeader + " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n",
+       1},
+      {"every record, left out or not", kHeader + k1972 + k1973 + k1972Jul, 3},
+      {"the bundled tai-utc.dat", read_file(kBundledTaiUtc), 41},
+      {"the bundled list", read_file(kBundledList), 28},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    LeapData d{};
+    ASSERT_EQ(SATTIME_OK, read_any(c.text, &d));
+    EXPECT_EQ(c.records, d.records);
   }
 }
 

@@ -4,6 +4,7 @@
 // process never loads it).
 #include <erfa.h>
 #include <gtest/gtest.h>
+#include <malloc.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -705,7 +706,8 @@ const std::string kIers = kFixtures + "Leap_Second.dat";
 const std::string kList2015 = kFixtures + "leap-seconds-2015.list";
 const std::string kList2100 = kFixtures + "leap-seconds-2100.list";
 constexpr double kUnix2017 = 1483228800.0;
-constexpr double kUnix20260628 = 1782604800.0;
+// The bundled tree's expiry, 2027-06-28.
+constexpr double kUnixBundledExpiry = 1814140800.0;
 
 // The bundled list with its last TAI-UTC value changed and its hash left.
 std::string wrong_hash_list() {
@@ -737,7 +739,7 @@ TEST(LeapData, ListAtTheClassicPathLoads) {
     EXPECT_EQ(28, st.steps);
     EXPECT_EQ(37, st.tai_utc);
     EXPECT_EQ(kUnix2017, st.last_step_unix);
-    EXPECT_EQ(kUnix20260628, st.expiry_unix);
+    EXPECT_EQ(kUnixBundledExpiry, st.expiry_unix);
     EXPECT_EQ(tree.root() + "/common/tai-utc.dat", st.path);
     int32_t count = 0;
     EXPECT_EQ(SATTIME_OK, sattime_leapsecond_info(nullptr, &count, nullptr));
@@ -756,8 +758,8 @@ TEST(LeapData, StatusOfTheBundledTree) {
     EXPECT_EQ(28, st.steps);
     EXPECT_EQ(37, st.tai_utc);
     EXPECT_EQ(kUnix2017, st.last_step_unix);
-    EXPECT_EQ(kUnix20260628, st.expiry_unix);
-    EXPECT_EQ(static_cast<double>(std::time(nullptr)) > kUnix20260628 ? 1 : 0, st.expired);
+    EXPECT_EQ(kUnixBundledExpiry, st.expiry_unix);
+    EXPECT_EQ(static_cast<double>(std::time(nullptr)) > kUnixBundledExpiry ? 1 : 0, st.expired);
     EXPECT_EQ(0, st.stopped_line);
     EXPECT_EQ(0, st.irregular_step);
   });
@@ -1045,6 +1047,216 @@ TEST(LeapData, ReloadWhileSixteenThreadsConvert) {
     done = true;
     for (std::thread& th : threads) th.join();
     EXPECT_EQ(0, wrong.load());
+  });
+}
+
+
+// A million reloads while four threads convert: each thread holds at most
+// the one snapshot it last took, so the snapshots alive stay within the
+// threads' count (the one in use and the reloading thread's own included)
+// and the heap does not grow.
+TEST(LeapData, ReloadsFreeWhatNoReaderHolds) {
+  TempTree tree;
+  tree.write("a.dat", kHeader + k1993Jul);
+  tree.write("b.dat", kHeader + k1993Jul + k1994Jul);
+  const std::string tables[2] = {tree.root() + "/a.dat", tree.root() + "/b.dat"};
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  expect_passes_in_child([&] {
+    constexpr int kThreads = 4;
+    constexpr int kReloads = 1000000;
+    constexpr int64_t kMostLive = kThreads + 2;
+    ASSERT_EQ(SATTIME_OK, sattime_leap_load(tables[1].c_str()));
+    std::atomic<bool> done{false};
+    std::atomic<int> wrong{0};
+    std::latch start(kThreads + 1);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&] {
+        start.arrive_and_wait();
+        while (!done.load(std::memory_order_relaxed)) {
+          const int32_t n = leapseconds_since_1993_unix(kUnix1994Jul);
+          if (n != 1 && n != 2) ++wrong;
+          // Only the second table inserts this second.
+          sattime_instant i{};
+          const int parsed = sattime_parse("1994-06-30T23:59:60Z", SATTIME_UTC, &i);
+          if (parsed != SATTIME_OK && parsed != SATTIME_EFIELD) ++wrong;
+          const sattime::detail::UtcSteps* steps = nullptr;
+          if (sattime::detail::utc_steps(&steps) != SATTIME_OK ||
+              (steps->count != 2 && steps->count != 3)) {
+            ++wrong;
+          }
+        }
+      });
+    }
+    start.arrive_and_wait();
+    size_t heap_after_warmup = 0;
+    for (int r = 0; r < kReloads; ++r) {
+      if (sattime_leap_load(tables[r % 2].c_str()) != SATTIME_OK) ++wrong;
+      if (r % 1000 == 0) {
+        const int64_t live = sattime::detail::leap_snapshots_live();
+        ASSERT_LE(live, kMostLive) << "after " << r << " reloads";
+      }
+      if (r == 10000) heap_after_warmup = mallinfo2().uordblks;
+    }
+    const size_t heap_at_end = mallinfo2().uordblks;
+    done = true;
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(0, wrong.load());
+    EXPECT_LE(sattime::detail::leap_snapshots_live(), kMostLive);
+    // Under the sanitizers the allocator is their own and mallinfo2 says
+    // nothing; the count above holds there too.
+    EXPECT_LT(heap_at_end, heap_after_warmup + (size_t{1} << 20));
+    const char* path = nullptr;
+    ASSERT_EQ(SATTIME_OK, sattime_leapsecond_info(&path, nullptr, nullptr));
+    EXPECT_EQ(tables[(kReloads - 1) % 2], path);
+  });
+}
+
+
+// ---- Tables the loader refuses or trims --------------------------------------------
+
+const std::string k1972Jan = " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S\n";
+
+// A file with no record is no table for sattime_leap_load: the one in use
+// stays. The classic search still reads it (TAI-UTC 10 s), and the status
+// says it has no records.
+TEST(LeapData, FilesWithoutRecords) {
+  TempTree tree;
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"zero bytes", ""},
+      {"a first line only", kHeader},
+      {"a first line and blank lines", kHeader + "\n\n"},
+      {"an IERS file with no rows", "#  File expires on 28 June 2023\n#\n"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.write("common/tai-utc.dat", c.text);
+    const std::string path = tree.root() + "/common/tai-utc.dat";
+    {
+      ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+      ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+      expect_passes_in_child([&] {
+        EXPECT_EQ(SATTIME_EEMPTY, sattime_leap_load(path.c_str()));
+        EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
+        const LeapStatus st = status_or_fail();
+        EXPECT_EQ(kBundledTaiUtc, st.path);
+        EXPECT_EQ(41, st.records);
+        EXPECT_EQ(37, st.tai_utc);
+      });
+    }
+    ScopedEnv env("QXVARROOT", tree.root().c_str());
+    ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+    expect_passes_in_child([&] {
+      EXPECT_EQ(SATTIME_OK, init_leapsecond_arrays_r());
+      const LeapStatus st = status_or_fail();
+      EXPECT_EQ(path, st.path);
+      EXPECT_EQ(0, st.records);
+      EXPECT_EQ(1, st.steps);
+      EXPECT_EQ(10, st.tai_utc);
+    });
+  }
+  EXPECT_STREQ("leap second file holds no records", sattime_strerror(SATTIME_EEMPTY));
+}
+
+// A step the UTC mapping cannot represent (after 1972 only +1 or -1 s) is
+// left out and flagged: every TAI second around it reads as UTC text that
+// parses back to it.
+TEST(LeapData, StepsOtherThanOneSecondAreLeftOut) {
+  TempTree tree;
+  tree.write("jump.dat", kHeader + k1972Jan + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n");
+  tree.write("down.dat", kHeader + k1972Jan + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=   5.0 S\n");
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  for (const char* file : {"jump.dat", "down.dat"}) {
+    SCOPED_TRACE(file);
+    const std::string path = tree.root() + "/" + file;
+    expect_passes_in_child([&] {
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load(path.c_str()));
+      const LeapStatus st = status_or_fail();
+      EXPECT_EQ(2, st.irregular_step);
+      EXPECT_EQ(1, st.steps);
+      sattime_instant t{};
+      ASSERT_EQ(SATTIME_OK, sattime_parse("1972-06-30T23:58:00", SATTIME_TAI, &t));
+      for (int k = 0; k < 600; ++k) {
+        const sattime_instant at{t.sec + k, 0};
+        char text[40];
+        ASSERT_EQ(SATTIME_OK, sattime_format(at, SATTIME_UTC, 'A', 3, text, sizeof text)) << k;
+        sattime_instant back{};
+        ASSERT_EQ(SATTIME_OK, sattime_parse(text, SATTIME_UTC, &back)) << text;
+        EXPECT_EQ(at.sec, back.sec) << text;
+        sattime_civil c{};
+        ASSERT_EQ(SATTIME_OK, sattime_to_civil(at, SATTIME_UTC, &c));
+        EXPECT_LE(c.second, 59) << text;
+      }
+      char text[40];
+      ASSERT_EQ(SATTIME_OK, sattime_parse("1972-07-01T00:02:29", SATTIME_TAI, &t));
+      ASSERT_EQ(SATTIME_OK, sattime_format(t, SATTIME_UTC, 'A', 3, text, sizeof text));
+      EXPECT_STREQ("1972-07-01T00:02:19.000Z", text);
+    });
+  }
+}
+
+// Under a table that removes a second, 23:59:59 of that day does not exist
+// (as the CDS decoder says); either side of it reads, one second apart. The
+// removed second at the last step and before it (the indexed path), and
+// with a zone offset.
+TEST(LeapData, RemovedSecondIsNoTime) {
+  TempTree tree;
+  const std::string removed = " 1972 JUL  1 =JD 2441499.5  TAI-UTC=   9.0 S\n";
+  tree.write("last.dat", kHeader + k1972Jan + removed);
+  tree.write("before.dat",
+             kHeader + k1972Jan + removed + " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  10.0 S\n");
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  for (const char* file : {"last.dat", "before.dat"}) {
+    SCOPED_TRACE(file);
+    const std::string path = tree.root() + "/" + file;
+    expect_passes_in_child([&] {
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load(path.c_str()));
+      sattime_instant t{};
+      EXPECT_EQ(SATTIME_EFIELD, sattime_parse("1972-06-30T23:59:59Z", SATTIME_UTC, &t));
+      EXPECT_EQ(SATTIME_EFIELD, sattime_parse("1972-06-30T23:59:59.5Z", SATTIME_UTC, &t));
+      EXPECT_EQ(SATTIME_EFIELD, sattime_parse("1972-06-30T18:59:59-05:00", SATTIME_UTC, &t));
+      EXPECT_EQ(SATTIME_EFIELD, sattime_parse("1972-07-01T01:59:59+02:00", SATTIME_UTC, &t));
+      EXPECT_EQ(SATTIME_EFIELD, sattime_parse("1972-06-30T23:59:60Z", SATTIME_UTC, &t));
+      const sattime_civil c{1972, 6, 30, 0, 23, 59, 59, 0};
+      EXPECT_EQ(SATTIME_EFIELD, sattime_from_civil(&c, SATTIME_UTC, &t));
+      sattime_instant before{}, after{};
+      ASSERT_EQ(SATTIME_OK, sattime_parse("1972-06-30T23:59:58Z", SATTIME_UTC, &before));
+      ASSERT_EQ(SATTIME_OK, sattime_parse("1972-07-01T00:00:00Z", SATTIME_UTC, &after));
+      EXPECT_EQ(1, after.sec - before.sec);
+      EXPECT_EQ(SATTIME_OK, sattime_parse("1972-06-29T23:59:59Z", SATTIME_UTC, &t));
+      EXPECT_EQ(SATTIME_OK, sattime_parse("1972-07-01T23:59:59Z", SATTIME_UTC, &t));
+    });
+  }
+}
+
+// With no table to load, the bulk UTC forms return its status at once and
+// write nothing: no record cleared, no status filled.
+TEST(LeapData, BulkFormsWriteNothingWithoutATable) {
+  ScopedEnv root("QXVARROOT", nullptr);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([] {
+    const sattime_instant t[2] = {{1861920037, 0}, {1861920038, 0}};
+    char text[2 * 40];
+    std::memset(text, 'x', sizeof text);
+    int status[2] = {7, 7};
+    EXPECT_EQ(SATTIME_ENOROOT,
+              sattime_format_n(2, t, SATTIME_UTC, 'A', 3, text, 40, status));
+    EXPECT_EQ(std::string(sizeof text, 'x'), std::string(text, sizeof text));
+    EXPECT_EQ(7, status[0]);
+    EXPECT_EQ(7, status[1]);
+    const char records[2 * 20 + 1] = "2017-01-01T00:00:00Z2017-01-01T00:00:01Z";
+    sattime_instant out[2] = {{5, 5}, {5, 5}};
+    EXPECT_EQ(SATTIME_ENOROOT, sattime_parse_n(2, records, 20, SATTIME_UTC, out, status));
+    EXPECT_EQ(7, status[0]);
+    EXPECT_EQ(7, status[1]);
+    EXPECT_EQ(5, out[0].sec);
+    // TAI needs no table.
+    EXPECT_EQ(SATTIME_OK, sattime_format_n(2, t, SATTIME_TAI, 'A', 0, text, 40, status));
+    EXPECT_STREQ("2017-01-01T00:00:37", text);
+    EXPECT_EQ(SATTIME_OK, status[1]);
   });
 }
 

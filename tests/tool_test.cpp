@@ -1350,30 +1350,27 @@ TEST(ToolErrors, HelpAndVersion) {
 // ---- leap-second data ----------------------------------------------------------
 
 // With QXVARROOT unset the build tree's command uses the source tree's data.
-// That tree expired on 2026-06-28: --leap-info says so and exits 1, a
-// conversion warns and converts.
+// That tree runs to 2027-06-28: --leap-info says so, and neither it nor a
+// conversion warns.
 TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   ScopedEnv unset("QXVARROOT", nullptr);
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   char real[PATH_MAX];
   ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
   const std::string path = std::string(real) + "/common/tai-utc.dat";
-  const std::string warning = "sattime: warning: the leap-second table " + path +
-                              " expired on 2026-06-28; a leap second may have been announced "
-                              "since: get a current list\n";
   const ChildResult info = sattime({"--leap-info"});
-  EXPECT_EQ(1, info.exit_status);
+  EXPECT_EQ(0, info.exit_status);
   EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
             "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
             "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
-            "expires  2026-06-28 (expired)\n",
+            "expires  2027-06-28 (not expired)\n",
             info.out);
-  EXPECT_EQ(warning, info.err);
+  EXPECT_EQ("", info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ(in.tai93() + kTai58MinusTai93, std::strtod(r.out.c_str(), nullptr));
-  EXPECT_EQ(warning, r.err);
+  EXPECT_EQ("", r.err);
 }
 
 // A root without a leap-second file: the forms that need one fail with one
@@ -1745,10 +1742,6 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
       {"stopped at a garbled line", stopped, stop_warning(stopped, stopped_line),
        "15638401\n63072001\n757382401\n",
        printed("stopped  at line %d: the rest of the file is not read\n", stopped_line)},
-      {"lines ending in CR alone", cr_only,
-       stop_warning(cr_only, 1) + "sattime: warning: " + cr_only +
-           " holds no leap second after 1992; TAI values count none\n",
-       "15638400\n63072000\n757382400\n", "stopped  at line 1: the rest of the file is not read\n"},
       {"irregular step", irregular, odd_warning(irregular, 3), "15638401\n63072002\n757382402\n",
        "odd      step 3 is not one second more than the one before\n"},
   };
@@ -1772,6 +1765,48 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
     EXPECT_EQ(c.warning, info.err);
   }
   for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
+}
+
+// A file with no record (empty, a first line only, or lines that end in CR
+// alone and so all sit in the skipped first line) would put TAI-UTC at 10 s
+// for ever: --leap-file refuses it; found by the classic search it is read
+// as the classic rules read it, with a warning, and --leap-info fails.
+TEST(ToolLeapStatus, FilesWithoutRecords) {
+  std::string cr_text =
+      "header\n 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+      " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n";
+  for (char& ch : cr_text) ch = ch == '\n' ? '\r' : ch;
+  const struct {
+    const char* what;
+    std::string text;
+  } cases[] = {
+      {"an empty file", ""},
+      {"a first line only", "tai-utc.dat, expires 2030-01-01\n"},
+      {"lines ending in CR alone", cr_text},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const TempTree tree("tool");
+    const std::string path = tree.root() + "/common/tai-utc.dat";
+    tree.write("common/tai-utc.dat", c.text);
+    const ChildResult named = sattime({"--leap-file", path, "--to", "tai", "2024-01-01T00:00:00Z"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_EQ("", named.out);
+    EXPECT_EQ("sattime: cannot use leap-second file " + path +
+                  ": leap second file holds no records\n",
+              named.err);
+    ScopedEnv root("QXVARROOT", tree.root().c_str());
+    ScopedEnv unnamed("SATTIME_LEAP_FILE", nullptr);
+    const std::string warning = "sattime: warning: " + path +
+                                " holds no records: TAI-UTC is 10 s at every instant\n";
+    const ChildResult found = sattime({"--to", "tai", "2024-01-01T00:00:00Z"});
+    EXPECT_EQ(0, found.exit_status);
+    EXPECT_EQ("2024-01-01T00:00:10.000\n", found.out);
+    EXPECT_NE(std::string::npos, found.err.find(warning)) << found.err;
+    const ChildResult info = sattime({"--leap-info"});
+    EXPECT_EQ(1, info.exit_status);
+    EXPECT_NE(std::string::npos, info.err.find(warning)) << info.err;
+  }
 }
 
 // --make-leap-file writes the list's expiry into the first line, and the
@@ -1819,8 +1854,8 @@ TEST(ToolInstall, InstalledCommandFindsItsData) {
   ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
   const std::string exe = prefix + "/bin/sattime";
   const ChildResult info = run_exe(exe, {"--leap-info"});
-  EXPECT_EQ(1, info.exit_status) << "the bundled tree has expired";
-  EXPECT_NE(std::string::npos, info.out.find("expires  2026-06-28 (expired)\n")) << info.out;
+  EXPECT_EQ(0, info.exit_status) << info.err;
+  EXPECT_NE(std::string::npos, info.out.find("expires  2027-06-28 (not expired)\n")) << info.out;
   EXPECT_EQ(0u, info.out.find("file     " + prefix + "/share/sattime/common/tai-utc.dat\n"))
       << info.out;
   const ChildResult r = run_exe(exe, {"--to", "tai93", "1993-07-01T00:00:00Z"});

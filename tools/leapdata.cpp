@@ -84,6 +84,12 @@ std::string table_source() {
 bool warn_about(const struct sattime_leap_status& st) {
   const std::string path = printable(st.path ? st.path : "the leap-second file");
   bool any = false;
+  if (st.records == 0) {
+    std::fprintf(stderr,
+                 "sattime: warning: %s holds no records: TAI-UTC is 10 s at every instant\n",
+                 path.c_str());
+    any = true;
+  }
   if (st.expired) {
     std::fprintf(stderr,
                  "sattime: warning: the leap-second table %s expired on %s; a leap second may "
@@ -189,11 +195,12 @@ bool hash_matches(const char* path, const std::string& name) {
   if (status == SATTIME_EHASH) {
     std::fprintf(stderr, "sattime: %s: %s (or has no #h line): refused\n", name.c_str(),
                  sattime_strerror(status));
-  } else if (status == SATTIME_OK) {
+  } else if (status == SATTIME_OK || status == SATTIME_EEMPTY) {
+    // No '#' line first: read by the tai-utc.dat rules, it has no record.
     std::fprintf(stderr,
                  "sattime: %s: the library reads it as %s, not as a leap-seconds.list (which "
                  "starts with a '#' line)\n",
-                 name.c_str(), format_name(st.format));
+                 name.c_str(), status == SATTIME_OK ? format_name(st.format) : "tai-utc.dat");
   } else {
     std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), sattime_strerror(status));
   }

@@ -9,7 +9,7 @@ program epochs
   type(sattime_instant) :: t, many(2)
   integer(c_int) :: status, statuses(2)
   integer(c_int64_t) :: count, counts(2)
-  real(c_double) :: fs(2)
+  real(c_double) :: f, fs(2)
 
   status = sattime_epoch_named('tt2000', e)
   call check(status == 0 .and. e%scale == 3 .and. e%unit_den == 1000000000_c_int64_t, &
@@ -21,6 +21,15 @@ program epochs
   call check(status == 0 .and. count == 536500869184000000_c_int64_t, 'and back')
   status = sattime_epoch_named('no such epoch', e)
   call check(status == -11, 'an unknown name is SATTIME_EARG')
+
+  status = sattime_epoch_cf('seconds since 1993-01-01 00:00:00', 'utc', '', e)
+  call check(status == 0, 'CF units with the utc calendar')
+  status = sattime_from_countf(e, 757382400.0_c_double, t)
+  call check(status == 0 .and. t%sec == 1861920027_c_int64_t, 'the TAI93 example under utc')
+  status = sattime_to_countf(e, t, f)
+  call check(status == 0 .and. f == 757382400.0_c_double, 'and back as a double')
+  status = sattime_epoch_cf('seconds since 1993-01-01 00:00:00', ' ', ' ', e)
+  call check(status == 0 .and. e%scale == SATTIME_POSIX, 'a blank calendar is standard')
 
   status = sattime_epoch_named('unix', e)
   counts = [1483228800_c_int64_t, 0_c_int64_t]

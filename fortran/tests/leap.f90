@@ -20,7 +20,7 @@ program leap
   call check(st%format == SATTIME_LEAP_TAIUTC, 'format tai-utc.dat')
   call check(st%steps == 28 .and. st%tai_utc == 37, 'steps and TAI-UTC')
   call check(st%last_step_unix == 1483228800.0_c_double, 'last step 2017-01-01')
-  call check(st%expiry_unix == 1782604800.0_c_double, 'expiry 2026-06-28')
+  call check(st%expiry_unix == 1814140800.0_c_double, 'expiry 2027-06-28')
   call check(st%stopped_line == 0 .and. st%irregular_step == 0, 'read to the end, regular')
 
   call check(sattime_leap_load(root(1:n) // '/common/leap-seconds.list') == SATTIME_OK, &

@@ -7,13 +7,14 @@ from typing import Any
 from ._library import C
 
 __all__ = [
-    "OK", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
-    "EHASH", "EFIELD", "EARG", "SattimeError"
+    "OK", "NOEPOCH", "EBADTEXT", "EBADZONE", "ERANGE", "ESIZE", "ENOROOT", "ENOFILE", "EFULL", "EREAD",
+    "EHASH", "EFIELD", "EARG", "EEMPTY", "SattimeError"
 ]
 
 # The library's status codes (SATTIME_<name> in sattime.h), the package's one
 # table of them. tests/consumers/run.sh checks it against the header.
 OK = 0
+NOEPOCH = 1  # not an error: a RINEX event record without a date
 EBADTEXT = -1
 EBADZONE = -2
 ERANGE = -3
@@ -25,6 +26,7 @@ EREAD = -8
 EHASH = -9
 EFIELD = -10
 EARG = -11
+EEMPTY = -12
 
 
 class SattimeError(ValueError):

@@ -55,6 +55,7 @@ class LeapStatus:
     expired         True when now is past the expiry
     stopped_line    tai-utc.dat: line where reading stopped early, else 0
     irregular_step  first step that is not one more than the one before, else 0
+    records         data lines read from the file; 0: none (TAI-UTC 10 s throughout)
     """
 
     path: str
@@ -66,6 +67,7 @@ class LeapStatus:
     expired: bool
     stopped_line: int
     irregular_step: int
+    records: int
 
 
 def _read_status() -> Tuple[int, Optional[LeapStatus]]:
@@ -76,7 +78,7 @@ def _read_status() -> Tuple[int, Optional[LeapStatus]]:
     expiry = None if math.isnan(s.expiry_unix) else s.expiry_unix
     return 0, LeapStatus(s.path.decode(errors="surrogateescape"), s.format, s.steps,
                          s.tai_utc, s.last_step_unix, expiry, bool(s.expired),
-                         s.stopped_line, s.irregular_step)
+                         s.stopped_line, s.irregular_step, s.records)
 
 
 def _current() -> LeapStatus:
@@ -144,7 +146,7 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     IERS Leap_Second.dat, told from its content) and uses it from now on, in
     every thread. Returns its LeapStatus.
 
-    Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL) and keeps the table in
+    Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL, EEMPTY) and keeps the table in
     use when the file cannot be used; warns when it has expired.
     """
     if not isinstance(path, (str, bytes, os.PathLike)):

@@ -75,7 +75,8 @@ class CLeapStatus(ctypes.Structure):
     _fields_ = [("path", c_char_p), ("format", c_int), ("steps", c_int32),
                 ("tai_utc", c_int32), ("last_step_unix", c_double),
                 ("expiry_unix", c_double), ("expired", c_int),
-                ("stopped_line", c_int32), ("irregular_step", c_int32)]
+                ("stopped_line", c_int32), ("irregular_step", c_int32),
+                ("records", c_int32)]
 
 
 _instp = POINTER(CInstant)
@@ -184,8 +185,17 @@ _PROTOTYPES = {
     "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
     "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
     "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    # Satellite navigation time
+    "sattime_to_gnss_week": (c_int, [c_int, CInstant, _i32p, _i32p, _i64p]),
+    "sattime_from_gnss_week": (c_int, [c_int, c_int32, c_int32, c_int64, _instp]),
+    "sattime_gnss_week_resolve": (c_int, [c_int, c_int32, c_int, CInstant, _i32p]),
+    "sattime_to_glonass_day": (c_int, [CInstant, _i32p, _i32p, _i32p, _i64p]),
+    "sattime_from_glonass_day": (c_int, [c_int32, c_int32, c_int32, c_int64, _instp]),
+    "sattime_rinex_epoch_parse": (c_int, [_v, _n, c_int, _instp, POINTER(c_int), POINTER(c_int)]),
+    "sattime_rinex_epoch_format": (c_int, [c_int, CInstant, c_int, c_int, c_int, _v, _n]),
     # Counts since an epoch
     "sattime_epoch_named": (c_int, [c_char_p, _epochp]),
+    "sattime_epoch_cf": (c_int, [c_char_p, c_char_p, c_char_p, _epochp]),
     "sattime_from_count": (c_int, [_epochp, c_int64, _instp]),
     "sattime_from_countf": (c_int, [_epochp, _d, _instp]),
     "sattime_to_count": (c_int, [_epochp, CInstant, _i64p]),

@@ -19,7 +19,7 @@ FIXTURES = os.path.join(REPO, "tests", "data")
 LIST_2015 = os.path.join(FIXTURES, "leap-seconds-2015.list")
 LIST_2100 = os.path.join(FIXTURES, "leap-seconds-2100.list")
 IERS = os.path.join(FIXTURES, "Leap_Second.dat")
-EXPIRY_2026 = calendar.timegm((2026, 6, 28, 0, 0, 0))
+EXPIRY_BUNDLED = calendar.timegm((2027, 6, 28, 0, 0, 0))
 
 
 def child(body, **env):
@@ -38,10 +38,10 @@ def test_status_of_the_bundled_tree():
     assert isinstance(st, sattime.LeapStatus)
     assert (st.path, st.format, st.steps, st.tai_utc) == (BUNDLED, sattime.LEAP_TAIUTC, 28, 37)
     assert st.last_step_unix == calendar.timegm((2017, 1, 1, 0, 0, 0))
-    assert st.expiry_unix == EXPIRY_2026
-    assert (st.stopped_line, st.irregular_step) == (0, 0)
+    assert st.expiry_unix == EXPIRY_BUNDLED
+    assert (st.stopped_line, st.irregular_step, st.records) == (0, 0, 41)
     import time
-    assert st.expired == (time.time() > EXPIRY_2026)
+    assert st.expired == (time.time() > EXPIRY_BUNDLED)
     assert [w.category for w in caught] == ([sattime.SattimeWarning] if st.expired else [])
 
 
@@ -99,6 +99,23 @@ def test_failed_load_raises_and_keeps_the_table(tmp_path):
                    f"{sattime.ENOFILE} leap second file not found: {tmp_path / 'missing'}\n"
                    f"{sattime.ENOFILE} leap second file not found: {tmp_path}\n"
                    "True\n")
+    assert status == 0
+
+
+def test_a_file_without_records_is_refused(tmp_path):
+    empty = tmp_path / "empty.dat"
+    empty.write_bytes(b"")
+    out, err, status = child(f"""
+        warnings.simplefilter('ignore')
+        sattime.leap_load({LIST_2100!r})
+        try:
+            sattime.leap_load({str(empty)!r})
+        except sattime.SattimeError as e:
+            print(e.code == sattime.EEMPTY, e)
+        print(sattime.leap_status().path == {LIST_2100!r})
+    """)
+    assert err == ""
+    assert out == f"True leap second file holds no records: {empty}\nTrue\n"
     assert status == 0
 
 
