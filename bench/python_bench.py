@@ -4,6 +4,7 @@ Time and numpy's own datetime64 parsing and formatting where they do the same
 job, in nanoseconds per value.
 
     /usr/bin/python3 bench/python_bench.py [COUNT]
+    /usr/bin/python3 bench/python_bench.py --against-c [COUNT]
 
 Prints a markdown table: the median of 5 runs over COUNT values (default a
 million), per value, and the ratio of each other way to the package; the
@@ -13,6 +14,11 @@ SATTIME_LIBRARY if set, else an optimised build (build/release or
 build/bench) if there is one, else the package's own search; QXVARROOT
 defaults to the bundled data tree. Each pair is checked to give the same
 results first.
+
+With --against-c it prints instead each array function against its C bulk
+form called straight through ctypes into outputs made beforehand (the floor
+the package can reach), per value over COUNT values (default ten million),
+str arrays against bytes arrays, and the time of one call on one value.
 """
 
 import glob
@@ -163,5 +169,70 @@ def main():
         print(f"| {name} | {median_time(ours) / count * 1e9:.1f} | | | |")
 
 
+def against_c():
+    from sattime._library import C
+    count = int(sys.argv[2]) if len(sys.argv) > 2 else 10_000_000
+    rng = np.random.default_rng(2026)
+    t = UNIX_1993 + rng.integers(0, 24 * 365 * 86400 * 1000, count) / 1000.0
+    iso = sattime.unix2isodate(t)                     # S30
+    iso_str = iso.astype("U30")
+    ydh = sattime.ydhmsf(t)                           # S17
+    instants = sattime.from_unix_array(t)
+    utc = sattime.format_array(instants)              # S25
+    utc_str = utc.astype("U25")
+    p = lambda a: a.ctypes.data  # noqa: E731
+    out_d = np.empty(count)
+    out_t = np.empty(count, dtype=sattime.INSTANT_DTYPE)
+    status = np.empty(count, dtype=np.intc)
+    out_iso = np.empty(count, dtype="S30")
+    out_ydh = np.empty(count, dtype="S17")
+    out_utc = np.empty(count, dtype="S25")
+    y16, d16 = np.empty(count, np.int16), np.empty(count, np.int16)
+    rows = [
+        ("unix_to_tai93", lambda x: sattime.unix_to_tai93(x), t,
+         lambda: C.unix_to_tai93_n(count, p(t), p(out_d))),
+        ("unix2yds", lambda x: sattime.unix2yds(x), t,
+         lambda: C.unix2yds_n(count, p(t), p(y16), p(d16), p(out_d))),
+        ("unix2isodate", lambda x: sattime.unix2isodate(x), t,
+         lambda: C.unix2isodate_n(count, p(t), b"G", p(out_iso), 30)),
+        ("ydhmsf", lambda x: sattime.ydhmsf(x), t,
+         lambda: C.ydhmsf_n(count, p(t), b"G", p(out_ydh), 17)),
+        ("isodate2unix (bytes)", lambda x: sattime.isodate2unix(x), iso,
+         lambda: C.isodate2unix_n(count, p(iso), 30, p(out_d))),
+        ("isodate2unix (str)", lambda x: sattime.isodate2unix(x), iso_str,
+         lambda: C.isodate2unix_n(count, p(iso), 30, p(out_d))),
+        ("zulu2unix", lambda x: sattime.zulu2unix(x), ydh,
+         lambda: C.zulu2unix_n(count, p(ydh), 17, p(out_d))),
+        ("from_unix_array", lambda x: sattime.from_unix_array(x), t,
+         lambda: C.sattime_from_unix_n(count, p(t), p(out_t), p(status))),
+        ("to_unix_array", lambda x: sattime.to_unix_array(x), instants,
+         lambda: C.sattime_to_unix_n(count, p(instants), p(out_d), p(status))),
+        ("parse_array (bytes)", lambda x: sattime.parse_array(x), utc,
+         lambda: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(out_t), p(status))),
+        ("parse_array (str)", lambda x: sattime.parse_array(x), utc_str,
+         lambda: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(out_t), p(status))),
+        ("format_array", lambda x: sattime.format_array(x), instants,
+         lambda: C.sattime_format_n(count, p(instants), sattime.UTC, b"A", 3, p(out_utc), 25,
+                                    p(status))),
+    ]
+    print(f"{count:,} values, median of {RUNS} runs; sattime {sattime.library_version} "
+          f"({os.path.relpath(sattime.library_path, ROOT)}), numpy {np.__version__}, "
+          f"Python {sys.version.split()[0]}")
+    print()
+    print("| function | Python ns/value | C bulk form ns/value | ratio | one call on one value (us) |")
+    print("|---|---|---|---|---|")
+    for name, py, arg, c in rows:
+        py_ns = median_time(lambda: py(arg)) / count * 1e9
+        c_ns = median_time(c) / count * 1e9
+        one = arg[:1].copy()
+        calls = 20000
+        per_call = min(median_time(lambda: [py(one) for _ in range(calls // 10)])
+                       for _ in range(2)) / (calls // 10) * 1e6
+        print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {per_call:.2f} |")
+
+
 if __name__ == "__main__":
-    main()
+    if len(sys.argv) > 1 and sys.argv[1] == "--against-c":
+        against_c()
+    else:
+        main()

@@ -565,7 +565,7 @@ module sattime
     integer(c_int32_t) :: records  ! data lines read; 0: none (TAI-UTC 10 s throughout)
   end type
   public :: sattime_leap_status, sattime_leap_load, sattime_leap_path, c_sattime_leap_load, &
-            sattime_leap_search_path, c_sattime_leap_search_path
+            sattime_leap_search_path, c_sattime_leap_search_path, sattime_leap_step
   interface
     integer(c_int) function sattime_leap_status(status) bind(C, name="sattime_leap_status")
       import :: c_int, sattime_leap_status_t
@@ -574,6 +574,16 @@ module sattime
     integer(c_int) function c_sattime_leap_load(path) bind(C, name="sattime_leap_load")
       import :: c_char, c_int
       character(kind=c_char), intent(in) :: path(*)
+    end function
+    ! Step i (from 0) of the TAI-UTC steps in use: the Unix seconds of the UTC
+    ! midnight from which it holds and TAI-UTC from then on; SATTIME_ERANGE
+    ! past the last.
+    integer(c_int) function sattime_leap_step(i, unix_secs, tai_utc) &
+        bind(C, name="sattime_leap_step")
+      import :: c_double, c_int, c_int32_t, c_size_t
+      integer(c_size_t), value :: i
+      real(c_double), intent(out) :: unix_secs
+      integer(c_int32_t), intent(out) :: tai_utc
     end function
   end interface
 
@@ -1114,6 +1124,9 @@ module sattime_instants
             sattime_from_unix_n, sattime_to_unix_n
   public :: sattime_parse, sattime_format, sattime_parse_n, sattime_format_n
   public :: c_sattime_parse, c_sattime_format, c_sattime_parse_n, c_sattime_format_n
+  ! Civil fields as text on the proleptic calendar, no scale.
+  public :: sattime_civil_check, sattime_civil_format, sattime_civil_parse
+  public :: c_sattime_civil_check, c_sattime_civil_format, c_sattime_civil_parse
 
   interface
     integer(c_int) function sattime_from_civil(c, scale, out) bind(C, name="sattime_from_civil")
@@ -1229,6 +1242,27 @@ module sattime_instants
       character(kind=c_char), intent(out) :: out(*)
       integer(c_int), intent(out) :: status(*)
     end function
+    integer(c_int) function c_sattime_civil_check(c, why, size) bind(C, name="sattime_civil_check")
+      import :: c_char, c_int, c_size_t, sattime_civil
+      type(sattime_civil), intent(in) :: c
+      character(kind=c_char), intent(out) :: why(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function c_sattime_civil_format(c, form, digits, buf, size) &
+        bind(C, name="sattime_civil_format")
+      import :: c_char, c_int, c_size_t, sattime_civil
+      type(sattime_civil), intent(in) :: c
+      character(kind=c_char), value :: form
+      integer(c_int), value :: digits
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function c_sattime_civil_parse(text, out, east) bind(C, name="sattime_civil_parse")
+      import :: c_char, c_int, c_int32_t, sattime_civil
+      character(kind=c_char), intent(in) :: text(*)
+      type(sattime_civil), intent(out) :: out
+      integer(c_int32_t), intent(out) :: east
+    end function
   end interface
 
 contains
@@ -1306,6 +1340,52 @@ contains
         text(i)(j:j) = buf((i - 1) * width + j)
       end do
     end do
+  end function
+
+  ! SATTIME_OK when the fields are in range on the proleptic calendar; else
+  ! the status, and in why (blank-padded) the first field out of range.
+  integer(c_int) function sattime_civil_check(c, why) result(status)
+    type(sattime_civil), intent(in) :: c
+    character(len=*), intent(out), optional :: why
+    character(kind=c_char) :: buf(96)
+    integer :: i
+    status = c_sattime_civil_check(c, buf, int(size(buf), c_size_t))
+    if (.not. present(why)) return
+    why = ''
+    do i = 1, min(len(why), size(buf))
+      if (buf(i) == c_null_char) exit
+      why(i:i) = buf(i)
+    end do
+  end function
+
+  ! Civil fields as form 'A' or 'B' text with digits fraction digits, no
+  ! scale and no zone, blank-padded; SATTIME_ESIZE (text blank) when too short.
+  integer(c_int) function sattime_civil_format(c, form, digits, text) result(status)
+    type(sattime_civil), intent(in) :: c
+    character(len=1), intent(in) :: form
+    integer(c_int), intent(in) :: digits
+    character(len=*), intent(out) :: text
+    character(kind=c_char) :: buf(SATTIME_INSTANT_TEXT_LEN + 1)
+    character(kind=c_char) :: f
+    integer :: i
+    f = form
+    text = ''
+    status = c_sattime_civil_format(c, f, digits, buf, &
+                                    int(min(len(text), SATTIME_INSTANT_TEXT_LEN) + 1, c_size_t))
+    if (status /= 0) return
+    do i = 1, min(len(text), SATTIME_INSTANT_TEXT_LEN)
+      if (buf(i) == c_null_char) exit
+      text(i:i) = buf(i)
+    end do
+  end function
+
+  ! Text (trailing blanks dropped) to civil fields and the zone's offset east
+  ! of UTC in seconds.
+  integer(c_int) function sattime_civil_parse(text, out, east) result(status)
+    character(len=*), intent(in) :: text
+    type(sattime_civil), intent(out) :: out
+    integer(c_int32_t), intent(out) :: east
+    status = c_sattime_civil_parse(trim(text) // c_null_char, out, east)
   end function
 
 end module sattime_instants

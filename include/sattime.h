@@ -565,6 +565,59 @@ SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattim
  * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
 SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
 
+/* ---- Civil fields as text, and the loaded steps ----------------------- */
+
+/* Civil fields on the proleptic Gregorian calendar with no time scale and no
+ * leap-second table: the fields are only a date and a clock reading.
+ *   year    1..9999, else SATTIME_ERANGE;
+ *   month   1..12 with day 1..28/29/30/31, or month 0 with yday 1..365/366
+ *           (day ignored); hour 0..23, minute 0..59; second 0..60 at any
+ *           minute (60 is a leap second the caller vouches for); asec
+ *           0..10^18-1; else SATTIME_EFIELD.
+ * SATTIME_OK when every field is in range; a NULL c: SATTIME_EARG. When why
+ * is not NULL and size > 0 it gets the first field out of range in words,
+ * cut to size bytes ("" on SATTIME_OK); month 0 with a day and yday 0 is
+ * named as month 00.
+ * Example: {2005, 2, 29, ...} gives SATTIME_EFIELD and "day 29 is not 01 to
+ * 28 in 2005-02". */
+SATTIME_API int sattime_civil_check(const sattime_civil* c, char* why, size_t size);
+
+/* Civil fields (checked as sattime_civil_check) as text into buf of size
+ * bytes, zero included: form 'A' YYYY-MM-DDThh:mm:ss or 'B'
+ * YYYY-DDDThh:mm:ss, then '.' and `digits` (0..18; 0 writes no '.') fraction
+ * digits of asec, truncated; no zone designator. Month 0 takes the date from
+ * yday; 'B' of a month and day writes its day of year. SATTIME_EARG for
+ * another form or digits or a NULL c; SATTIME_ESIZE when the text does not
+ * fit (or buf is NULL); on any error buf gets "" when size > 0.
+ * Example: {1965, 6, 30, 0, 23, 59, 60, 5e17}, 'A', 1 gives
+ * "1965-06-30T23:59:60.5". */
+SATTIME_API int sattime_civil_format(const sattime_civil* c, char form, int digits, char* buf,
+                                     size_t size);
+
+/* Text to civil fields on the proleptic calendar, the whole string: the
+ * forms sattime_parse reads, and after a time of day an optional zone 'Z',
+ * +hh, +hhmm, +hh:mm or +hh:mm:ss (or '-'; hh 0..23, mm and ss 0..59) whose
+ * offset east of UTC in seconds goes to *east (0 for 'Z' or no zone). The
+ * fields are those written, not moved by the zone; month, day and yday are
+ * all filled. Fields out of range as sattime_civil_check (SATTIME_EFIELD or
+ * SATTIME_ERANGE; a zone field: SATTIME_EFIELD), any other shape or a NULL
+ * text: SATTIME_EBADTEXT, a NULL out or east: SATTIME_ESIZE. Outputs are
+ * written only on SATTIME_OK.
+ * Example: "1965-06-30T23:59:60.5+00:30:15" gives 1965-06-30 (yday 181)
+ * 23:59:60, asec 5e17, *east == 1815. */
+SATTIME_API int sattime_civil_parse(const char* text, sattime_civil* out, int32_t* east);
+
+/* Step i (from 0) of the TAI-UTC steps of the table in use, the steps that
+ * sattime_leap_status counts: *unix_secs the Unix seconds of the UTC
+ * midnight from which it holds, *tai_utc TAI-UTC in seconds from then on.
+ * Step 0 is 1972-01-01 with 10 s. Loads the table first as
+ * init_leapsecond_arrays_r does. SATTIME_OK; SATTIME_ERANGE for i at or past
+ * the count; SATTIME_ESIZE for a NULL output; or the load status. Outputs
+ * are written only on SATTIME_OK. A reload between two calls changes the
+ * table they read.
+ * Example: with the bundled tree, i = 27 gives 1483228800.0 and 37. */
+SATTIME_API int sattime_leap_step(size_t i, double* unix_secs, int32_t* tai_utc);
+
 /* ---- Satellite navigation time: weeks, GLONASS days, RINEX epochs ----- */
 
 /* Week, second of week 0..604799 and attoseconds of t in the week numbering
@@ -946,7 +999,8 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
                                        const sattime_cds_format* f, double* out);
 
 /* Text into a caller block of n fixed-width records: record i starts at
- * out + i * width and is zero-terminated. width must be at least
+ * out + i * width and is zero-terminated, its bytes after the text zeroed up
+ * to width (every byte of the block is written). width must be at least
  * SATTIME_ISODATE_SIZE (unix2isodate_n) or SATTIME_YDHMSF_SIZE (the
  * others), else SATTIME_ESIZE; a bad zone gives SATTIME_EBADZONE, checked
  * before any value is looked at (fill values included). */
@@ -1016,7 +1070,8 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
  * trailing blanks dropped (blank- or zero-padded fixed-width fields). */
 SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int scale,
                                 sattime_instant* out, int* status);
-/* Record i is out + i * width, zero-terminated, "" where an element fails. */
+/* Record i is out + i * width, zero-terminated, "" where an element fails;
+ * its bytes after the text are zeroed up to width. */
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
 

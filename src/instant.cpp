@@ -16,9 +16,6 @@ namespace {
 using u128 = unsigned __int128;
 using i128 = __int128;
 
-constexpr int32_t kFirstYear = 1;
-constexpr int32_t kLastYear = 9999;
-
 // Instant plus or minus a scale offset; |t.sec| < kMaxAbsInstantSec, so no
 // overflow.
 constexpr sattime_instant shifted(sattime_instant t, ScaleOffset o, int sign) noexcept {

@@ -14,6 +14,10 @@
 
 namespace sattime::detail {
 
+// The years of the calendar fields, in every scale and on the plain calendar.
+inline constexpr int32_t kFirstYear = 1;
+inline constexpr int32_t kLastYear = 9999;
+
 // Largest |sec| an instant may carry into a calendar or a scale reading: the
 // UTC mapping's own limit, well past years 1..9999 and far from overflow.
 inline constexpr int64_t kMaxAbsInstantSec = kUtcMaxAbsTai58;

@@ -2,12 +2,15 @@
 // forms (calendar A and ordinal B, extended and basic, time cut after the
 // hours or minutes or left out, 1..18 fraction digits, UTC zone designators)
 // and the writer of forms A and B with 0..18 truncated fraction digits and
-// second 60 inside an inserted second.
+// second 60 inside an inserted second. The same forms read and write civil
+// fields on the proleptic calendar, with no scale (sattime_civil_*).
 #include "instant.hpp"
 
 #include "bulk.hpp"
 
+#include <algorithm>
 #include <bit>
+#include <cstdio>
 #include <cstring>
 
 using namespace sattime::detail;
@@ -181,13 +184,14 @@ bool read_date_and_clock(Cursor& in, sattime_civil* c, bool* has_time) noexcept 
   return !*has_time || read_clock(in, extended, c);
 }
 
-// Z, or +hh, +hh:mm, +hhmm (or '-') as minutes east of UTC. False for any
-// other shape; an hour above 23 or a minute above 59 sets *field_bad.
-bool read_zone(Cursor& in, int32_t* offset_min, bool* field_bad) noexcept {
+// Z, or +hh, +hh:mm, +hhmm (or '-'), and +hh:mm:ss when with_seconds, as
+// seconds east of UTC. False for any other shape; an hour above 23 or a
+// minute or second above 59 sets *field_bad.
+bool read_zone(Cursor& in, bool with_seconds, int32_t* offset_sec, bool* field_bad) noexcept {
   if (in.take('Z')) return true;
   const bool minus = in.is('-');
   if (!in.take('+') && !in.take('-')) return false;
-  int32_t h = 0, m = 0;
+  int32_t h = 0, m = 0, sec = 0;
   if (in.digit_run() != 2 && in.digit_run() != 4) return false;
   h = in.number(2);
   if (in.digit_run() == 2) {
@@ -195,9 +199,13 @@ bool read_zone(Cursor& in, int32_t* offset_min, bool* field_bad) noexcept {
   } else if (in.take(':')) {
     if (in.digit_run() != 2) return false;
     m = in.number(2);
+    if (with_seconds && in.take(':')) {
+      if (in.digit_run() != 2) return false;
+      sec = in.number(2);
+    }
   }
-  if (h > 23 || m > 59) *field_bad = true;
-  *offset_min = (minus ? -1 : 1) * (h * 60 + m);
+  if (h > 23 || m > 59 || sec > 59) *field_bad = true;
+  *offset_sec = (minus ? -1 : 1) * ((h * 60 + m) * 60 + sec);
   return true;
 }
 
@@ -284,7 +292,7 @@ int parse_instant(const char* text, size_t len, int scale, sattime_instant* out)
   if (!scale_known(scale)) return SATTIME_EARG;
   Cursor in{text, text + len};
   sattime_civil c{};
-  int32_t offset_min = 0;
+  int32_t offset_sec = 0;
   bool field_bad = false;
   bool has_time = true;
   const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
@@ -292,12 +300,12 @@ int parse_instant(const char* text, size_t len, int scale, sattime_instant* out)
   if (!shaped) return SATTIME_EBADTEXT;
   // A zone designator follows a time of day, in UTC only.
   if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
-                       !read_zone(in, &offset_min, &field_bad) || !in.at_end())) {
+                       !read_zone(in, false, &offset_sec, &field_bad) || !in.at_end())) {
     return SATTIME_EBADTEXT;
   }
   if (field_bad) return SATTIME_EFIELD;
   if (out == nullptr) return SATTIME_ESIZE;
-  return instant_from_fields(c, scale, offset_min, out);
+  return instant_from_fields(c, scale, offset_sec / 60, out);
 }
 
 }  // namespace sattime::detail
@@ -334,6 +342,120 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
   return each_with_status(n, status, [&](size_t i) {
-    return format_one(t[i], scale, form, digits, out + i * width, width);
+    char* rec = out + i * width;
+    const int s = format_one(t[i], scale, form, digits, rec, width);
+    // Every byte of the record is written, the text then zeros.
+    if (width > 0) {
+      const size_t used = strnlen(rec, width - 1) + 1;
+      std::memset(rec + used, 0, width - used);
+    }
+    return s;
   });
+}
+
+// ---- Civil fields on the proleptic calendar, no scale.
+
+namespace {
+
+// Writes the first field of c out of range into why (when why is given) and
+// returns its status: SATTIME_ERANGE for the year, SATTIME_EFIELD for the
+// others, SATTIME_OK with "" when none is. Month 0 with a day but no day of
+// year is a calendar date's month 00.
+int check_civil(const sattime_civil& c, char* why, size_t size) noexcept {
+  char text[96] = "";
+  int status = SATTIME_EFIELD;
+  if (c.year < kFirstYear || c.year > kLastYear) {
+    std::snprintf(text, sizeof text, "year %d is outside 1 to 9999", static_cast<int>(c.year));
+    status = SATTIME_ERANGE;
+  } else if (c.month < 0 || c.month > 12 || (c.month == 0 && c.yday == 0 && c.day != 0)) {
+    std::snprintf(text, sizeof text, "month %02d is not 01 to 12", static_cast<int>(c.month));
+  } else if (c.month == 0 && (c.yday < 1 || c.yday > 365 + is_leap_year(c.year))) {
+    std::snprintf(text, sizeof text, "day of year %03d is not 001 to %03d in %04d",
+                  static_cast<int>(c.yday), 365 + static_cast<int>(is_leap_year(c.year)),
+                  static_cast<int>(c.year));
+  } else if (c.month != 0 &&
+             (c.day < 1 || c.day > kDaysInMonth[is_leap_year(c.year)][c.month - 1])) {
+    std::snprintf(text, sizeof text, "day %02d is not 01 to %02d in %04d-%02d",
+                  static_cast<int>(c.day), kDaysInMonth[is_leap_year(c.year)][c.month - 1],
+                  static_cast<int>(c.year), static_cast<int>(c.month));
+  } else if (c.hour < 0 || c.hour > 23) {
+    std::snprintf(text, sizeof text, "hour %02d is not 00 to 23", static_cast<int>(c.hour));
+  } else if (c.minute < 0 || c.minute > 59) {
+    std::snprintf(text, sizeof text, "minute %02d is not 00 to 59", static_cast<int>(c.minute));
+  } else if (c.second < 0 || c.second > 60) {
+    std::snprintf(text, sizeof text, "second %02d is not 00 to 59 (60 in a leap second)",
+                  static_cast<int>(c.second));
+  } else if (c.asec < 0 || c.asec >= kAttoPerSecond) {
+    std::snprintf(text, sizeof text, "attoseconds %lld are not 0 to 999999999999999999",
+                  static_cast<long long>(c.asec));
+  } else {
+    status = SATTIME_OK;
+  }
+  if (why != nullptr && size > 0) {
+    const size_t n = std::min(std::strlen(text), size - 1);
+    std::memcpy(why, text, n);
+    why[n] = '\0';
+  }
+  return status;
+}
+
+// Checked fields with month, day and yday all filled from whichever gives
+// the date.
+sattime_civil completed(const sattime_civil& c) noexcept {
+  const int64_t jan1 = days_from_civil(c.year, 1, 1);
+  const int64_t day = c.month == 0 ? jan1 + c.yday - 1 : days_from_civil(c.year, c.month, c.day);
+  const CivilDate d = civil_from_days(day);
+  sattime_civil out = c;
+  out.month = d.month;
+  out.day = d.day;
+  out.yday = static_cast<int32_t>(day - jan1 + 1);
+  return out;
+}
+
+}  // namespace
+
+SATTIME_API int sattime_civil_check(const sattime_civil* c, char* why, size_t size) {
+  if (c == nullptr) {
+    if (why != nullptr && size > 0) *why = '\0';
+    return SATTIME_EARG;
+  }
+  return check_civil(*c, why, size);
+}
+
+SATTIME_API int sattime_civil_format(const sattime_civil* c, char form, int digits, char* buf,
+                                     size_t size) {
+  if (c == nullptr || (form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits) {
+    return fail_text(SATTIME_EARG, buf, size);
+  }
+  const int status = check_civil(*c, nullptr, 0);
+  if (status != SATTIME_OK) return fail_text(status, buf, size);
+  const size_t len = text_length(form, digits, false);
+  if (buf == nullptr || len >= size) return fail_text(SATTIME_ESIZE, buf, size);
+  write_text(completed(*c), form, digits, false, buf);
+  buf[len] = '\0';
+  return SATTIME_OK;
+}
+
+SATTIME_API int sattime_civil_parse(const char* text, sattime_civil* out, int32_t* east) {
+  if (text == nullptr) return SATTIME_EBADTEXT;
+  Cursor in{text, text + std::strlen(text)};
+  sattime_civil c{};
+  int32_t offset_sec = 0;
+  bool field_bad = false;
+  bool has_time = true;
+  const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
+                                                 : read_date_and_clock(in, &c, &has_time);
+  if (!shaped) return SATTIME_EBADTEXT;
+  if (!in.at_end() &&
+      (!has_time || !read_zone(in, true, &offset_sec, &field_bad) || !in.at_end())) {
+    return SATTIME_EBADTEXT;
+  }
+  // Month 00 leaves yday 0 (read_date_and_clock), which the check refuses.
+  const int status = check_civil(c, nullptr, 0);
+  if (status != SATTIME_OK) return status;
+  if (field_bad) return SATTIME_EFIELD;
+  if (out == nullptr || east == nullptr) return SATTIME_ESIZE;
+  *out = completed(c);
+  *east = offset_sec;
+  return SATTIME_OK;
 }

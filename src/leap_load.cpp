@@ -612,6 +612,19 @@ SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
 }
 
 
+SATTIME_API int sattime_leap_step(size_t i, double* unix_secs, int32_t* tai_utc) {
+  if (unix_secs == nullptr || tai_utc == nullptr) return SATTIME_ESIZE;
+  const LeapSnapshot* snapshot = nullptr;
+  LoadFailure failure;
+  const int status = loaded(&snapshot, &failure);
+  if (status != SATTIME_OK) return status;
+  const UtcSteps& steps = snapshot->data.steps;
+  if (i >= static_cast<size_t>(steps.count)) return SATTIME_ERANGE;
+  *unix_secs = static_cast<double>(steps.day[i] * kSecondsPerDay);
+  *tai_utc = steps.tai_utc[i];
+  return SATTIME_OK;
+}
+
 SATTIME_API int leapseconds_since_1993_n(size_t n, const double* tai93, int32_t* out) {
   const int status = load_leap_table();
   if (status != SATTIME_OK) return status;

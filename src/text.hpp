@@ -224,6 +224,10 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
   bool have_day = false;
   for (size_t i = 0; i < n; ++i) {
     char* rec = out + i * width;
+    // Every byte of the record is written, the text then zeros, so a caller
+    // may hand uninitialised memory and read whole records back.
+    std::memset(rec, 0, record_size);
+    if (width > record_size) [[unlikely]] std::memset(rec + record_size, 0, width - record_size);
     const double x = t[i];
     int64_t whole = 0;
     int32_t ms = 0;

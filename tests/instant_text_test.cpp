@@ -2,10 +2,14 @@
 // value, every refused one with its status, zone offsets (second 60 through
 // an offset), sattime_format's forms, digits, truncation and sizes, and
 // round trips of random instants in every scale, form and digit count, under
-// several host zones (the text never depends on them).
+// several host zones (the text never depends on them). Civil fields as text
+// on the proleptic calendar (sattime_civil_*) against glibc's gmtime_r over
+// years 1 to 9999, their checks, zones and errors.
 #include <gtest/gtest.h>
 
+#include <cstdio>
 #include <cstring>
+#include <ctime>
 #include <random>
 #include <string>
 #include <vector>
@@ -261,10 +265,206 @@ TEST(InstantText, BulkMatchesScalar) {
   EXPECT_STREQ("2005-001T00:00:00.000000Z", &text[kWidth]);
   EXPECT_STREQ("", &text[2 * kWidth]);
   EXPECT_EQ(SATTIME_ERANGE, st2[2]);
+  // Every byte of the three records is written: zeros after each text.
+  for (size_t i = 0; i < 3; ++i) {
+    const size_t len = std::strlen(&text[i * kWidth]);
+    for (size_t j = len; j < kWidth; ++j) ASSERT_EQ('\0', text[i * kWidth + j]) << i << " " << j;
+  }
+  EXPECT_EQ('x', text[3 * kWidth]);
   EXPECT_EQ(SATTIME_EARG, sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 19, text.data(),
                                            kWidth, nullptr));
   EXPECT_EQ(SATTIME_EARG, sattime_parse_n(1, block.data(), kWidth, 10, out.data(), nullptr));
   EXPECT_EQ(SATTIME_OK, sattime_parse_n(0, nullptr, 0, SATTIME_UTC, nullptr, nullptr));
+}
+
+// ---- Civil fields on the proleptic calendar -------------------------------
+
+sattime_civil civil(int32_t y, int32_t mo, int32_t d, int32_t yd, int32_t h, int32_t mi, int32_t s,
+                    int64_t asec = 0) {
+  return sattime_civil{y, mo, d, yd, h, mi, s, asec};
+}
+
+std::string civil_text(const sattime_civil& c, char form, int digits) {
+  char buf[64];
+  EXPECT_EQ(SATTIME_OK, sattime_civil_format(&c, form, digits, buf, sizeof buf));
+  return buf;
+}
+
+// Every 13th day of years 1 to 9999, at a second of day that moves with the
+// day, written and read back against gmtime_r: both forms, a month/day date
+// and a day-of-year one, under several host zones.
+TEST(CivilText, AgreesWithGmtimeOverTheWholeCalendar) {
+  constexpr int64_t kFirst = -719162;  // 0001-01-01, days since 1970-01-01
+  constexpr int64_t kEnd = 2932897;    // 10000-01-01
+  for (const char* zone : {"UTC", "EST5EDT", "Asia/Kathmandu"}) {
+    sattime::test::ScopedEnv tz("TZ", zone);
+    tzset();
+    for (int64_t day = kFirst; day < kEnd; day += 13) {
+      const int64_t sod = (day * 7919) % 86400 + (day * 7919 % 86400 < 0 ? 86400 : 0);
+      const time_t t = static_cast<time_t>(day * 86400 + sod);
+      std::tm tm{};
+      ASSERT_NE(nullptr, gmtime_r(&t, &tm));
+      char want_a[80], want_b[80];
+      std::snprintf(want_a, sizeof want_a, "%04d-%02d-%02dT%02d:%02d:%02d", tm.tm_year + 1900,
+                    tm.tm_mon + 1, tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      std::snprintf(want_b, sizeof want_b, "%04d-%03dT%02d:%02d:%02d", tm.tm_year + 1900,
+                    tm.tm_yday + 1, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      const sattime_civil by_month =
+          civil(tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday, 0, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      const sattime_civil by_yday =
+          civil(tm.tm_year + 1900, 0, 0, tm.tm_yday + 1, tm.tm_hour, tm.tm_min, tm.tm_sec);
+      ASSERT_EQ(want_a, civil_text(by_month, 'A', 0));
+      ASSERT_EQ(want_b, civil_text(by_month, 'B', 0));
+      ASSERT_EQ(want_a, civil_text(by_yday, 'A', 0));
+      ASSERT_EQ(want_b, civil_text(by_yday, 'B', 0));
+      for (const char* text : {want_a, want_b}) {
+        sattime_civil c{};
+        int32_t east = -1;
+        ASSERT_EQ(SATTIME_OK, sattime_civil_parse(text, &c, &east)) << text;
+        ASSERT_EQ(tm.tm_year + 1900, c.year) << text;
+        ASSERT_EQ(tm.tm_mon + 1, c.month) << text;
+        ASSERT_EQ(tm.tm_mday, c.day) << text;
+        ASSERT_EQ(tm.tm_yday + 1, c.yday) << text;
+        ASSERT_EQ(tm.tm_hour, c.hour) << text;
+        ASSERT_EQ(tm.tm_min, c.minute) << text;
+        ASSERT_EQ(tm.tm_sec, c.second) << text;
+        ASSERT_EQ(0, c.asec) << text;
+        ASSERT_EQ(0, east) << text;
+      }
+    }
+  }
+  tzset();
+}
+
+TEST(CivilText, Checks) {
+  struct Case {
+    const char* what;
+    sattime_civil c;
+    int status;
+    const char* why;
+  };
+  const Case cases[] = {
+      {"an ordinary date", civil(2005, 1, 1, 0, 12, 0, 0), SATTIME_OK, ""},
+      {"second 60 at any minute", civil(1965, 3, 1, 0, 7, 30, 60), SATTIME_OK, ""},
+      {"February 29 of a leap year", civil(2000, 2, 29, 0, 0, 0, 0), SATTIME_OK, ""},
+      {"day of year 366 of a leap year", civil(2004, 0, 0, 366, 0, 0, 0), SATTIME_OK, ""},
+      {"the first and last years", civil(1, 1, 1, 0, 0, 0, 0), SATTIME_OK, ""},
+      {"year 9999", civil(9999, 12, 31, 0, 23, 59, 60, kAtto - 1), SATTIME_OK, ""},
+      {"year 0", civil(0, 1, 1, 0, 0, 0, 0), SATTIME_ERANGE, "year 0 is outside 1 to 9999"},
+      {"year 10000", civil(10000, 1, 1, 0, 0, 0, 0), SATTIME_ERANGE,
+       "year 10000 is outside 1 to 9999"},
+      {"month 13", civil(2005, 13, 1, 0, 0, 0, 0), SATTIME_EFIELD, "month 13 is not 01 to 12"},
+      {"February 29 of 2005", civil(2005, 2, 29, 0, 0, 0, 0), SATTIME_EFIELD,
+       "day 29 is not 01 to 28 in 2005-02"},
+      {"1900 is no leap year", civil(1900, 2, 29, 0, 0, 0, 0), SATTIME_EFIELD,
+       "day 29 is not 01 to 28 in 1900-02"},
+      {"day 0", civil(2005, 4, 0, 0, 0, 0, 0), SATTIME_EFIELD, "day 00 is not 01 to 30 in 2005-04"},
+      {"day of year 366 of 2005", civil(2005, 0, 0, 366, 0, 0, 0), SATTIME_EFIELD,
+       "day of year 366 is not 001 to 365 in 2005"},
+      {"day of year 0", civil(2004, 0, 0, 0, 0, 0, 0), SATTIME_EFIELD,
+       "day of year 000 is not 001 to 366 in 2004"},
+      {"month 00 of a calendar date", civil(2005, 0, 10, 0, 0, 0, 0), SATTIME_EFIELD,
+       "month 00 is not 01 to 12"},
+      {"hour 24", civil(2005, 1, 1, 0, 24, 0, 0), SATTIME_EFIELD, "hour 24 is not 00 to 23"},
+      {"minute 60", civil(2005, 1, 1, 0, 0, 60, 0), SATTIME_EFIELD, "minute 60 is not 00 to 59"},
+      {"second 61", civil(2005, 1, 1, 0, 0, 0, 61), SATTIME_EFIELD,
+       "second 61 is not 00 to 59 (60 in a leap second)"},
+      {"negative second", civil(2005, 1, 1, 0, 0, 0, -1), SATTIME_EFIELD,
+       "second -1 is not 00 to 59 (60 in a leap second)"},
+      {"attoseconds of a whole second", civil(2005, 1, 1, 0, 0, 0, 0, kAtto), SATTIME_EFIELD,
+       "attoseconds 1000000000000000000 are not 0 to 999999999999999999"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    char why[128] = "x";
+    EXPECT_EQ(c.status, sattime_civil_check(&c.c, why, sizeof why));
+    EXPECT_STREQ(c.why, why);
+    EXPECT_EQ(c.status, sattime_civil_check(&c.c, nullptr, 0));
+    char buf[64] = "x";
+    EXPECT_EQ(c.status, sattime_civil_format(&c.c, 'A', 3, buf, sizeof buf));
+    if (c.status != SATTIME_OK) {
+      EXPECT_STREQ("", buf);
+    }
+  }
+  char cut[8];
+  const sattime_civil bad = civil(2005, 13, 1, 0, 0, 0, 0);
+  EXPECT_EQ(SATTIME_EFIELD, sattime_civil_check(&bad, cut, sizeof cut));
+  EXPECT_STREQ("month 1", cut);
+  char why[8] = "x";
+  EXPECT_EQ(SATTIME_EARG, sattime_civil_check(nullptr, why, sizeof why));
+  EXPECT_STREQ("", why);
+}
+
+TEST(CivilText, FormatDigitsAndErrors) {
+  const sattime_civil leap = civil(1965, 6, 30, 0, 23, 59, 60, 500000000000000000);
+  EXPECT_EQ("1965-06-30T23:59:60.5", civil_text(leap, 'A', 1));
+  EXPECT_EQ("1965-181T23:59:60.500", civil_text(leap, 'B', 3));
+  EXPECT_EQ("1965-06-30T23:59:60", civil_text(leap, 'A', 0));
+  const sattime_civil fine = civil(1, 1, 1, 0, 0, 0, 0, 123456789012345678);
+  EXPECT_EQ("0001-01-01T00:00:00.123456789012345678", civil_text(fine, 'A', 18));
+  EXPECT_EQ("0001-001T00:00:00.12345678", civil_text(fine, 'B', 8));
+  char buf[64] = "x";
+  EXPECT_EQ(SATTIME_EARG, sattime_civil_format(&leap, 'C', 0, buf, sizeof buf));
+  EXPECT_STREQ("", buf);
+  EXPECT_EQ(SATTIME_EARG, sattime_civil_format(&leap, 'A', 19, buf, sizeof buf));
+  EXPECT_EQ(SATTIME_EARG, sattime_civil_format(&leap, 'A', -1, buf, sizeof buf));
+  EXPECT_EQ(SATTIME_EARG, sattime_civil_format(nullptr, 'A', 0, buf, sizeof buf));
+  // 19 characters and the zero.
+  EXPECT_EQ(SATTIME_ESIZE, sattime_civil_format(&leap, 'A', 0, buf, 19));
+  EXPECT_STREQ("", buf);
+  EXPECT_EQ(SATTIME_OK, sattime_civil_format(&leap, 'A', 0, buf, 20));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_civil_format(&leap, 'A', 0, nullptr, 0));
+}
+
+TEST(CivilText, ParseZonesAndErrors) {
+  struct Case {
+    const char* what;
+    const char* text;
+    int status;
+    sattime_civil want;
+    int32_t east;
+  };
+  const Case cases[] = {
+      {"a leap second before 1972 with a zone of seconds", "1965-06-30T23:59:60.5+00:30:15",
+       SATTIME_OK, civil(1965, 6, 30, 181, 23, 59, 60, 500000000000000000), 1815},
+      {"west, hours only", "1900-01-01T00:00-05", SATTIME_OK, civil(1900, 1, 1, 1, 0, 0, 0), -18000},
+      {"basic zone", "19000101T000000+0130", SATTIME_OK, civil(1900, 1, 1, 1, 0, 0, 0), 5400},
+      {"Z", "0001-001T00:00:00Z", SATTIME_OK, civil(1, 1, 1, 1, 0, 0, 0), 0},
+      {"no time", "2004-366", SATTIME_OK, civil(2004, 12, 31, 366, 0, 0, 0), 0},
+      {"comma fraction", "2005-01-01T00:00:00,25", SATTIME_OK,
+       civil(2005, 1, 1, 1, 0, 0, 0, 250000000000000000), 0},
+      {"second 60 at noon", "2005-01-01T12:00:60", SATTIME_OK, civil(2005, 1, 1, 1, 12, 0, 60), 0},
+      {"second 61", "2005-01-01T12:00:61", SATTIME_EFIELD, {}, 0},
+      {"February 29 of 2005", "2005-02-29T00:00:00", SATTIME_EFIELD, {}, 0},
+      {"month 00", "2005-00-10", SATTIME_EFIELD, {}, 0},
+      {"year 0", "0000-01-01", SATTIME_ERANGE, {}, 0},
+      {"zone hour 24", "2005-01-01T00:00+24:00", SATTIME_EFIELD, {}, 0},
+      {"zone second 60", "2005-01-01T00:00+01:00:60", SATTIME_EFIELD, {}, 0},
+      {"a zone after a date alone", "2005-01-01Z", SATTIME_EBADTEXT, {}, 0},
+      {"zone seconds without minutes", "2005-01-01T00:00+01::00", SATTIME_EBADTEXT, {}, 0},
+      {"trailing blank", "2005-01-01T00:00:00Z ", SATTIME_EBADTEXT, {}, 0},
+      {"empty", "", SATTIME_EBADTEXT, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    sattime_civil got = civil(-1, -1, -1, -1, -1, -1, -1, -1);
+    int32_t east = -7;
+    EXPECT_EQ(c.status, sattime_civil_parse(c.text, &got, &east));
+    if (c.status != SATTIME_OK) {
+      EXPECT_EQ(-1, got.year);
+      EXPECT_EQ(-7, east);
+      continue;
+    }
+    EXPECT_EQ(0, std::memcmp(&c.want, &got, sizeof got))
+        << got.year << "-" << got.month << "-" << got.day << " " << got.yday << " " << got.hour
+        << ":" << got.minute << ":" << got.second << " " << got.asec;
+    EXPECT_EQ(c.east, east);
+  }
+  sattime_civil c{};
+  int32_t east = 0;
+  EXPECT_EQ(SATTIME_EBADTEXT, sattime_civil_parse(nullptr, &c, &east));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_civil_parse("2005-01-01", nullptr, &east));
+  EXPECT_EQ(SATTIME_ESIZE, sattime_civil_parse("2005-01-01", &c, nullptr));
 }
 
 }  // namespace

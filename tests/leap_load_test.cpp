@@ -765,6 +765,63 @@ TEST(LeapData, StatusOfTheBundledTree) {
   });
 }
 
+// sattime_leap_step reads back every step of the table in use: those of
+// tzdata's leap-seconds.list for the bundled tree, and of each fixture.
+TEST(LeapData, StepsReadBackAsTzdataGivesThem) {
+  std::vector<std::pair<double, int32_t>> tzdata;  // Unix seconds, TAI-UTC
+  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
+  ASSERT_TRUE(in) << "tzdata's leap-seconds.list is missing";
+  std::string line;
+  while (std::getline(in, line)) {
+    long long ntp = 0;
+    int offset = 0;
+    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+      continue;
+    }
+    tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
+  }
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([&] {
+    double unix_secs = -1.0;
+    int32_t tai_utc = -1;
+    EXPECT_EQ(SATTIME_ESIZE, sattime_leap_step(0, nullptr, &tai_utc));
+    EXPECT_EQ(SATTIME_ESIZE, sattime_leap_step(0, &unix_secs, nullptr));
+    const LeapStatus st = status_or_fail();
+    std::vector<std::pair<double, int32_t>> steps;
+    for (size_t i = 0; sattime_leap_step(i, &unix_secs, &tai_utc) == SATTIME_OK; ++i) {
+      steps.emplace_back(unix_secs, tai_utc);
+    }
+    EXPECT_EQ(tzdata, steps);
+    EXPECT_EQ(static_cast<size_t>(st.steps), steps.size());
+    ASSERT_FALSE(steps.empty());
+    EXPECT_EQ(st.last_step_unix, steps.back().first);
+    EXPECT_EQ(st.tai_utc, steps.back().second);
+    unix_secs = -1.0;
+    tai_utc = -1;
+    EXPECT_EQ(SATTIME_ERANGE, sattime_leap_step(steps.size(), &unix_secs, &tai_utc));
+    EXPECT_EQ(SATTIME_ERANGE, sattime_leap_step(SIZE_MAX, &unix_secs, &tai_utc));
+    EXPECT_EQ(-1.0, unix_secs);
+    EXPECT_EQ(-1, tai_utc);
+  });
+}
+
+// With no table to be had, the load status, and nothing written.
+TEST(LeapData, StepsWithoutATable) {
+  TempTree tree;
+  ScopedEnv env("QXVARROOT", tree.root().c_str());
+  ScopedEnv named("SATTIME_LEAP_FILE", (tree.root() + "/missing").c_str());
+  expect_passes_in_child([] {
+    double unix_secs = -1.0;
+    int32_t tai_utc = -1;
+    const int status = sattime_leap_step(0, &unix_secs, &tai_utc);
+    EXPECT_NE(SATTIME_OK, status);
+    EXPECT_EQ(init_leapsecond_arrays_r(), status);
+    EXPECT_EQ(-1.0, unix_secs);
+    EXPECT_EQ(-1, tai_utc);
+  });
+}
+
 TEST(LeapData, StatusOfEachFixture) {
   TempTree tree;
   tree.write("garbled.dat", kHeader + k1993Jul + " 1994 JUL  1 =JD 2449534.5 TAI-UTC= 29.0\n" +

@@ -11,7 +11,6 @@
 #include <bit>
 #include <charconv>
 #include <cmath>
-#include <cstdarg>
 #include <cstdint>
 #include <cstdio>
 #include <cstdlib>
@@ -239,68 +238,16 @@ bool split_fields(std::string_view s, std::string_view* fields, size_t n) {
 // ---- field checks -------------------------------------------------------
 // The library rolls impossible fields of the classic forms over into the
 // next month, day or hour; a person typing 2005-02-29 has made a mistake, so
-// the readers of those forms refuse them and name the field. Second 60 passes
-// here and is the library's to check.
-
-// Years 0 to 9999 (four digits) fit the library's 16-bit fields.
-int16_t short_year(int32_t year) { return static_cast<int16_t>(year); }
-
-int32_t days_in_year(int32_t year) { return 365 + isleap(year); }
-
-// The month's days: from its first to the next month's first (month 13 is
-// January of the next year).
-int32_t days_in_month(int32_t year, int32_t month) {
-  const int16_t y = short_year(year);
-  const int16_t m = static_cast<int16_t>(month);
-  return static_cast<int32_t>(
-      (ymds2unix(y, static_cast<int16_t>(m + 1), 1, 0.0) - ymds2unix(y, m, 1, 0.0)) /
-      static_cast<double>(kSecondsPerDay));
-}
-
-std::string why_text(const char* format, ...) __attribute__((format(printf, 1, 2)));
-std::string why_text(const char* format, ...) {
-  char buf[160];
-  va_list args;
-  va_start(args, format);
-  std::vsnprintf(buf, sizeof buf, format, args);
-  va_end(args);
-  return buf;
-}
-
-bool date_ok(int32_t year, int32_t month, int32_t day, std::string* why) {
-  if (month < 1 || month > 12) {
-    *why = why_text("month %02d is not 01 to 12", month);
-    return false;
-  }
-  // Every month has 28 days; only later days need the month's length.
-  constexpr int32_t kShortestMonth = 28;
-  const int32_t last = day >= 1 && day <= kShortestMonth ? kShortestMonth : days_in_month(year, month);
-  if (day < 1 || day > last) {
-    *why = why_text("day %02d is not 01 to %02d in %04d-%02d", day, last, year, month);
-    return false;
-  }
-  return true;
-}
-
-bool yday_ok(int32_t year, int32_t yday, std::string* why) {
-  if (yday < 1 || yday > days_in_year(year)) {
-    *why = why_text("day of year %03d is not 001 to %03d in %04d", yday, days_in_year(year), year);
-    return false;
-  }
-  return true;
-}
-
-bool time_ok(int32_t hour, int32_t minute, int32_t second, std::string* why) {
-  if (hour > 23) {
-    *why = why_text("hour %02d is not 00 to 23", hour);
-  } else if (minute > 59) {
-    *why = why_text("minute %02d is not 00 to 59", minute);
-  } else if (second > 60) {
-    *why = why_text("second %02d is not 00 to 59 (60 in a leap second)", second);
-  } else {
-    return true;
-  }
-  return false;
+// the readers of those forms refuse them with the library's words for the
+// field (sattime_civil_check). Second 60 passes here and is the library's
+// UTC to check.
+ReadStatus check_fields(const sattime_civil& c, std::string* why) {
+  char text[128];
+  const int st = sattime_civil_check(&c, text, sizeof text);
+  if (st == SATTIME_OK) return ReadStatus::kOk;
+  if (st == SATTIME_ERANGE) return ReadStatus::kOutOfRange;
+  *why = text;
+  return ReadStatus::kBadField;
 }
 
 constexpr const char* kNoLeapHere = "second 60 where no leap second was inserted";
@@ -336,65 +283,26 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
 
 // ---- readers ---------------------------------------------------------------
 
-// Z, +hh, +hhmm, +hh:mm or +hh:mm:ss (or - for west) as seconds east of UTC:
-// the zones of texts before 1972, which the library's UTC does not read
-// (local mean time has offsets with seconds).
-bool read_zone(std::string_view z, int64_t* east) {
-  if (z == "Z") {
-    *east = 0;
-    return true;
-  }
-  if (z.empty() || (z.front() != '+' && z.front() != '-')) return false;
-  const int64_t sign = z.front() == '-' ? -1 : 1;
-  z.remove_prefix(1);
-  int32_t hh = 0;
-  int32_t mm = 0;
-  int32_t ss = 0;
-  if (z.size() == 8 && z[2] == ':' && z[5] == ':' && all_digits(z.substr(0, 2)) &&
-      all_digits(z.substr(3, 2)) && all_digits(z.substr(6))) {
-    hh = digits_at(z, 0, 2);
-    mm = digits_at(z, 3, 2);
-    ss = digits_at(z, 6, 2);
-  } else if (z.size() == 5 && z[2] == ':' && all_digits(z.substr(0, 2)) &&
-             all_digits(z.substr(3))) {
-    hh = digits_at(z, 0, 2);
-    mm = digits_at(z, 3, 2);
-  } else if ((z.size() == 4 || z.size() == 2) && all_digits(z)) {
-    hh = digits_at(z, 0, 2);
-    if (z.size() == 4) mm = digits_at(z, 2, 2);
-  } else {
-    return false;
-  }
-  if (hh > 23 || mm > 59 || ss > 59) return false;
-  *east = sign * ((hh * 60 + mm) * 60 + ss);
-  return true;
-}
-
 constexpr const char* kIsoField =
     "a date, time or zone field out of range (second 60 only in an inserted leap second)";
 
-// An ISO text before 1972 (or with no table): its date and time read by the
-// library in the TAI scale, which is the proleptic calendar itself, less
-// its zone's offset.
-ReadStatus read_iso_calendar(char* s, size_t size, Moment* m, std::string* why) {
-  // The zone is the first Z, + or - after the T.
-  size_t zone = size;
-  for (size_t i = 0, t = size; i < size && zone == size; ++i) {
-    if (s[i] == 'T') t = i;
-    if (i > t && (s[i] == 'Z' || s[i] == '+' || s[i] == '-')) zone = i;
-  }
-  int64_t east = 0;
-  if (zone != size && !read_zone(std::string_view(s + zone, size - zone), &east))
-    return ReadStatus::kBadText;
-  s[zone] = '\0';
-  sattime_instant c{};
-  const int st = sattime_parse(s, SATTIME_TAI, &c);
-  if (st == SATTIME_EFIELD) {
+// An ISO text before 1972 (or with no table): its fields on the proleptic
+// calendar, less its zone's offset (to the second, as local mean time has
+// them). No second 60 here: the leap-second table starts in 1972.
+ReadStatus read_iso_calendar(const char* s, Moment* m, std::string* why) {
+  sattime_civil c{};
+  int32_t east = 0;
+  const int st = sattime_civil_parse(s, &c, &east);
+  if (st == SATTIME_EFIELD || st == SATTIME_ERANGE || (st == SATTIME_OK && c.second == 60)) {
     *why = kIsoField;
     return ReadStatus::kBadField;
   }
   if (st != SATTIME_OK) return ReadStatus::kBadText;
-  const int64_t unix_whole = c.sec - kCalendarAt1970 - east;
+  const int32_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
+  const int64_t unix_whole =
+      static_cast<int64_t>(ymds2unix(static_cast<int16_t>(c.year), static_cast<int16_t>(c.month),
+                                     static_cast<int16_t>(c.day), sod)) -
+      east;
   // From 1972 on, with a table, the library's UTC reading stands.
   if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
   const double unix = static_cast<double>(unix_whole) + fraction_of(c.asec);
@@ -430,7 +338,7 @@ ReadStatus read_iso(std::string_view text, Moment* m, std::string* why) {
     }
   }
   // Before 1972 (ERANGE), a zone with seconds (EBADTEXT) or with no table.
-  return read_iso_calendar(s, v.size(), m, why);
+  return read_iso_calendar(s, m, why);
 }
 
 // Text in the TAI or TT scale, by sattime_parse.
@@ -465,13 +373,12 @@ ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
   const int32_t second = n >= 13 ? digits_at(s, 11, 2) : 0;
   const int32_t hundredths = n == 15 ? digits_at(s, 13, 2) : 0;
   const int32_t msec = n >= 16 ? digits_at(s, 13, 3) : 0;
-  if (year == 0) return ReadStatus::kOutOfRange;
-  if (!yday_ok(year, yday, why) || !time_ok(hour, minute, second, why))
-    return ReadStatus::kBadField;
-  const int32_t sod = (hour * 60 + minute) * 60 + second;
-  const double classic = yds2unix(short_year(year), static_cast<int16_t>(yday), sod);
   const sattime_civil c{year, 0, 0, yday, hour, minute, second,
                         (hundredths * 10 + msec) * kAttosPerMs};
+  if (const ReadStatus st = check_fields(c, why); st != ReadStatus::kOk) return st;
+  const int32_t sod = (hour * 60 + minute) * 60 + second;
+  const double classic =
+      yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(yday), sod);
   return from_fields(c, classic, m, why);
 }
 
@@ -485,14 +392,12 @@ ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
   const int32_t minute = digits_at(s, 10, 2);
   const int32_t second = digits_at(s, 12, 2);
   const int32_t cc = digits_at(s, 14, 2);
-  if (year == 0) return ReadStatus::kOutOfRange;
-  if (!date_ok(year, month, day, why) || !time_ok(hour, minute, second, why))
-    return ReadStatus::kBadField;
-  const int32_t sod = (hour * 60 + minute) * 60 + second;
-  const double classic = ymds2unix(short_year(year), static_cast<int16_t>(month),
-                                   static_cast<int16_t>(day), sod);
   constexpr int64_t kAttosPerCc = kAttosPerSecond / 100;
   const sattime_civil c{year, month, day, 0, hour, minute, second, cc * kAttosPerCc};
+  if (const ReadStatus st = check_fields(c, why); st != ReadStatus::kOk) return st;
+  const int32_t sod = (hour * 60 + minute) * 60 + second;
+  const double classic = ymds2unix(static_cast<int16_t>(year), static_cast<int16_t>(month),
+                                   static_cast<int16_t>(day), sod);
   return from_fields(c, classic, m, why);
 }
 
@@ -503,8 +408,8 @@ ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
 ReadStatus from_yds(int64_t year, int64_t day, int64_t whole, int64_t asec, double secs, Moment* m,
                     std::string* why) {
   const double classic = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(day), secs);
-  const bool plain = year >= 1 && year <= 9999 && day >= 1 &&
-                     day <= days_in_year(static_cast<int32_t>(year)) && whole >= 0 &&
+  const sattime_civil date{static_cast<int32_t>(year), 0, 0, static_cast<int32_t>(day), 0, 0, 0, 0};
+  const bool plain = sattime_civil_check(&date, nullptr, 0) == SATTIME_OK && whole >= 0 &&
                      whole <= kSecondsPerDay;
   if (plain && exact_instants()) {
     const int32_t sod = static_cast<int32_t>(whole < kSecondsPerDay ? whole : kSecondsPerDay - 1);

@@ -19,9 +19,6 @@ inline constexpr double kAttos = 1e18;
 // Unix seconds of 1972-01-01T00:00:00Z, where the library's UTC starts: two
 // years holding no leap day.
 inline constexpr int64_t kUnixAt1972 = 2 * 365 * kSecondsPerDay;
-// The count of an instant read in the TAI scale is its calendar's seconds
-// since 1958-01-01: at 1970-01-01 that is the days between times a day.
-inline constexpr int64_t kCalendarAt1970 = kCcsdsDaysTo1970 * kSecondsPerDay;
 // TAI58 at TAI93 0, as the classic scales add them.
 inline constexpr int64_t kTai58At1993 =
     static_cast<int64_t>(kSecondsFrom1958To1993) + kTaiMinusUtcAt1993;

@@ -160,11 +160,11 @@ int classic_text(Text form, const Moment& m, bool json, char* dst) {
   return static_cast<int>(p + n - dst);
 }
 
-// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf) from
-// sattime_format. Exact UTC in its UTC scale; local time and times before
-// 1972 as the calendar instant of their wall clock in the TAI scale (the
-// proleptic calendar itself), with second 60 where the library's UTC fields
-// have it. Returns the length, -1 when no text can be had.
+// The text of one of the UTC or local forms: 'A' (or 'B' for ydhmsf). Exact
+// UTC from sattime_format in its UTC scale; local time and times before 1972
+// from sattime_civil_format, the fields of their wall clock on the proleptic
+// calendar, with second 60 where the library's UTC fields have it. Returns
+// the length, -1 when no text can be had.
 int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
   const bool local = opt.local || form == Text::kIsoLocal;
   const bool ydhmsf = form == Text::kYdhmsf;
@@ -192,17 +192,17 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
       if (!localtime_r(&tt, &tm)) return -1;
       east = tm.tm_gmtoff;
     }
-    const sattime_instant wall{whole + east + kCalendarAt1970, asec};
-    if (sattime_format(wall, SATTIME_TAI, letter, digits, text, sizeof text - 1) != SATTIME_OK)
+    // The wall clock's fields on the proleptic calendar; inside an inserted
+    // second, those of the second before (23:59:59 UTC) with second 60.
+    const int64_t wall = whole + east;
+    if (!(static_cast<double>(wall) >= kMinUnix && static_cast<double>(wall) < kMaxUnix))
       return -1;
-    if (sixty) {
-      // The wall clock of the second before, 23:59:59 UTC, shown as 60.
-      // ss of YYYY-MM-DDThh:mm:ss, and of YYYY-DDDThh:mm:ss two places earlier.
-      constexpr size_t kSecondAt = 17;
-      const size_t at = letter == 'A' ? kSecondAt : kSecondAt - 2;
-      text[at] = '6';
-      text[at + 1] = '0';
-    }
+    const int32_t sod = static_cast<int32_t>(floor_mod(wall, kSecondsPerDay));
+    int32_t year = 0;
+    int32_t yday = 0;
+    jdate(static_cast<int32_t>(floor_div(wall, kSecondsPerDay) + kJulianDay1970), &year, &yday);
+    const sattime_civil c{year, 0, 0, yday, sod / 3600, sod / 60 % 60, sixty ? 60 : sod % 60, asec};
+    if (sattime_civil_format(&c, letter, digits, text, sizeof text - 1) != SATTIME_OK) return -1;
     if (!local) text[n++] = 'Z';
   }
   if (ydhmsf) {

@@ -28,6 +28,20 @@ program instants
   status = sattime_parse('2005-13-01', SATTIME_UTC, u)
   call check(status == SATTIME_EFIELD, 'month 13')
 
+  ! Civil fields on the proleptic calendar: the header's examples.
+  status = sattime_civil_parse('1965-06-30T23:59:60.5+00:30:15  ', c, week)
+  call check(status == SATTIME_OK .and. c%year == 1965 .and. c%month == 6 .and. c%day == 30 &
+             .and. c%yday == 181 .and. c%second == 60 .and. c%asec == atto / 2 .and. &
+             week == 1815, 'civil_parse with a zone of seconds')
+  status = sattime_civil_format(c, 'A', 1, text)
+  call check(status == SATTIME_OK .and. text == '1965-06-30T23:59:60.5', 'civil_format')
+  c = sattime_civil(2005, 2, 29, 0, 0, 0, 0, 0)
+  status = sattime_civil_check(c, text)
+  call check(status == SATTIME_EFIELD .and. text == 'day 29 is not 01 to 28 in 2005-02', &
+             'civil_check names the field')
+  call check(sattime_civil_check(sattime_civil(2005, 2, 28, 0, 0, 0, 0, 0)) == SATTIME_OK, &
+             'civil_check without why')
+
   status = sattime_to_civil(t, SATTIME_UTC, c)
   call check(status == 0 .and. c%second == 60 .and. c%yday == 366, 'to_civil second 60')
   c = sattime_civil(year=2017, month=1, day=1)

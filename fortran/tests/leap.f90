@@ -2,7 +2,7 @@
 ! tree's status, then its leap-seconds.list loaded in its place, and a file
 ! that does not exist refused with the table kept.
 program leap
-  use, intrinsic :: iso_c_binding, only: c_double, c_int
+  use, intrinsic :: iso_c_binding, only: c_double, c_int, c_int32_t, c_size_t
   use sattime
   use checks, only: check, finish_checks
   implicit none
@@ -10,6 +10,8 @@ program leap
   character(len=4096) :: root
   character(len=:), allocatable :: path
   integer :: n
+  real(c_double) :: last
+  integer(c_int32_t) :: tai_utc
 
   call get_environment_variable('QXVARROOT', root, n)
   call check(n > 0, 'QXVARROOT is set by the test')
@@ -22,6 +24,9 @@ program leap
   call check(st%last_step_unix == 1483228800.0_c_double, 'last step 2017-01-01')
   call check(st%expiry_unix == 1814140800.0_c_double, 'expiry 2027-06-28')
   call check(st%stopped_line == 0 .and. st%irregular_step == 0, 'read to the end, regular')
+  call check(sattime_leap_step(27_c_size_t, last, tai_utc) == SATTIME_OK .and. &
+             last == 1483228800.0_c_double .and. tai_utc == 37, 'step 27 of the bundled tree')
+  call check(sattime_leap_step(28_c_size_t, last, tai_utc) == SATTIME_ERANGE, 'no step 28')
 
   call check(sattime_leap_load(root(1:n) // '/common/leap-seconds.list') == SATTIME_OK, &
              'load the list')

@@ -15,10 +15,12 @@ carried to every result.
 
 from __future__ import annotations
 
+import ctypes
 import datetime as _dt
+import math
 import numbers
 import operator
-from typing import Any, List, Optional, Sequence, Tuple, TypeVar, cast
+from typing import Any, Dict, List, Optional, Sequence, Tuple, TypeVar, cast
 
 from . import _errors
 
@@ -31,6 +33,7 @@ __all__ = ["np"]  # used by the wrappers as A.np
 ma: Any = np.ma if np is not None else None  # numpy.ma has no type hints
 _ma = ma
 
+_F64 = np.dtype(np.float64) if np is not None else None
 _LIMITS = {bits: (-(1 << (bits - 1)), (1 << (bits - 1)) - 1) for bits in (16, 32, 64)}
 _EPOCH = _dt.datetime(1970, 1, 1, tzinfo=_dt.timezone.utc)
 # Units of datetime64 counts, in the unit's fractions of a second.
@@ -120,6 +123,8 @@ def _pandas_naive(value: Any) -> Any:
 
 def time_array(value: Any, name: str) -> Tuple[Any, Mask]:
     """A time argument as a contiguous float64 array, plus its mask."""
+    if type(value) is np.ndarray and value.dtype is _F64 and value.flags.c_contiguous:
+        return value, None  # the usual argument, as it is
     mask = None
     if isinstance(value, _ma.MaskedArray):
         mask = _ma.getmaskarray(value)
@@ -218,10 +223,8 @@ def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
         value = value.filled(b"" if value.dtype.kind == "S" else "")
     a = np.asarray(value)
     if a.dtype.kind == "U":
-        try:
-            a = a.astype(f"S{max(a.dtype.itemsize // 4, 1)}")
-        except UnicodeEncodeError:
-            a = np.char.encode(a, "utf-8")
+        ascii_text = ascii_bytes(a, strict=True)
+        a = ascii_text if ascii_text is not None else np.char.encode(a, "utf-8")
     elif a.dtype.kind == "O" and all(isinstance(v, (str, bytes)) for v in a.flat):
         a = np.array([text(v, name) for v in a.flat], dtype="S").reshape(a.shape)
     elif a.dtype.kind != "S":
@@ -229,6 +232,48 @@ def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
     if a.dtype.itemsize == 0:
         a = a.astype("S1")
     return np.asarray(a, order="C"), a.shape, mask
+
+
+# Below this many texts numpy's own str-to-bytes cast is the cheaper: its
+# cost per text is high but its fixed cost is a fifth of the array passes.
+_SMALL_CAST = 48
+
+
+def ascii_bytes(u: Any, strict: bool = False) -> Any:
+    """A str array as bytes of the same width (numpy's own cast is far
+    slower). Code points above 127 become the byte 0x80, which no text
+    holds, or, when strict, make the result None."""
+    width = u.dtype.itemsize // 4
+    if width == 0:
+        return np.zeros(u.shape, dtype="S1")
+    if u.size < _SMALL_CAST:  # numpy's cast costs less for a few texts
+        try:
+            return u.astype(f"S{width}")
+        except UnicodeEncodeError:
+            pass
+    flat = np.asarray(u, order="C").reshape(-1)
+    points = flat.view(np.uint32).reshape(u.shape + (width,))
+    if points.size and points.max() >= 128:  # one reduction, no mask, when all is ASCII
+        if strict:
+            return None
+        points = np.minimum(points, 128)
+    b = points.astype(np.uint8)
+    return b.view(f"S{width}").reshape(u.shape)
+
+
+def ascii_str(b: Any) -> Any:
+    """An ASCII bytes array as str of the same width."""
+    width = b.dtype.itemsize
+    flat = np.asarray(b, order="C").reshape(-1)
+    points = flat.view(np.uint8).reshape(b.shape + (width,))
+    return points.astype(np.uint32).view(f"U{width}").reshape(b.shape)
+
+
+def as_text_dtype(b: Any, dtype: Any) -> Any:
+    """Records b (an "S" array) in the caller's dtype: str through ascii_str."""
+    if dtype is None:
+        return b
+    return ascii_str(b) if np.dtype(dtype).kind == "U" else b.astype(dtype)
 
 
 def zone(value: Any) -> bytes:
@@ -246,12 +291,33 @@ def broadcast(*arrays: Any) -> Tuple[List[Any], Tuple[int, ...]]:
     return [np.asarray(a, order="C") for a in shaped], shaped[0].shape
 
 
+_char_at = ctypes.c_char.from_buffer
+_address = ctypes.addressof
+
+
 def pointer(a: Any) -> int:
-    return int(a.ctypes.data)
+    """The address of a contiguous array's data. Through the buffer protocol
+    for writable arrays (a third of the time of a.ctypes.data, which builds
+    an object per call); read-only and empty arrays take a.ctypes.data."""
+    try:
+        return _address(_char_at(a))
+    except (TypeError, ValueError, BufferError):
+        return int(a.ctypes.data)
+
+
+_DTYPES: Dict[Any, Any] = {}
+
+
+def _dtype(d: Any) -> Any:
+    """np.dtype(d), kept: np.empty takes a dtype object twice as fast as a name."""
+    found = _DTYPES.get(d)
+    if found is None:
+        found = _DTYPES[d] = np.dtype(d)
+    return found
 
 
 def empty(shape: Sequence[int], dtypes: Sequence[Any]) -> List[Any]:
-    return [np.empty(shape, dtype=d) for d in dtypes]
+    return [np.empty(shape, dtype=_dtype(d)) for d in dtypes]
 
 
 def call_bulk(function: Any, shape: Sequence[int], inputs: Sequence[Any],
@@ -261,9 +327,10 @@ def call_bulk(function: Any, shape: Sequence[int], inputs: Sequence[Any],
     function takes the count, the input pointers and the output pointers,
     in that order; it gives None or a status, which is checked.
     """
-    outs = empty(shape, dtypes)
-    size = int(np.prod(shape, dtype=np.int64))
-    status = function(size, *(pointer(a) for a in inputs), *(pointer(o) for o in outs))
+    outs = [np.empty(shape, dtype=_dtype(d)) for d in dtypes]
+    args = [pointer(a) for a in inputs]
+    args += [pointer(o) for o in outs]
+    status = function(math.prod(shape), *args)
     if status is not None:
         _errors.check(status)
     return outs

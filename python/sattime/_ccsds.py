@@ -174,9 +174,11 @@ def _decode(code: Any, c_fmt: Any, length: int, scalar: Any, bulk: Any, dtype: A
         check(scalar(buf, len(data), c_fmt, value), data.hex())
         return float(value.value)
     block, shape, mask = _records(code, length)
-    out = A.np.zeros(shape, dtype=dtype)
     if _fill_masked(block, mask):
+        out = A.np.empty(shape, dtype=dtype)  # every element written on success
         check(bulk(block.shape[0], A.pointer(block), block.shape[1], c_fmt, A.pointer(out)))
+    else:
+        out = A.np.zeros(shape, dtype=dtype)
     return A.masked(out, mask)
 
 
@@ -187,9 +189,11 @@ def _encode(t: Any, c_fmt: Any, length: int, scalar: Any, bulk: Any) -> Any:
         check(scalar(one._c(), c_fmt, buf, length), repr(one))
         return buf.raw[:length]
     ts, mask = instant_array(t, "t")
-    out = A.np.zeros(ts.shape + (length,), dtype=A.np.uint8)
     if _fill_masked(ts.reshape(-1), mask):
+        out = A.np.empty(ts.shape + (length,), dtype=A.np.uint8)  # the T-fields tile it
         check(bulk(ts.size, A.pointer(ts), c_fmt, A.pointer(out), length))
+    else:
+        out = A.np.zeros(ts.shape + (length,), dtype=A.np.uint8)
     return A.masked(out, None if mask is None else mask[..., None])
 
 

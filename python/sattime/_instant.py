@@ -437,6 +437,13 @@ def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
     return a, mask
 
 
+def _clear_failed(first: int, out: Any, status: Any) -> None:
+    """Zeroes the instants of the elements that failed, which the C side
+    leaves unwritten (only masked ones remain once the status is checked)."""
+    if first != 0:
+        out[status != 0] = (0, 0)
+
+
 def _status_check(first: int, status: Any, mask: A.Mask) -> None:
     """Raises for the first unmasked element that failed, or for a failure
     of the whole call (a table that did not load, a bad argument)."""
@@ -451,30 +458,6 @@ def _status_check(first: int, status: Any, mask: A.Mask) -> None:
         check(first)
 
 
-def _ascii_bytes(u: Any) -> Any:
-    """A str array as bytes of the same width, code points above 127 (which
-    no text can hold) as the byte 0x80; numpy's own cast is far slower."""
-    width = u.dtype.itemsize // 4
-    if width == 0:
-        return A.np.zeros(u.shape, dtype="S1")
-    flat = A.np.asarray(u, order="C").reshape(-1)
-    points = flat.view(A.np.uint32).reshape(u.shape + (width,))
-    wide = points >= 128
-    if wide.any():
-        points = points.copy()
-        points[wide] = 128
-    b = points.astype(A.np.uint8)
-    return b.view(f"S{width}").reshape(u.shape)
-
-
-def _ascii_str(b: Any) -> Any:
-    """An ASCII bytes array as str of the same width."""
-    width = b.dtype.itemsize
-    flat = A.np.asarray(b, order="C").reshape(-1)
-    points = flat.view(A.np.uint8).reshape(b.shape + (width,))
-    return points.astype(A.np.uint32).view(f"U{width}").reshape(b.shape)
-
-
 def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
     """Texts as a C-contiguous "S" array of fixed-width records, and the mask."""
     mask = None
@@ -485,7 +468,7 @@ def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
     if b.size == 0 and isinstance(texts, (list, tuple)):
         b = A.np.zeros(b.shape, dtype="S1")
     if b.dtype.kind == "U":
-        b = _ascii_bytes(b)
+        b = A.ascii_bytes(b)
     elif b.dtype.kind != "S":
         b = A.text_block(b, "texts")[0]  # str and bytes objects, else a TypeError
     # Fixed-width records, zero-padded: each ends at its first zero byte.
@@ -502,11 +485,12 @@ def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
     [1861920036, 1861920037]
     """
     b, mask = _text_records(texts)
-    out = A.np.zeros(b.shape, dtype=INSTANT_DTYPE)
-    status = A.np.zeros(b.shape, dtype=A.np.intc)
+    out = A.np.empty(b.shape, dtype=INSTANT_DTYPE)
+    status = A.np.empty(b.shape, dtype=A.np.intc)
     first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, _scale(scale), A.pointer(out),
                        A.pointer(status))
     _status_check(first, status, mask)
+    _clear_failed(first, out, status)
     return A.masked(out, mask)
 
 
@@ -530,14 +514,12 @@ def format_array(instants: Any, scale: Union[int, str] = UTC, form: str = "A",
     t, mask = instant_array(instants)
     digits = A.integer(digits, 32, "digits")
     width = format_width(form, digits)
-    buf = A.np.zeros(t.shape, dtype=f"S{width}")
-    status = A.np.zeros(t.shape, dtype=A.np.intc)
+    buf = A.np.empty(t.shape, dtype=f"S{width}")  # every byte written
+    status = A.np.empty(t.shape, dtype=A.np.intc)
     first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), digits,
                         A.pointer(buf), width, A.pointer(status))
     _status_check(first, status, mask)
-    if dtype is not None:
-        buf = _ascii_str(buf) if A.np.dtype(dtype).kind == "U" else buf.astype(dtype)
-    return A.masked(buf, mask)
+    return A.masked(A.as_text_dtype(buf, dtype), mask)
 
 
 def from_unix_array(t: Any) -> Any:
@@ -545,10 +527,11 @@ def from_unix_array(t: Any) -> Any:
     instants, exactly."""
     ts, mask = A.time_array(t, "t")
     ts = A.np.asarray(ts, order="C")
-    out = A.np.zeros(ts.shape, dtype=INSTANT_DTYPE)
-    status = A.np.zeros(ts.shape, dtype=A.np.intc)
-    _status_check(_C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status)),
-                  status, mask)
+    out = A.np.empty(ts.shape, dtype=INSTANT_DTYPE)
+    status = A.np.empty(ts.shape, dtype=A.np.intc)
+    first = _C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status))
+    _status_check(first, status, mask)
+    _clear_failed(first, out, status)
     return A.masked(out, mask)
 
 
@@ -556,7 +539,7 @@ def to_unix_array(instants: Any) -> Any:
     """Instants to Unix seconds (nearest floats; NaN before 1972)."""
     t, mask = instant_array(instants)
     out = A.np.empty(t.shape)
-    status = A.np.zeros(t.shape, dtype=A.np.intc)
+    status = A.np.empty(t.shape, dtype=A.np.intc)
     first = _C.to_unix_n(t.size, A.pointer(t), A.pointer(out), A.pointer(status))
     if first not in (0, ERANGE):
         check(first)

@@ -185,6 +185,11 @@ _PROTOTYPES = {
     "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
     "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
     "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    # Civil fields as text, and the loaded steps
+    "sattime_civil_check": (c_int, [_civp, _v, _n]),
+    "sattime_civil_format": (c_int, [_civp, c_char, c_int, _v, _n]),
+    "sattime_civil_parse": (c_int, [c_char_p, _civp, _i32p]),
+    "sattime_leap_step": (c_int, [_n, _dp, _i32p]),
     # Satellite navigation time
     "sattime_to_gnss_week": (c_int, [c_int, CInstant, _i32p, _i32p, _i64p]),
     "sattime_from_gnss_week": (c_int, [c_int, c_int32, c_int32, c_int64, _instp]),

@@ -33,12 +33,9 @@ def _format(single: Any, bulk: Any, width: int, t: Any, zone: Any, dtype: Any) -
         check(status, f"zone {zone!r}" if status == EBADZONE else repr(t))
         return str(buf.value.decode("ascii"))
     ts, mask = A.time_array(t, "t")
-    out = A.np.zeros((ts.size, width), dtype=A.np.uint8)
-    check(bulk(ts.size, A.pointer(ts), z, A.pointer(out), width), f"zone {zone!r}")
-    text = out.view(f"S{width}").reshape(ts.shape)
-    if dtype is not None:
-        text = text.astype(dtype)
-    return A.masked(text, mask)
+    text = A.np.empty(ts.shape, dtype=f"S{width}")  # every byte written
+    check(bulk(ts.size, A.pointer(ts), z, A.pointer(text), width), f"zone {zone!r}")
+    return A.masked(A.as_text_dtype(text, dtype), mask)
 
 
 def unix2isodate(t: Any, zone: str = "G", dtype: Any = None) -> Any:

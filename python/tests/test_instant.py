@@ -221,3 +221,7 @@ def test_arrays_match_scalars():
         sattime.parse_array(["2005-001", "2005-00\u0661"])
     assert e.value.code == sattime.EBADTEXT and "element 1" in str(e.value)
     assert sattime.parse_array(np.array([], dtype=str)).shape == (0,)
+    # A masked element that does not read holds the CCSDS epoch under its mask.
+    for _ in range(3):
+        got = sattime.parse_array(np.ma.MaskedArray(["2005-001", "bad"], mask=[False, True]))
+        assert got.data[1].tolist() == (0, 0)

@@ -236,3 +236,25 @@ def test_get_time_is_current_utc():
     got = sattime.get_time()
     after = time.strftime("%Y%j%H%M%S000", time.gmtime(math.floor(time.time())))
     assert before <= got <= after
+
+
+@pytest.mark.parametrize("count", [3, 200])  # numpy's cast for a few texts, the package's for more
+def test_text_arrays_written_whole_and_str_read_as_bytes(count):
+    t = np.array([RNG.randint(-(1 << 31), (1 << 31) - 1) + 0.25 for _ in range(count)])
+    t[1] = math.nan
+    for fmt, width in ((sattime.unix2isodate, 30), (sattime.ydhmsf, 17)):
+        junk = np.full(count * width, 0xFF, dtype=np.uint8)  # freed memory np.empty may reuse
+        del junk
+        rows = fmt(t).view(np.uint8).reshape(count, width)
+        for row in rows:
+            end = list(row).index(0)
+            assert not row[end:].any(), bytes(row)
+    iso = sattime.unix2isodate(t)
+    want = sattime.isodate2unix(np.where(np.isnan(t), b"1970-01-01T00:00:00", iso))
+    text = np.where(np.isnan(t), "1970-01-01T00:00:00", iso.astype(str))
+    np.testing.assert_array_equal(sattime.isodate2unix(text), want)
+    # A character beyond ASCII after the fields is ignored as its UTF-8 bytes are.
+    accented = text.astype(object) + "\u00e9"
+    np.testing.assert_array_equal(sattime.isodate2unix(accented.astype(str)), want)
+    np.testing.assert_array_equal(
+        sattime.isodate2unix(np.array([s.encode() for s in accented])), want)

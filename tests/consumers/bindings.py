@@ -4,12 +4,14 @@ Every SATTIME_API function of the header must have a row in the Python
 prototype table (python/sattime/_library.py) that binds against the
 installed library, and a bind(C) interface in fortran/sattime.f90; every
 status code of the header must be in each binding's status table with the
-header's value. Prints one line per fault, naming the function or code, and
+header's value; every structure the bindings declare must have the header's
+fields in the header's order. Prints one line per fault, naming the function or code, and
 exits 1 if there is any.
 
 usage: bindings.py HEADER SOURCE_DIR LIBRARY
 """
 
+import ctypes
 import os
 import re
 import sys
@@ -40,6 +42,40 @@ def header_status_codes(text):
     return codes
 
 
+def header_structs(text):
+    """Field names, in order, of each struct of the header, by struct name."""
+    text = re.sub(r"/\*.*?\*/", "", text, flags=re.S)
+    structs = {}
+    for m in re.finditer(r"struct\s+(\w+)\s*\{(.*?)\}", text, re.S):
+        fields = []
+        for decl in m.group(2).split(";"):
+            decl = decl.strip()
+            if not decl:
+                continue
+            # "int32_t month, day" or "const char* path": the names after the type.
+            first, *rest = [d.strip() for d in decl.split(",")]
+            fields.append(re.findall(r"(\w+)\s*$", first)[0])
+            fields.extend(re.findall(r"(\w+)\s*$", r)[0] for r in rest)
+        structs[m.group(1)] = fields
+    return structs
+
+
+def fortran_types(text):
+    """Component names, in order, of each bind(C) derived type."""
+    types = {}
+    for m in re.finditer(r"type\s*,\s*bind\(C\)[^:]*::\s*(\w+)\s*\n(.*?)\n\s*end type", text,
+                         re.S | re.I):
+        fields = []
+        for line in m.group(2).splitlines():
+            line = line.split("!")[0]
+            if "::" not in line:
+                continue
+            names = line.split("::", 1)[1]
+            fields.extend(re.sub(r"=.*", "", n).strip() for n in names.split(","))
+        types[m.group(1)] = fields
+    return types
+
+
 def main(header_path, source_dir, library):
     header = open(header_path).read()
     functions = header_functions(header)
@@ -64,7 +100,26 @@ def main(header_path, source_dir, library):
             faults.append(f"SATTIME_{name}: python/sattime/_errors.py has {got}, "
                           f"sattime.h {value}")
 
+    structs = header_structs(header)
+    for cls in vars(_library).values():
+        if not (isinstance(cls, type) and issubclass(cls, ctypes.Structure) and cls.__doc__):
+            continue
+        name = cls.__doc__.strip().rstrip(".").split()[-1]
+        want = structs.get(name)
+        got = [f[0] for f in cls._fields_]
+        if want is None:
+            faults.append(f"{cls.__name__}: names {name}, which sattime.h does not define")
+        elif got != want:
+            faults.append(f"{name}: python/sattime/_library.py {cls.__name__} has fields {got}, "
+                          f"sattime.h {want}")
+
     fortran = open(os.path.join(source_dir, "fortran", "sattime.f90")).read()
+    for ftype, got in fortran_types(fortran).items():
+        name = ftype[:-2] if ftype.endswith("_t") else ftype
+        want = structs.get(name)
+        if want is not None and got != want:
+            faults.append(f"{name}: fortran/sattime.f90 type {ftype} has fields {got}, "
+                          f"sattime.h {want}")
     bound = set(re.findall(r'bind\(\s*C\s*,\s*name\s*=\s*"([A-Za-z0-9_]+)"', fortran, re.I))
     for name in sorted(functions - bound):
         faults.append(f'{name}: no Fortran interface (bind(C, name="{name}")) in '

@@ -57,13 +57,13 @@ inline std::vector<double> scan_times() {
 }
 
 // The block a text bulk form must write: each record as the _r function
-// writes it into record_size bytes of a block filled with '#', "Undefined
-// time" where that fails. Compared whole, it also shows the bulk form
-// writes nothing past each text.
+// writes it into record_size bytes, "Undefined time" where that fails, and
+// zeros after the text to the record's width. Compared whole against a block
+// the bulk form got filled with '#', it shows every byte is written.
 template <class Scalar>
 std::string expected_block(const std::vector<double>& t, char zone, size_t width,
                            size_t record_size, Scalar scalar) {
-  std::string block(t.size() * width, '#');
+  std::string block(t.size() * width, '\0');
   for (size_t i = 0; i < t.size(); ++i) {
     char* rec = block.data() + i * width;
     if (scalar(t[i], zone, rec, record_size) != SATTIME_OK) {
