@@ -296,6 +296,16 @@ struct Instant {
       }
       return sow;
     }
+    if (name == "gpssec") {
+      constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
+      std::string v = printed("%lld", static_cast<long long>(tai - 19 - kGpsEpochUnix));
+      if (ms != 0) {
+        std::string f = printed(".%03d", ms);
+        while (f.back() == '0') f.pop_back();
+        v += f;
+      }
+      return v;
+    }
     if (name == "cuc") {
       const int64_t coarse = tai - timegm_1958();
       return printed("%08llX%04X", static_cast<unsigned long long>(coarse), ms * 65536 / 1000);
@@ -355,9 +365,12 @@ const std::vector<std::string> kOutputForms = {
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
 // The forms on the exact scales, which start at 1972-01-01 UTC.
 const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+// The fixed-epoch counts listed after them (count itself only with --epoch).
+const std::vector<std::string> kCountForms = {"mjd", "gpssec"};
 std::vector<std::string> all_output_forms() {
   std::vector<std::string> all = kOutputForms;
   all.insert(all.end(), kExactForms.begin(), kExactForms.end());
+  all.insert(all.end(), kCountForms.begin(), kCountForms.end());
   return all;
 }
 
@@ -619,7 +632,9 @@ TEST(ToolForms, ListingAndJson) {
   std::string want = printed("%-11s%s\n", "input", "2005-01-01T12:00:00.5Z (iso)");
   std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
   for (const std::string& f : all_output_forms()) {
+    // mjd: the nearest double to 53371 + 43200.5 / 86400 (an exact numerator, one rounding).
     std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
+                  : f == "mjd" ? printed("%.17g", (53371.0 * 86400 + 43200.5) / 86400)
                   : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
