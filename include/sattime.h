@@ -523,8 +523,8 @@ SATTIME_API int sattime_from_unix(double t, sattime_instant* out);
 
 /* The instant as Unix seconds, the nearest double (ties to even); an instant
  * inside an inserted second gives second 59 of that minute plus its fraction,
- * as tai93_to_unix does. NaN before 1972-01-01 UTC, for a bad asec or when
- * the leap table does not load. Example: {1861920036, 5e17} gives
+ * as tai93_to_unix does; any sec from 1972-01-01 UTC on. NaN before that,
+ * for a bad asec or when the leap table does not load. Example: {1861920036, 5e17} gives
  * 1483228799.5. */
 SATTIME_API double sattime_to_unix(sattime_instant t);
 
@@ -555,14 +555,16 @@ SATTIME_API int sattime_from_gps_week(int32_t week, int32_t second, int64_t asec
                                       sattime_instant* out);
 
 /* t plus sec seconds and asec attoseconds, |asec| < 10^18 of either sign
- * (else SATTIME_EARG); SATTIME_ERANGE when the second count overflows int64.
+ * (else SATTIME_EARG); SATTIME_ERANGE when the result's second count does not
+ * fit int64 (operands near the ends whose sum fits are fine).
  * Elapsed time: a leap second counts like any other.
  * Example: {100, 9e17} plus (0, 2e17) gives {101, 1e17}. */
 SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattime_instant* out);
 
 /* a - b as whole seconds (floor) plus attoseconds 0..10^18-1: -0.25 s is
  * sec -1, asec 75e16. Leap seconds count: 2016-12-31T23:59:59Z to
- * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
+ * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when the result's sec does not
+ * fit int64. */
 SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
 
 /* ---- Civil fields as text, and the loaded steps ----------------------- */

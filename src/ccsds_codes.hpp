@@ -169,6 +169,10 @@ inline void cuc_store(const CucFields& c, const sattime_cuc_format& f, uint8_t* 
 // ---- CDS: UTC days and milliseconds over the TAI-UTC steps, through a
 // cursor (utc.hpp) that the bulk forms keep from record to record.
 
+// Largest |TAI58 second| the codes map to UTC: past every code's count, and
+// far enough from int64's ends for the mapping's sums and products.
+inline constexpr int64_t kUtcCodeLimit = int64_t{1} << 62;
+
 struct CdsFields {
   uint64_t days;     // since the format's epoch date
   uint32_t ms;       // of the UTC day
@@ -229,7 +233,7 @@ inline sattime_instant cds_instant(UtcCursor& cursor, const CdsFields& c,
 inline int cds_fields(UtcCursor& cursor, const sattime_instant& t, const sattime_cds_format& f,
                       CdsFields* out) noexcept {
   int64_t day = 0, sod = 0;
-  if (t.sec >= kUtcMaxAbsTai58 || !cursor.to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
+  if (t.sec >= kUtcCodeLimit || !cursor.to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
   const int64_t days = day + kDays1958To1970 - f.epoch_days;
   if (days < 0 || days >> (8 * f.day_octets) != 0) return SATTIME_ERANGE;
   const int64_t milli = t.asec / kAttoPerMilli;
@@ -255,7 +259,7 @@ inline double utc_unix(int64_t day, int64_t sod, int64_t asec) noexcept {
 // Unix seconds of an instant; false before 1972 and past the mapping's range.
 inline bool instant_unix(UtcCursor& cursor, const sattime_instant& t, double* out) noexcept {
   int64_t secs = 0, extra = 0;
-  if (t.sec >= kUtcMaxAbsTai58 || !cursor.to_unix_seconds(t.sec, &secs, &extra)) return false;
+  if (t.sec >= kUtcCodeLimit || !cursor.to_unix_seconds(t.sec, &secs, &extra)) return false;
   *out = nearest_double(secs, t.asec);
   return true;
 }

@@ -260,7 +260,7 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
     status = cuc_decode_all(m, t + i * stride, stride, f, buf);
     if (status != SATTIME_OK) return status;
     for (size_t j = 0; j < m; ++j) {
-      if (buf[j].sec < first || buf[j].sec >= kUtcMaxAbsTai58) return SATTIME_ERANGE;
+      if (buf[j].sec < first || buf[j].sec >= kUtcCodeLimit) return SATTIME_ERANGE;
     }
   }
   const auto to_unix = [&](const sattime_instant& x) {

@@ -57,7 +57,7 @@ class UtcCursor {
 
   // TAI58 second of second `sod` of UTC day `day` (sod may run past 86399
   // into an inserted second; callers check it against day_length). False
-  // before 1972-01-01. |day| < kUtcMaxAbsDay, 0 <= sod < 2 * 86400.
+  // before 1972-01-01. |day| * 86400 < 2^62, 0 <= sod < 2 * 86400.
   [[gnu::always_inline]] bool to_tai58(int64_t day, int64_t sod, int64_t* tai58) noexcept {
     return to_tai58_impl<true>(day, sod, tai58);
   }
@@ -67,7 +67,7 @@ class UtcCursor {
 
   // Seconds in UTC day `day` (86401 where a second is inserted at its end,
   // 86399 where one is removed); 0 before 1972, where UTC is not counted in
-  // whole seconds. |day| < kUtcMaxAbsDay.
+  // whole seconds. |day| * 86400 < 2^62.
   [[gnu::always_inline]] int64_t day_length(int64_t day) noexcept {
     const int32_t i = step_on_day(day);
     if (i < 0) return 0;
@@ -80,9 +80,9 @@ class UtcCursor {
   // UTC of whole TAI58 second x as Unix-style seconds (days since 1970 times
   // 86400 plus the second of the day) into *secs, with *extra 0; a second a
   // step inserts reads as the 23:59:59 before it with *extra 1 for the first
-  // (2 for the next, for a longer step). False before 1972-01-01T00:00:00Z;
-  // x >= kUtcMaxAbsTai58 gives false or seconds that lie as far out (no
-  // overflow either way), so that callers bound x as they need.
+  // (2 for the next, for a longer step). Any x: false before
+  // 1972-01-01T00:00:00Z, and no overflow after it (callers bound x as they
+  // need).
   [[gnu::always_inline]] bool to_unix_seconds(int64_t x, int64_t* secs, int64_t* extra) noexcept {
     return to_unix_seconds_impl<true>(x, secs, extra);
   }
@@ -127,8 +127,10 @@ class UtcCursor {
       const int64_t end = s.inserted_from[i + 1];
       tai_count_ = end > first_tai_ ? static_cast<uint64_t>(end - first_tai_) : 0;
     } else {
-      day_count_ = uint64_t{1} << 63;  // every later day, |day| < kUtcMaxAbsDay as ever
-      tai_count_ = uint64_t{1} << 62;  // later seconds, the callers' bounds as below
+      day_count_ = uint64_t{1} << 63;  // every later day (|day| * 86400 < 2^62 as ever)
+      // Every later second: x - first_tai_ taken unsigned is below this
+      // exactly for first_tai_ <= x <= INT64_MAX.
+      tai_count_ = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(first_tai_) + 1;
     }
   }
 
@@ -187,7 +189,7 @@ class UtcCursor {
   [[gnu::always_inline]] int64_t find_tai58_impl(int64_t x) const noexcept {
     const UtcSteps& s = *s_;
     const int64_t last = s.count - 1;
-    if (x >= s.start[last]) return x < kUtcMaxAbsTai58 ? last : -1;
+    if (x >= s.start[last]) return last;
     const uint64_t bucket =
         (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >> kUtcTaiShift;
     if (bucket < kUtcTaiBuckets && s.indexed == kUtcIndexedSpaced) [[likely]] {
@@ -200,7 +202,7 @@ class UtcCursor {
   // The other lookups, out of line: from a bucket of a table with closer
   // steps, walking on; without one (days and seconds out of the buckets'
   // reach, tables without buckets), a binary search. Static, so that a
-  // cursor stays in registers. x < kUtcMaxAbsTai58.
+  // cursor stays in registers.
   [[gnu::noinline]] static int32_t search_day(const UtcSteps& s, int64_t day) noexcept {
     const int32_t last = s.count - 1;
     if (last < 0 || day < s.day[0]) return -1;

@@ -1267,8 +1267,7 @@ TEST(ToolErrors, BadTimes) {
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
       {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
-       "sattime: bad time \"2147483647 0\": out of range: outside 1972-01-01 UTC to the year "
-       "9999, where the leap-second table and these scales hold\n"},
+       "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
