@@ -132,6 +132,7 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
+    if (name == "--ccsds-epoch") return ccsds_epoch(name, inline_value);
     if (name == "--epoch") return value(name, inline_value, "NAME or UNITS", &opt_.epoch);
     if (name == "--calendar") return value(name, inline_value, "CALENDAR", &opt_.calendar);
     if (name == "--units-metadata") {
@@ -196,9 +197,22 @@ class Reader {
     if (!value(name, inline_value, "LAYOUT", &v)) return false;
     if (!read_layout(v, &opt_.read.codes)) {
       return fail("--ccsds-format: '" + shown(v) +
-                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-6 octets), cds:D.S (D "
+                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-10 octets), cds:D.S (D "
                   "day octets 2 or 3, S sub-ms octets 0, 2 or 4), either with :p for a "
                   "P-field, or pfield");
+    }
+    opt_.write.codes = opt_.read.codes;
+    return true;
+  }
+
+  // The epoch of agency-epoch codes, read and written alike.
+  bool ccsds_epoch(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "TIME", &v)) return false;
+    if (!read_epoch(v, &opt_.read.codes)) {
+      return fail("--ccsds-epoch: '" + shown(v) +
+                  "' is not a time: YYYY-MM-DDThh:mm:ss[.f] or YYYY-DDDThh:mm:ss[.f] in TAI, no "
+                  "zone");
     }
     opt_.write.codes = opt_.read.codes;
     return true;
