@@ -1669,13 +1669,13 @@ module sattime_ccsds
   public :: SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE, &
             SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL, SATTIME_EREAD, SATTIME_EHASH, &
             SATTIME_EFIELD, SATTIME_EARG
-  ! P-field time code IDs.
-  integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
-                                       SATTIME_PFIELD_CDS = 4
+  ! P-field time code IDs, as CCSDS 301.0-B-4 numbers them.
+  integer(c_int), parameter, public :: SATTIME_PFIELD_CUC = 1, SATTIME_PFIELD_CUC_AGENCY = 2, &
+                                       SATTIME_PFIELD_CDS = 4, SATTIME_PFIELD_CCS = 5
 
   type, bind(C), public :: sattime_cuc_format
     integer(c_int) :: coarse    ! 1..7 octets
-    integer(c_int) :: fine      ! 0..6 octets
+    integer(c_int) :: fine      ! 0..10 octets
     type(sattime_instant) :: epoch  ! (0, 0) is the CCSDS epoch
   end type
   type, bind(C), public :: sattime_cds_format
@@ -1683,13 +1683,19 @@ module sattime_ccsds
     integer(c_int) :: submilli_octets  ! 0, 2 (microseconds) or 4 (picoseconds)
     integer(c_int32_t) :: epoch_days   ! epoch's UTC date as days after 1958-01-01
   end type
+  type, bind(C), public :: sattime_ccs_format
+    integer(c_int) :: doy            ! 0: month and day of month, 1: day of year
+    integer(c_int) :: subsec_octets  ! 0..6
+  end type
 
   public :: sattime_cuc_decode, sattime_cuc_encode, sattime_cds_decode, sattime_cds_encode, &
             sattime_cuc_to_unix, sattime_cuc_to_tai58, sattime_cds_to_unix, &
             sattime_cds_to_tai58, sattime_pfield_read, sattime_pfield_write, &
             sattime_cuc_decode_n, sattime_cuc_encode_n, sattime_cds_decode_n, &
             sattime_cds_encode_n, sattime_cuc_to_unix_n, sattime_cuc_to_tai58_n, &
-            sattime_cds_to_unix_n, sattime_cds_to_tai58_n
+            sattime_cds_to_unix_n, sattime_cds_to_tai58_n, sattime_ccs_decode, &
+            sattime_ccs_encode, sattime_ccs_decode_n, sattime_ccs_encode_n, &
+            sattime_pfield_read_ccs, sattime_pfield_write_ccs
 
   interface
     ! n is the length of t in octets (at least the T-field's).
@@ -1767,6 +1773,53 @@ module sattime_ccsds
       integer(c_int), value :: code
       type(sattime_cuc_format), intent(in) :: cuc
       type(sattime_cds_format), intent(in) :: cds
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+      integer(c_size_t), intent(out) :: written
+    end function
+    ! CCS, the calendar segmented code: UTC in BCD, 7 + subsec_octets octets.
+    integer(c_int) function sattime_ccs_decode(t, n, f, out) bind(C, name="sattime_ccs_decode")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_ccs_format), intent(in) :: f
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_ccs_encode(t, f, out, size) bind(C, name="sattime_ccs_encode")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      type(sattime_instant), value :: t
+      type(sattime_ccs_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function sattime_ccs_decode_n(n, t, stride, f, out) &
+        bind(C, name="sattime_ccs_decode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_ccs_format), intent(in) :: f
+      type(sattime_instant), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_ccs_encode_n(n, t, f, out, stride) &
+        bind(C, name="sattime_ccs_encode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      type(sattime_instant), intent(in) :: t(*)
+      type(sattime_ccs_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_pfield_read_ccs(p, n, f, used) &
+        bind(C, name="sattime_pfield_read_ccs")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format
+      integer(c_int8_t), intent(in) :: p(*)
+      integer(c_size_t), value :: n
+      type(sattime_ccs_format), intent(inout) :: f
+      integer(c_size_t), intent(out) :: used
+    end function
+    integer(c_int) function sattime_pfield_write_ccs(f, out, size, written) &
+        bind(C, name="sattime_pfield_write_ccs")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format
+      type(sattime_ccs_format), intent(in) :: f
       integer(c_int8_t), intent(inout) :: out(*)
       integer(c_size_t), value :: size
       integer(c_size_t), intent(out) :: written

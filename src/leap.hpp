@@ -196,6 +196,10 @@ inline const LeapSnapshot* published_snapshot() noexcept {
   return hold_snapshot(s);
 }
 
+// sattime_leap_load on the bytes of a file in data[0, size), published as
+// the file at path (the fuzz targets' way in).
+int load_leap_bytes(const char* data, size_t size, const char* path) noexcept;
+
 // Snapshots allocated and not yet freed, the one in use included.
 int64_t leap_snapshots_live() noexcept;
 

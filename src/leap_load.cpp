@@ -320,17 +320,15 @@ void publish_locked(LeapSnapshot* snapshot) noexcept {
 // g_load_mutex. On failure nothing is published; a file with no record
 // fails only when need_records (the classic search reads it as a table of
 // TAI-UTC 10 s, and the status tells).
-int load_file_locked(const char* path, bool need_records) noexcept {
-  char* bytes = nullptr;
-  size_t size = 0;
-  int status = read_leap_file(path, &bytes, &size);
-  if (status != SATTIME_OK) return status;
+// The table of a file's bytes, published as the file at path; as
+// load_file_locked.
+int load_bytes_locked(const char* bytes, size_t size, const char* path,
+                      bool need_records) noexcept {
   auto* snapshot = new (std::nothrow) LeapSnapshot{};
   const char* kept_path = keep_path(path);
-  status = snapshot != nullptr && kept_path != nullptr
-               ? read_leap_data(bytes, size, &snapshot->data)
-               : SATTIME_EREAD;
-  std::free(bytes);
+  int status = snapshot != nullptr && kept_path != nullptr
+                   ? read_leap_data(bytes, size, &snapshot->data)
+                   : SATTIME_EREAD;
   if (status == SATTIME_OK && need_records && snapshot->data.records == 0) status = SATTIME_EEMPTY;
   if (status != SATTIME_OK) {
     delete snapshot;
@@ -342,6 +340,16 @@ int load_file_locked(const char* path, bool need_records) noexcept {
   snapshot->path = kept_path;
   publish_locked(snapshot);
   return SATTIME_OK;
+}
+
+int load_file_locked(const char* path, bool need_records) noexcept {
+  char* bytes = nullptr;
+  size_t size = 0;
+  const int status = read_leap_file(path, &bytes, &size);
+  if (status != SATTIME_OK) return status;
+  const int loaded = load_bytes_locked(bytes, size, path, need_records);
+  std::free(bytes);
+  return loaded;
 }
 
 void copy_path(char (&to)[PATH_MAX], const char* from) noexcept {
@@ -535,6 +543,11 @@ const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept {
   }
   t_held_snapshot = seen;
   return seen;
+}
+
+int load_leap_bytes(const char* data, size_t size, const char* path) noexcept {
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  return load_bytes_locked(data, size, path, true);
 }
 
 int64_t leap_snapshots_live() noexcept { return __atomic_load_n(&g_live, __ATOMIC_RELAXED); }

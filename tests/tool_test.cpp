@@ -29,7 +29,6 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
-#include "leaplist.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "sattime.h"
@@ -296,6 +295,16 @@ struct Instant {
       }
       return sow;
     }
+    if (name == "gpssec") {
+      constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
+      std::string v = printed("%lld", static_cast<long long>(tai - 19 - kGpsEpochUnix));
+      if (ms != 0) {
+        std::string f = printed(".%03d", ms);
+        while (f.back() == '0') f.pop_back();
+        v += f;
+      }
+      return v;
+    }
     if (name == "cuc") {
       const int64_t coarse = tai - timegm_1958();
       return printed("%08llX%04X", static_cast<unsigned long long>(coarse), ms * 65536 / 1000);
@@ -355,9 +364,12 @@ const std::vector<std::string> kOutputForms = {
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
 // The forms on the exact scales, which start at 1972-01-01 UTC.
 const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+// The fixed-epoch counts listed after them (count itself only with --epoch).
+const std::vector<std::string> kCountForms = {"mjd", "gpssec"};
 std::vector<std::string> all_output_forms() {
   std::vector<std::string> all = kOutputForms;
   all.insert(all.end(), kExactForms.begin(), kExactForms.end());
+  all.insert(all.end(), kCountForms.begin(), kCountForms.end());
   return all;
 }
 
@@ -619,7 +631,9 @@ TEST(ToolForms, ListingAndJson) {
   std::string want = printed("%-11s%s\n", "input", "2005-01-01T12:00:00.5Z (iso)");
   std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
   for (const std::string& f : all_output_forms()) {
+    // mjd: the nearest double to 53371 + 43200.5 / 86400 (an exact numerator, one rounding).
     std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
+                  : f == "mjd" ? printed("%.17g", (53371.0 * 86400 + 43200.5) / 86400)
                   : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
@@ -975,8 +989,8 @@ std::string code_oracle(const CodeCase& c) {
   std::string p;
   if (c.pfield && c.kind == 0) {
     const int ext = c.a > 4 || c.b > 3;
-    p = printed("%02X", (ext << 7) | (2 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
-    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 3));
+    p = printed("%02X", (ext << 7) | (1 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
+    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 2));
   } else if (c.pfield) {
     p = printed("%02X", (4 << 4) | ((c.a == 3) << 2) | (c.b / 2));
   }
@@ -992,7 +1006,7 @@ std::string code_oracle(const CodeCase& c) {
 TEST(ToolExact, CodesInEveryLayout) {
   std::vector<CodeCase> cases;
   for (int coarse = 4; coarse <= 7; ++coarse) {
-    for (int fine = 0; fine <= 6; ++fine) {
+    for (int fine = 0; fine <= 10; ++fine) {
       cases.push_back({printed("cuc:%d.%d", coarse, fine), 0, coarse, fine, false});
       cases.push_back({printed("cuc:%d.%d:p", coarse, fine), 0, coarse, fine, true});
     }
@@ -1026,7 +1040,8 @@ TEST(ToolExact, CodesInEveryLayout) {
   const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
   EXPECT_EQ(1, small.exit_status);
   EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
-  for (const char* bad : {"cuc:8.2", "cuc:4.7", "cds:4.2", "cds:2.3", "cuc:4", "cuc:4.2:q", "x"}) {
+  for (const char* bad : {"cuc:8.2", "cuc:4.11", "cuc:4.07", "cds:4.2", "cds:2.3", "cds:2.10",
+                          "cuc:4", "cuc:4.2:q", "x"}) {
     SCOPED_TRACE(bad);
     const ChildResult r = sattime({"--ccsds-format", bad, "--to", "cuc", "2005001"});
     EXPECT_EQ(2, r.exit_status);
@@ -1042,7 +1057,8 @@ TEST(ToolExact, CodesInEveryLayout) {
       {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
       {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
       {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
-      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "2F586846A0000000"}},
+      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "1F586846A0000000"}},
+      {"a CCS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "52201612312359605000"}},
       {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
       {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
   };
@@ -1059,6 +1075,75 @@ TEST(ToolExact, CodesInEveryLayout) {
                                    "430F02932FF40000\nbad\n" + leap + "0\n" + leap + "\n");
   EXPECT_EQ(1, bulk.exit_status);
   EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
+}
+
+// Codes whose P-field names an agency-defined epoch take --ccsds-epoch, and
+// without it are bad times that say so.
+TEST(ToolExact, AgencyEpochs) {
+  // 2000-01-01T12:00:00 TAI is 11:59:28 UTC (TAI-UTC 32 s); 100.5 s later.
+  const std::string cuc = "2E000000648000";
+  const std::vector<std::string> epoch = {"--ccsds-epoch", "2000-01-01T12:00:00"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CUC level 2, any layout", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
+       "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 2, the layout given", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to",
+       "iso", cuc}, "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 1 keeps the 1958 epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to",
+       "iso", "1E6EFAA5248000"}, "2016-12-31T23:59:60.500Z\n"},
+      {"CUC 4+4 at level 2", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       "AF040000006480000000"}, "2000-01-01T12:01:08.500Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = epoch;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = sattime(args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  // CDS: the date of --ccsds-epoch. 1950-01-01 is 2922 days before 1958;
+  // 2017-01-01 is 24472 (5F98) days after it.
+  const ChildResult cds = sattime({"--ccsds-epoch", "1950-01-01", "--ccsds-format", "pfield",
+                                   "--from", "cds", "--to", "iso", "485F9800000000"});
+  EXPECT_EQ(0, cds.exit_status) << cds.err;
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n", cds.out);
+
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Bad bad[] = {
+      {"CUC without --ccsds-epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       cuc}, "sattime: bad time \"" + cuc + "\": the P-field names an agency-defined epoch: give "
+       "it with --ccsds-epoch TIME\n"},
+      {"CDS without --ccsds-epoch", {"--ccsds-format", "cds:2.0:p", "--from", "cds", "--to", "iso",
+       "485F9800000000"}, "sattime: bad time \"485F9800000000\": the P-field names an "
+       "agency-defined epoch: give it with --ccsds-epoch TIME\n"},
+      {"CDS with an epoch that is no date", {"--ccsds-epoch", "1950-01-01T06:00:00",
+       "--ccsds-format", "pfield", "--from", "cds", "--to", "iso", "485F9800000000"},
+       "sattime: bad time \"485F9800000000\": --ccsds-epoch is not a date (00:00:00), which a "
+       "CDS epoch is\n"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    const ChildResult r = sattime(b.args);
+    EXPECT_EQ(1, r.exit_status) << r.out;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(b.err, r.err);
+  }
+  for (const char* text : {"2000-01-01T12:00:00Z", "noon", ""}) {
+    SCOPED_TRACE(text);
+    const ChildResult r = sattime({"--ccsds-epoch", text, "--to", "iso", "2005001"});
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ(0u, r.err.find(std::string("sattime: --ccsds-epoch: '") + text + "' is not a time"))
+        << r.err;
+  }
 }
 
 // GPS week and second of week.
@@ -1252,8 +1337,7 @@ TEST(ToolErrors, BadTimes) {
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
       {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
-       "sattime: bad time \"2147483647 0\": out of range: outside 1972-01-01 UTC to the year "
-       "9999, where the leap-second table and these scales hold\n"},
+       "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
@@ -1542,11 +1626,14 @@ TEST(ToolLeapData, MadeFileLayout) {
       " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
   const std::string kSteps =
       "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
-  const std::string kBad = "sattime: " + list + " line 2: not a leap-seconds.list line (each "
-                           "step one second more than the last, at a midnight): \"";
+  const std::string kIrregular = "sattime: " + list + ": TAI-UTC step 2 is not one second more "
+                                 "than the last, at a midnight: refused\n";
+  const std::string kNotRead = "sattime: " + list + ": leap second file could not be read: a "
+                               "line is not a leap-seconds.list line (NTP seconds and TAI-UTC, "
+                               "or a '#' comment)\n";
   const Case cases[] = {
       {"current list", with_hash("# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps), 0,
-       kHeader + ", updated 2016-07-08, expires 2030-12-31\n" + kRecords, ""},
+       kHeader + ", expires 2030-12-31\n" + kRecords, ""},
       {"expired list", with_hash("#@\t3155673600\n" + kSteps), 0,
        kHeader + ", expires 2000-01-01\n" + kRecords,
        "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
@@ -1562,12 +1649,16 @@ TEST(ToolLeapData, MadeFileLayout) {
       {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
        "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
        "line): refused\n"},
-      {"a step of two seconds", "2272060800\t10\n2287785600\t12\n", 1, "",
-       kBad + "2287785600 12\"\n"},
-      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
-       kBad + "2287785601 11\"\n"},
-      {"a garbage line", "2272060800 10\nhello\n", 1, "", kBad + "hello\"\n"},
-      {"no steps", "# only comments\n", 1, "", "sattime: " + list + " holds no leap-second steps\n"},
+      {"a step of two seconds", with_hash("# x\n2272060800\t10\n2287785600\t12\n"), 1, "",
+       kIrregular},
+      {"a step not at midnight", with_hash("# x\n2272060800 10\n2287785601 11\n"), 1, "",
+       kIrregular},
+      {"a garbage line", with_hash("# x\n2272060800 10\nhello\n"), 1, "", kNotRead},
+      {"no steps", with_hash("# only comments\n"), 1, "",
+       "sattime: " + list + ": leap second file holds no records\n"},
+      {"no comment first, steps that are not a list's", "2272060800\t10\n2287785600\t12\n", 1,
+       "", "sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
+       "leap-seconds.list (which starts with a '#' line)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1830,8 +1921,7 @@ TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
   write_file(list, with_hash("#$\t3676924800\n2272060800\t10\n2287785600\t11\n"));
   const ChildResult none = sattime({"--make-leap-file", list});
   ASSERT_EQ(0, none.exit_status) << none.err;
-  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list, "
-            "updated 2016-07-08",
+  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list",
             lines_of(none.out)[0]);
   write_file(made, none.out);
   const ChildResult none_info = sattime({"--leap-info", "--leap-file", made});
@@ -2156,45 +2246,49 @@ TEST(ToolOptions, ParseOptions) {
 
 // ---- leap-seconds.list reading ---------------------------------------------------
 
-TEST(ToolLeapList, ParseLeapList) {
-  using sattime::tool::parse_leap_list;
+// The shapes of a list's lines, each through --make-leap-file (the library's
+// list reader): the steps a good list makes, and a refusal for a bad one.
+TEST(ToolLeapList, ListLinesThroughTheLibrary) {
+  const TempTree tree("tool");
+  const std::string list = tree.root() + "/leap-seconds.list";
   const std::string steps =
       "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
   struct Case {
     const char* what;
     std::string text;
-    size_t steps;
-    long bad_line;
-    std::string bad_text;
+    size_t steps;  // records made; 0: refused
   };
   const Case cases[] = {
-      {"comments, tags, steps", "# a\n#$\t3676924800\n#@\t4133894400\n" + steps, 3, 0, ""},
-      {"a NUL inside a comment", std::string("# a\0b\n", 6) + steps, 3, 0, ""},
-      {"a NUL at the start of a line", std::string("# a\n\0x\n", 7) + steps, 0, 2,
-       std::string("\0x", 2)},
-      {"CR LF line ends", "2272060800 10\r\n2287785600 11\r\n", 2, 0, ""},
-      {"a last line without LF", "2272060800 10\n2287785600 11", 2, 0, ""},
-      {"a step of two seconds", "# x\n2272060800 10\n2287785600 12\n", 1, 3, "2287785600 12"},
-      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, 2, "2287785601 11"},
-      {"a number run into the comment", "2272060800 10#\n", 0, 1, "2272060800 10#"},
-      {"a bad expiry", "#@ soon\n" + steps, 0, 1, "#@ soon"},
-      {"a very long comment", "#" + std::string(5000, 'x') + "\n" + steps, 3, 0, ""},
+      {"comments, tags, steps", "# a\n#$\t3676924800\n#@\t4133894400\n" + steps, 3},
+      {"a NUL inside a comment", std::string("# a\0b\n", 6) + steps, 3},
+      {"a NUL at the start of a line", std::string("# a\n\0x\n", 7) + steps, 0},
+      {"CR LF line ends", "# a\r\n2272060800 10\r\n2287785600 11\r\n", 2},
+      {"a last line without LF", "# a\n2272060800 10\n2287785600 11", 2},
+      {"a step of two seconds", "# x\n2272060800 10\n2287785600 12\n", 0},
+      {"a step not at midnight", "# a\n2272060800 10\n2287785601 11\n", 0},
+      {"a number run into the comment", "# a\n2272060800 10#\n", 0},
+      {"a bad expiry", "#@ soon\n" + steps, 0},
+      {"a very long comment", "#" + std::string(5000, 'x') + "\n" + steps, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const sattime::tool::LeapList list = parse_leap_list(c.text);
-    EXPECT_EQ(c.steps, list.steps.size());
-    EXPECT_EQ(c.bad_line, list.bad_line);
-    EXPECT_EQ(c.bad_text, std::string(list.bad_text));
+    std::string text = with_hash(c.text);
+    // A last line without LF keeps it: the hash line goes on a line of its own.
+    if (!c.text.ends_with('\n')) text = with_hash(c.text + "\n");
+    write_file(list, text);
+    const ChildResult r = sattime({"--make-leap-file", list});
+    EXPECT_EQ(c.steps == 0 ? 1 : 0, r.exit_status) << r.err;
+    EXPECT_EQ(c.steps == 0 ? 0u : c.steps + 1, lines_of(r.out).size()) << r.out;
   }
-  const sattime::tool::LeapList list = parse_leap_list("#$ 3676924800\n#@ 4133894400\n" + steps);
-  EXPECT_EQ(3676924800, list.updated);
-  EXPECT_EQ(4133894400, list.expires);
-  EXPECT_EQ(2303683200, list.steps.back().ntp);
-  EXPECT_EQ(12, list.steps.back().tai_utc);
-  EXPECT_EQ(" 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
-            sattime::tool::leap_record(list.steps.back()));
-  EXPECT_EQ("2016-07-08", sattime::tool::ntp_date(list.updated));
+  write_file(list, with_hash("#$ 3676924800\n#@ 4133894400\n" + steps));
+  const ChildResult r = sattime({"--make-leap-file", list});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("sattime --make-leap-file from " + list + ", expires 2030-12-31\n"
+            " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+            " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n"
+            " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
+            r.out);
+  std::remove(list.c_str());
 }
 
 // The command on lists with NUL and high bytes: no step lost, the right line
@@ -2212,9 +2306,14 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   const ChildResult bad = sattime({"--make-leap-file", list});
   EXPECT_EQ(1, bad.exit_status);
   EXPECT_EQ("", bad.out);
-  EXPECT_EQ("sattime: " + list + " line 2: not a leap-seconds.list line (each step one second "
-            "more than the last, at a midnight): \"??? bad\"\n",
+  EXPECT_EQ("sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
+            "leap-seconds.list (which starts with a '#' line)\n",
             bad.err);
+  write_file(list, with_hash(std::string("# a\n2272060800 10\n\0\xff\xfe bad\n", 25)));
+  const ChildResult hashed = sattime({"--make-leap-file", list});
+  EXPECT_EQ(1, hashed.exit_status);
+  EXPECT_EQ("", hashed.out);
+  for (const char c : hashed.err) EXPECT_TRUE(c > 0 && c < 0x7f) << hashed.err;
   std::remove(list.c_str());
   const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
   EXPECT_EQ(1, endless.exit_status);

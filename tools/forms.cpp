@@ -81,6 +81,19 @@ constexpr FormInfo kForms[] = {
      "CCSDS day-segmented code in hex, UTC days since 1958, ms of\n"
      "day and sub-ms; layout from --ccsds-format (cds:2.2)",
      "430F02932FF40000"},
+    {Form::kCount, "count", true, true, true,
+     "ticks since --epoch: a name (unix, ptp, ntp, gps, tai58, tai93,\n"
+     "j2000, tt2000, mjd, jd, cdf_epoch) or CF units with --calendar;\n"
+     "integers read exactly, others as doubles",
+     "157852864684000000 (--epoch tt2000)", false},
+    {Form::kMjd, "mjd", true, true, false,
+     "modified Julian date: days of 86400 s since 1858-11-17T00:00Z;\n"
+     "read to the microsecond unless a whole number",
+     "53371.500005787035"},
+    {Form::kGpsSec, "gpssec", true, true, true,
+     "GPS seconds since 1980-01-06T00:00:00 GPS, continuous (gps is\n"
+     "the week form)",
+     "788616013.5"},
 };
 constexpr FormInfo kAutoInfo = {
     Form::kAuto, "auto", true, false, false,
@@ -491,7 +504,12 @@ ReadStatus read_ccsds(std::string_view s, Moment* m) {
 ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment* m,
                      std::string* why) {
   sattime_instant t{};
-  const int st = decode_hex(s, l, cds, &t);
+  const char* epoch_why = nullptr;
+  const int st = decode_hex(s, l, cds, &t, &epoch_why);
+  if (epoch_why != nullptr) {
+    *why = epoch_why;
+    return ReadStatus::kBadField;
+  }
   if (st == SATTIME_ERANGE) {
     *why = kOutsideExact;
     return ReadStatus::kOutOfRange;
@@ -586,6 +604,59 @@ ReadStatus read_gps(std::string_view s, Moment* m, std::string* why) {
   return ReadStatus::kOutOfRange;
 }
 
+// A count of e's ticks: an integer exactly, a decimal of whole-second ticks
+// exactly to the attosecond, anything else as the double it reads as
+// (to_micro: rounded to the microsecond, as Julian dates are). POSIX counts
+// are calendar arithmetic in every year (calendar_epoch); elapsed ones need
+// the exact instants.
+ReadStatus read_count(std::string_view s, const sattime_epoch& e, bool to_micro, Moment* m,
+                      std::string* why) {
+  const sattime_epoch ce = calendar_epoch(e);
+  sattime_instant t{};
+  int st = SATTIME_OK;
+  int64_t n = 0;
+  const Parsed pi = parse_int(s, INT64_MIN, INT64_MAX, &n);
+  int64_t whole = 0;
+  int64_t asec = 0;
+  if (pi == Parsed::kOk) {
+    st = sattime_from_count(&ce, n, &t);
+  } else if (pi == Parsed::kRange) {
+    *why = "an integer count outside 64 bits";
+    return ReadStatus::kOutOfRange;
+  } else if (e.unit_num == e.unit_den && exact_decimal(s, &whole, &asec)) {
+    st = sattime_from_count(&ce, whole, &t);
+    if (st == SATTIME_OK) st = sattime_add(t, 0, asec, &t);
+  } else {
+    std::string_view body = s;
+    if (!body.empty() && body.front() == '+') body.remove_prefix(1);
+    if (body.empty() || !(is_digit(body.front()) || body.front() == '.' || body.front() == '-'))
+      return ReadStatus::kBadText;
+    double x = 0.0;
+    const auto [end, ec] = std::from_chars(body.data(), body.data() + body.size(), x);
+    if (end != body.data() + body.size() || ec != std::errc()) return ReadStatus::kBadText;
+    st = sattime_from_countf(&ce, x, &t);
+    if (st == SATTIME_OK && to_micro) {
+      constexpr int64_t kAttosPerMicro = kAttosPerSecond / 1000000;
+      const int64_t micro = (t.asec + kAttosPerMicro / 2) / kAttosPerMicro * kAttosPerMicro;
+      st = sattime_add({t.sec, 0}, 0, micro == kAttosPerSecond ? 0 : micro, &t);
+      if (st == SATTIME_OK && micro == kAttosPerSecond) st = sattime_add(t, 1, 0, &t);
+    }
+  }
+  if (st != SATTIME_OK) {
+    if (st != SATTIME_ERANGE) return ReadStatus::kBadText;
+    *why = e.scale == SATTIME_POSIX ? "outside the range of times" : kOutsideExact;
+    return ReadStatus::kOutOfRange;
+  }
+  if (e.scale == SATTIME_POSIX) {
+    const int64_t unix_whole = t.sec - kCalendarAt1970;
+    set_unix(unix_whole, t.asec, static_cast<double>(unix_whole) + fraction_of(t.asec), m);
+    return ReadStatus::kOk;
+  }
+  if (set_exact(t, m)) return ReadStatus::kOk;
+  *why = kOutsideExact;
+  return ReadStatus::kOutOfRange;
+}
+
 // The host clock to its full resolution (the library's now() gives whole
 // seconds).
 ReadStatus read_now(Moment* m) {
@@ -638,6 +709,11 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
     case Form::kGps: return read_gps(s, m, why);
     case Form::kCuc: return read_code(s, false, opt.codes, m, why);
     case Form::kCds: return read_code(s, true, opt.codes, m, why);
+    case Form::kCount:
+      if (!opt.count.given) return ReadStatus::kBadText;
+      return read_count(s, opt.count.epoch, false, m, why);
+    case Form::kMjd: return read_count(s, mjd_epoch(), true, m, why);
+    case Form::kGpsSec: return read_count(s, gps_seconds_epoch(), false, m, why);
     case Form::kIsoLocal:
     case Form::kJdn:
     case Form::kLeap: return ReadStatus::kBadText;

@@ -38,6 +38,9 @@ enum class Form {
   kGps,
   kCuc,
   kCds,
+  kCount,   // ticks since --epoch
+  kMjd,     // POSIX days since 1858-11-17
+  kGpsSec,  // GPS seconds since 1980-01-06, continuous
 };
 
 struct FormInfo {
@@ -48,6 +51,7 @@ struct FormInfo {
   bool needs_leap;  // reading or writing it needs the leap-second table
   const char* what;
   const char* example;  // the form of 2005-01-01T12:00:00.5Z
+  bool listed = true;   // a line of the full listing (count only with --epoch)
 };
 
 // Every form, in the order of the full listing.
@@ -89,8 +93,16 @@ enum class ReadStatus {
   kBadField,    // a field that no date or time has; the reason is given
 };
 
+// The epoch of the count form: --epoch NAME, or --epoch UNITS with
+// --calendar and --units-metadata as CF reads them.
+struct CountEpoch {
+  bool given = false;
+  sattime_epoch epoch{};
+};
+
 struct ReadOptions {
   CodeLayouts codes;  // --ccsds-format
+  CountEpoch count;   // --epoch
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into
@@ -112,6 +124,7 @@ struct WriteOptions {
   bool json = false;   // strings quoted, pairs of numbers as arrays
   int digits = kDefaultDigits;  // of iso, iso-local, ymdhms, tai and tt
   CodeLayouts codes;            // --ccsds-format
+  CountEpoch count;             // --epoch
 };
 
 // Writes the given output form of m (inside the accepted range) at dst, which

@@ -15,7 +15,6 @@
 #include <string_view>
 
 #include "epochs.hpp"
-#include "leaplist.hpp"
 #include "output.hpp"
 #include "sattime.h"
 
@@ -52,12 +51,19 @@ std::string exe_dir() {
 // "YYYY-MM-DD" of Unix seconds, or the seconds themselves outside the years
 // 1 to 9999.
 std::string date_text(double unix_secs) {
+  char buf[64];
   if (!(unix_secs >= kMinUnix && unix_secs < kMaxUnix)) {
-    char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f Unix seconds", unix_secs);
     return buf;
   }
-  return ntp_date(static_cast<int64_t>(std::floor(unix_secs)) - kUnixAtNtpEpoch);
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  double secs = 0.0;
+  unix2ymds(std::floor(unix_secs), &year, &month, &day, &secs);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(year),
+                static_cast<int>(month), static_cast<int>(day));
+  return buf;
 }
 
 const char* format_name(int format) {
@@ -130,7 +136,8 @@ constexpr size_t kMaxListBytes = size_t{1} << 20;
 enum class FileRead { kOk, kError, kTooLarge };
 
 // The whole of a file up to kMaxListBytes; kError with errno set when it
-// cannot be read.
+// cannot be read. --make-leap-file reads the list first for these two
+// answers (the system's reason, the size bound); the library reads it again.
 FileRead read_file(const char* path, std::string* text) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return FileRead::kError;
@@ -147,72 +154,81 @@ FileRead read_file(const char* path, std::string* text) {
   return st;
 }
 
-// The first line of a made file: where it came from, and the list's dates.
+// The first line of a made file: where it came from, and the list's expiry.
 // The library takes the last "expires YYYY-MM-DD" in it as the expiry, so
 // the list's own comes last and one inside the name is defused.
-std::string leap_file_header(std::string name, const LeapList& list) {
+std::string leap_file_header(std::string name, double expiry_unix) {
   constexpr std::string_view kKey = "expires ";
   for (size_t at = 0; (at = name.find(kKey, at)) != std::string::npos; at += kKey.size())
     name[at + kKey.size() - 1] = '_';
   std::string header = "sattime --make-leap-file from " + name;
-  if (list.updated >= 0) header += ", updated " + ntp_date(list.updated);
-  if (list.expires >= 0) header += ", expires " + ntp_date(list.expires);
+  if (!std::isnan(expiry_unix)) header += ", expires " + date_text(expiry_unix);
   return header + '\n';
 }
 
-// A list line for a message: as printable(), cut at 80 bytes.
-std::string shown_line(std::string_view line) {
-  constexpr size_t kMaxShown = 80;
-  return printable(line.substr(0, kMaxShown));
+// The tai-utc.dat record of one step, as the published file writes it:
+// " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n".
+std::string leap_record(double unix_secs, int32_t tai_utc) {
+  static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  double secs = 0.0;
+  unix2ymds(unix_secs, &year, &month, &day, &secs);
+  const double jd = unix_secs / static_cast<double>(kSecondsPerDay) + kJulianDateAt1970;
+  char record[160];
+  std::snprintf(record, sizeof record,
+                " %4d %3s %2d =JD %9.1f  TAI-UTC=%6.1f       S + (MJD - 41317.) X 0.0      S\n",
+                static_cast<int>(year), kMonths[(month - 1) % 12], static_cast<int>(day), jd,
+                static_cast<double>(tai_utc));
+  return record;
 }
 
-// False, after its message, when the list cannot make a file.
-bool list_usable(const std::string& name, const LeapList& list) {
-  if (list.bad_line > 0) {
-    std::fprintf(stderr,
-                 "sattime: %s line %ld: not a leap-seconds.list line (each step one second "
-                 "more than the last, at a midnight): \"%s\"\n",
-                 name.c_str(), list.bad_line, shown_line(list.bad_text).c_str());
-    return false;
-  }
-  if (list.steps.empty()) {
-    std::fprintf(stderr, "sattime: %s holds no leap-second steps\n", name.c_str());
-    return false;
-  }
-  return true;
-}
-
-// False, after its message, unless the library reads the file as a
-// leap-seconds.list whose "#h" hash is present and matches its data: a made
-// tai-utc.dat has no hash of its own, so the list's is checked here.
-bool hash_matches(const char* path, const std::string& name) {
+// The status of the list at path, loaded as the table in use; false, after
+// its message, unless the library reads it as a leap-seconds.list whose "#h"
+// hash is present and matches its data (a made tai-utc.dat has no hash of
+// its own, so the list's is checked here) and whose every step is one second
+// more than the last, at a midnight.
+// list_shaped: the file starts with '#', as the library tells a list.
+bool list_loads(const char* path, const std::string& name, bool list_shaped,
+                struct sattime_leap_status* st) {
   const int status = sattime_leap_load(path);
-  struct sattime_leap_status st{};
-  if (status == SATTIME_OK && sattime_leap_status(&st) == SATTIME_OK &&
-      st.format == SATTIME_LEAP_LIST) {
-    return true;
+  if (status == SATTIME_OK && sattime_leap_status(st) == SATTIME_OK &&
+      st->format == SATTIME_LEAP_LIST) {
+    if (st->irregular_step == 0) return true;
+    std::fprintf(stderr,
+                 "sattime: %s: TAI-UTC step %d is not one second more than the last, at a "
+                 "midnight: refused\n",
+                 name.c_str(), static_cast<int>(st->irregular_step));
+    return false;
   }
   if (status == SATTIME_EHASH) {
     std::fprintf(stderr, "sattime: %s: %s (or has no #h line): refused\n", name.c_str(),
                  sattime_strerror(status));
-  } else if (status == SATTIME_OK || status == SATTIME_EEMPTY) {
+  } else if (status == SATTIME_OK || (status == SATTIME_EEMPTY && !list_shaped)) {
     // No '#' line first: read by the tai-utc.dat rules, it has no record.
     std::fprintf(stderr,
                  "sattime: %s: the library reads it as %s, not as a leap-seconds.list (which "
                  "starts with a '#' line)\n",
-                 name.c_str(), status == SATTIME_OK ? format_name(st.format) : "tai-utc.dat");
+                 name.c_str(), status == SATTIME_OK ? format_name(st->format) : "tai-utc.dat");
+  } else if (status == SATTIME_EREAD) {
+    std::fprintf(stderr,
+                 "sattime: %s: %s: a line is not a leap-seconds.list line (NTP seconds and "
+                 "TAI-UTC, or a '#' comment)\n",
+                 name.c_str(), sattime_strerror(status));
   } else {
     std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), sattime_strerror(status));
   }
   return false;
 }
 
-void warn_when_expired(const std::string& name, const LeapList& list) {
-  if (list.expires < 0 || static_cast<double>(list.expires + kUnixAtNtpEpoch) > now()) return;
+void warn_when_expired(const std::string& name, double expiry_unix) {
+  if (std::isnan(expiry_unix) || expiry_unix > now()) return;
   std::fprintf(stderr,
                "sattime: warning: %s expired on %s; a leap second may have been announced "
                "since: get a current list\n",
-               name.c_str(), ntp_date(list.expires).c_str());
+               name.c_str(), date_text(expiry_unix).c_str());
 }
 
 }  // namespace
@@ -331,12 +347,15 @@ int make_leap_file(const char* list_path) {
                    name.c_str(), kMaxListBytes >> 10);
       return 1;
   }
-  const LeapList list = parse_leap_list(text);
-  if (!list_usable(name, list) || !hash_matches(list_path, name)) return 1;
-  std::string out = leap_file_header(name, list);
-  for (const LeapStep& step : list.steps) out += leap_record(step);
+  struct sattime_leap_status st{};
+  if (!list_loads(list_path, name, text.starts_with('#'), &st)) return 1;
+  std::string out = leap_file_header(name, st.expiry_unix);
+  double unix_secs = 0.0;
+  int32_t tai_utc = 0;
+  for (size_t i = 0; sattime_leap_step(i, &unix_secs, &tai_utc) == SATTIME_OK; ++i)
+    out += leap_record(unix_secs, tai_utc);
   std::fwrite(out.data(), 1, out.size(), stdout);
-  warn_when_expired(name, list);
+  warn_when_expired(name, st.expiry_unix);
   return 0;
 }
 

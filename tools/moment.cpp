@@ -9,7 +9,23 @@ namespace {
 
 bool g_exact_on = false;
 
+sattime_epoch named_epoch(const char* name) {
+  sattime_epoch e{};
+  sattime_epoch_named(name, &e);
+  return e;
+}
+
 }  // namespace
+
+const sattime_epoch& mjd_epoch() {
+  static const sattime_epoch e = named_epoch("mjd");
+  return e;
+}
+
+const sattime_epoch& gps_seconds_epoch() {
+  static const sattime_epoch e = named_epoch("gps");
+  return e;
+}
 
 void use_exact_instants(bool on) { g_exact_on = on; }
 

@@ -67,6 +67,23 @@ bool utc_fields(const Moment& m, sattime_civil* c);
 // inserted one for an instant inside it (*sixty set).
 bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty);
 
+// The TAI58 count whose TAI calendar reading is 1970-01-01T00:00:00: the
+// days from 1958 to 1970 times a day.
+inline constexpr int64_t kCalendarAt1970 = kCcsdsDaysTo1970 * kSecondsPerDay;
+
+// A POSIX epoch as an elapsed TAI one whose instants read, on the TAI
+// calendar, as the POSIX times themselves: its counts convert in every year
+// without the leap table, and an instant t of it is Unix seconds t.sec -
+// kCalendarAt1970 plus t.asec. Other epochs are returned as they are.
+inline sattime_epoch calendar_epoch(const sattime_epoch& e) {
+  if (e.scale != SATTIME_POSIX) return e;
+  return {SATTIME_TAI, {e.origin.sec + kCalendarAt1970, e.origin.asec}, e.unit_num, e.unit_den};
+}
+
+// The fixed epochs of the mjd and gpssec forms.
+const sattime_epoch& mjd_epoch();
+const sattime_epoch& gps_seconds_epoch();
+
 }  // namespace sattime::tool
 
 #endif  // SATTIME_TOOL_MOMENT_HPP

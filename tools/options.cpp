@@ -132,6 +132,12 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
+    if (name == "--ccsds-epoch") return ccsds_epoch(name, inline_value);
+    if (name == "--epoch") return value(name, inline_value, "NAME or UNITS", &opt_.epoch);
+    if (name == "--calendar") return value(name, inline_value, "CALENDAR", &opt_.calendar);
+    if (name == "--units-metadata") {
+      return value(name, inline_value, "TEXT", &opt_.units_metadata);
+    }
     // --FORM TIME names the form of one TIME.
     const FormInfo* f = find_form(name.substr(2));
     if (f && f->input) {
@@ -191,7 +197,7 @@ class Reader {
     if (!value(name, inline_value, "LAYOUT", &v)) return false;
     if (!read_layout(v, &opt_.read.codes)) {
       return fail("--ccsds-format: '" + shown(v) +
-                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-6 octets), cds:D.S (D "
+                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-10 octets), cds:D.S (D "
                   "day octets 2 or 3, S sub-ms octets 0, 2 or 4), either with :p for a "
                   "P-field, or pfield");
     }
@@ -199,7 +205,26 @@ class Reader {
     return true;
   }
 
+  // The epoch of agency-epoch codes, read and written alike.
+  bool ccsds_epoch(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "TIME", &v)) return false;
+    if (!read_epoch(v, &opt_.read.codes)) {
+      return fail("--ccsds-epoch: '" + shown(v) +
+                  "' is not a time: YYYY-MM-DDThh:mm:ss[.f] or YYYY-DDDThh:mm:ss[.f] in TAI, no "
+                  "zone");
+    }
+    opt_.write.codes = opt_.read.codes;
+    return true;
+  }
+
   bool check_mode() {
+    bool counts = opt_.from == Form::kCount || opt_.to == Form::kCount;
+    for (const Operand& o : opt_.operands) counts = counts || o.form == Form::kCount;
+    if (opt_.epoch.empty() && (!opt_.calendar.empty() || !opt_.units_metadata.empty()))
+      return fail("--calendar and --units-metadata go with --epoch UNITS");
+    if (opt_.epoch.empty() && counts)
+      return fail("the count form needs --epoch NAME or --epoch UNITS");
     const bool leap_mode = opt_.mode == Mode::kLeapInfo || opt_.mode == Mode::kMakeLeapFile;
     if (leap_mode && (leap_modes_clash_ || other_options_ > 0 || !opt_.operands.empty())) {
       return fail(std::string(opt_.mode == Mode::kLeapInfo ? "--leap-info" : "--make-leap-file") +
@@ -221,7 +246,77 @@ class Reader {
   int other_options_ = 0;  // options other than the leap modes' own
 };
 
+
+// Why sattime_epoch_cf refused the --epoch, --calendar and --units-metadata
+// of opt.
+std::string cf_trouble(const Options& opt, int st) {
+  const std::string units = "'" + shown(opt.epoch) + "'";
+  sattime_epoch probe{};
+  const std::string_view word = std::string_view(opt.epoch).substr(0, opt.epoch.find(' '));
+  switch (st) {
+    case SATTIME_EARG:
+      if (sattime_epoch_cf("s since 2000-01-01", opt.calendar.c_str(), nullptr, &probe) ==
+          SATTIME_EARG) {
+        return "calendar '" + shown(opt.calendar) +
+               "' is not one sattime decodes: standard, gregorian, proleptic_gregorian, utc "
+               "or tai (model calendars such as noleap or 360_day are cftime's)";
+      }
+      if (sattime_epoch_cf("s since 2000-01-01", opt.calendar.c_str(),
+                           opt.units_metadata.c_str(), &probe) == SATTIME_EARG) {
+        return "units_metadata '" + shown(opt.units_metadata) +
+               "' is not 'leap_seconds: none', 'utc' or 'unknown' with a Gregorian calendar";
+      }
+      if (word.find("ear") != word.npos || word.find("onth") != word.npos || word == "yr") {
+        return units + ": year and month in time units are UDUNITS' tropical year " +
+               "(365.242198781 days) and a twelfth of it, not calendar years or months; " +
+               "CF advises against them; write days or seconds";
+      }
+      return units + ": a utc or tai reference takes no zone offset other than zero";
+    case SATTIME_ERANGE:
+      return units + ": the reference is outside the calendar (standard: from 1582-10-15, " +
+             "Julian before; utc: from 1972-01-01; tai: from 1958-01-01)";
+    case SATTIME_EFIELD:
+      return units +
+             ": a field of the reference is out of range (second 60 only in an inserted "
+             "second, under --calendar utc)";
+    case SATTIME_EBADTEXT:
+      return units +
+             " is neither an epoch name (unix, ptp, ntp, gps, tai58, tai93, j2000, tt2000, mjd, "
+             "jd, cdf_epoch) nor CF units such as 'seconds since 1993-01-01 00:00:00'";
+    default:
+      return units + ": " + sattime_strerror(st);
+  }
+}
+
 }  // namespace
+
+bool resolve_epoch(Options* opt, std::string* error) {
+  if (opt->epoch.empty()) return true;
+  CountEpoch& c = opt->read.count;
+  c.given = true;
+  const bool plain_name = opt->calendar.empty() && opt->units_metadata.empty();
+  int st = plain_name ? sattime_epoch_named(opt->epoch.c_str(), &c.epoch) : SATTIME_EARG;
+  if (st != SATTIME_OK) {
+    st = sattime_epoch_cf(opt->epoch.c_str(), opt->calendar.c_str(), opt->units_metadata.c_str(),
+                          &c.epoch);
+  }
+  if (st != SATTIME_OK) {
+    *error = "--epoch: " + cf_trouble(*opt, st);
+    return false;
+  }
+  opt->write.count = c;
+  const std::string_view meta = opt->units_metadata;
+  if (meta.find("utc") != meta.npos || meta.find("UTC") != meta.npos) {
+    opt->note = "units_metadata '" + shown(opt->units_metadata) +
+                "': counts read at 86400 s a day, as CF says; the true interval from the "
+                "reference is longer by the leap seconds between";
+  } else if (meta.find("nknown") != meta.npos || meta.find("NKNOWN") != meta.npos) {
+    opt->note = "units_metadata '" + shown(opt->units_metadata) +
+                "': counts read at 86400 s a day; the writer did not say whether they hold "
+                "leap seconds, so a time may be off by those between the reference and it";
+  }
+  return true;
+}
 
 bool parse_options(int argc, char** argv, Options* opt, std::string* error) {
   return Reader(argc, argv, opt, error).read();

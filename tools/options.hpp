@@ -29,6 +29,11 @@ struct Options {
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
   std::string leap_file;  // --leap-file, empty when not given
+  // --epoch, --calendar, --units-metadata as given (resolve_epoch reads them)
+  std::string epoch, calendar, units_metadata;
+  // What a units_metadata of leap_seconds: utc or unknown means for the
+  // counts, for standard error; empty otherwise.
+  std::string note;
 };
 
 // Reads argv[1..argc-1]. Every option that takes a value takes it as the
@@ -38,6 +43,12 @@ struct Options {
 // input, and "--" makes every later argument a TIME. False, with *error
 // the first line of the usage message, for bad usage.
 bool parse_options(int argc, char** argv, Options* opt, std::string* error);
+
+// The count form's epoch from --epoch (a name, else CF units with --calendar
+// and --units-metadata) into opt->read.count and opt->write.count; a utc
+// calendar reads the leap table, so this runs once the table's source is
+// chosen. False, with *error saying why, for an epoch that does not read.
+bool resolve_epoch(Options* opt, std::string* error);
 
 }  // namespace sattime::tool
 

@@ -89,11 +89,22 @@ void print_help() {
       "                      0 to 18 (default 3), truncated toward the earlier time\n"
       "  --ccsds-format LAYOUT\n"
       "                      layout of the cuc and cds codes: cuc:C.F (C coarse octets\n"
-      "                      1-7, F fine 0-6; default cuc:4.2), cds:D.S (D day octets\n"
+      "                      1-7, F fine 0-10; default cuc:4.2), cds:D.S (D day octets\n"
       "                      2 or 3, S sub-ms octets 0, 2 or 4; default cds:2.2), with\n"
       "                      :p when the hex carries the P-field (cuc:4.2:p), or\n"
       "                      pfield: input hex starts with a P-field giving its layout;\n"
       "                      give it once for each kind\n"
+      "  --ccsds-epoch TIME  epoch of codes whose P-field names an agency epoch: TIME\n"
+      "                      in TAI for CUC (2000-01-01T12:00:00), its date for CDS\n"
+      "  --epoch NAME|UNITS  the epoch of the count form: a name (unix, ptp, ntp, gps,\n"
+      "                      tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch) or CF\n"
+      "                      units ('seconds since 1993-01-01 00:00:00')\n"
+      "  --calendar CAL      the CF calendar of --epoch UNITS: standard (default),\n"
+      "                      gregorian, proleptic_gregorian (86400 s a day), utc\n"
+      "                      (leap seconds counted) or tai\n"
+      "  --units-metadata TEXT\n"
+      "                      CF 1.12's 'leap_seconds: none|utc|unknown', accepted and\n"
+      "                      noted; it never changes how counts are read\n"
       "  --leap-file FILE    take the leap seconds from FILE (tai-utc.dat,\n"
       "                      leap-seconds.list or IERS Leap_Second.dat)\n"
       "  --leap-info         the leap-second file in use: format, steps, TAI-UTC now,\n"
@@ -295,7 +306,7 @@ class Converter {
     if (opt_.write.json) {
       put_json_input(text);
       for (const FormInfo& f : all_forms()) {
-        if (opt_.to_given ? f.form != opt_.to : !f.output) continue;
+        if (opt_.to_given ? f.form != opt_.to : !listed(f)) continue;
         out_.put(",\"");
         out_.put(f.name);
         out_.put("\":null");
@@ -353,7 +364,7 @@ class Converter {
     char field[kFieldMax];
     put_json_input(text);
     for (const FormInfo& f : all_forms()) {
-      if (!f.output) continue;
+      if (!listed(f)) continue;
       const int n = write_time(f.form, t, opt_.write, field);
       out_.put(",\"");
       out_.put(f.name);
@@ -361,6 +372,11 @@ class Converter {
       out_.put(n < 0 ? std::string_view("null") : std::string_view(field, static_cast<size_t>(n)));
     }
     out_.put("}\n");
+  }
+
+  // A line of the full listing: count only with an --epoch to count in.
+  bool listed(const FormInfo& f) const {
+    return f.output && (f.listed || (f.form == Form::kCount && opt_.write.count.given));
   }
 
   void put_label(const char* name) {
@@ -383,7 +399,7 @@ class Converter {
     out_.put(")\n");
     char field[kFieldMax];
     for (const FormInfo& f : all_forms()) {
-      if (!f.output) continue;
+      if (!listed(f)) continue;
       const int n = write_time(f.form, t, opt_.write, field);
       put_label(f.name);
       out_.put(n < 0 ? std::string_view("-") : std::string_view(field, static_cast<size_t>(n)));
@@ -442,6 +458,8 @@ int run(int argc, char** argv) {
   } else {
     use_bundled_data_when_unset();
   }
+  if (!resolve_epoch(&opt, &error)) return usage_error(error);
+  if (!opt.note.empty()) std::fprintf(stderr, "sattime: note: %s\n", opt.note.c_str());
   return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);
 }
 

@@ -7,6 +7,7 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+#include <numeric>
 
 #include "codes.hpp"
 #include "forms.hpp"
@@ -363,6 +364,38 @@ int write_leap(const Moment& m, char* dst) {
   return classic_tai93(m, &whole, &asec, &leaps) ? put_int(leaps, dst) : -1;
 }
 
+// The count of e's ticks at m: an integer when m is a whole tick, else
+// the exact decimal for ticks of 1/d s with d dividing 10^18, else the
+// nearest double. POSIX counts through calendar_epoch, in every year.
+int write_count(const Moment& m, const sattime_epoch& e, char* dst) {
+  const sattime_epoch ce = calendar_epoch(e);
+  sattime_instant t{};
+  if (e.scale == SATTIME_POSIX) {
+    int64_t whole = 0;
+    int64_t asec = 0;
+    bool sixty = false;
+    if (!unix_parts(m, &whole, &asec, &sixty)) return -1;
+    t = {whole + kCalendarAt1970, asec};
+  } else if (!instant_of(m, &t)) {
+    return -1;
+  }
+  int64_t c = 0;
+  sattime_instant at{};
+  int64_t sec = 0;
+  int64_t asec = 0;
+  if (sattime_to_count(&ce, t, &c) == SATTIME_OK && sattime_from_count(&ce, c, &at) == SATTIME_OK &&
+      sattime_diff(t, at, &sec, &asec) == SATTIME_OK && sec == 0) {
+    if (asec == 0) return put_int(c, dst);
+    const int64_t g = std::gcd(ce.unit_num, ce.unit_den);
+    const int64_t num = ce.unit_num / g;
+    const int64_t den = ce.unit_den / g;
+    if (num == 1 && kAttosPerSecond % den == 0) return put_seconds(c, asec * den, dst);
+  }
+  double f = 0.0;
+  if (sattime_to_countf(&ce, t, &f) != SATTIME_OK) return -1;
+  return put_double(f, dst);
+}
+
 }  // namespace
 
 int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
@@ -388,6 +421,9 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kGps: return write_gps(m, opt.json, dst);
     case Form::kCuc: return write_code(m, false, opt, dst);
     case Form::kCds: return write_code(m, true, opt, dst);
+    case Form::kCount: return opt.count.given ? write_count(m, opt.count.epoch, dst) : -1;
+    case Form::kMjd: return write_count(m, mjd_epoch(), dst);
+    case Form::kGpsSec: return write_count(m, gps_seconds_epoch(), dst);
     case Form::kAuto:
     case Form::kYmd: return -1;
   }
