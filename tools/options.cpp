@@ -119,6 +119,17 @@ class Reader {
       }
       return set_mode(Mode::kMakeLeapFile);
     }
+    if (name == "--quiet") return flag(name, inline_value, &opt_.quiet);
+    if (name == "--install") {
+      make_output_given_ = true;
+      return flag(name, inline_value, &opt_.leap_install);
+    }
+    if (name == "--output") {
+      make_output_given_ = true;
+      if (!value(name, inline_value, "PATH", &opt_.leap_output)) return false;
+      if (opt_.leap_output.empty()) return fail("--output needs a PATH");
+      return true;
+    }
     if (name == "--leap-file") {
       if (!value(name, inline_value, "FILE", &opt_.leap_file)) return false;
       if (opt_.leap_file.empty()) return fail("--leap-file needs a FILE");
@@ -232,6 +243,10 @@ class Reader {
     }
     if (opt_.mode == Mode::kMakeLeapFile && leap_file_given_)
       return fail("--make-leap-file takes no other options or TIMEs");
+    if (make_output_given_ && opt_.mode != Mode::kMakeLeapFile)
+      return fail("--install and --output go with --make-leap-file");
+    if (opt_.leap_install && !opt_.leap_output.empty())
+      return fail("--make-leap-file takes --install or --output PATH, not both");
     if (!leap_mode && opt_.operands.empty() && !(opt_.from_given && opt_.to_given))
       return fail("no TIME given");
     return true;
@@ -243,6 +258,7 @@ class Reader {
   bool options_done_ = false;
   bool leap_modes_clash_ = false;
   bool leap_file_given_ = false;
+  bool make_output_given_ = false;
   int other_options_ = 0;  // options other than the leap modes' own
 };
 

@@ -449,15 +449,14 @@ int run(int argc, char** argv) {
   switch (opt.mode) {
     case Mode::kHelp: print_help(); return kExitOk;
     case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
-    case Mode::kMakeLeapFile: return make_leap_file(opt.leap_list.c_str());
+    case Mode::kMakeLeapFile:
+      set_quiet_leap_warnings(opt.quiet);
+      return make_leap_file(opt.leap_list.c_str(), opt.leap_output, opt.leap_install);
     case Mode::kLeapInfo:
     case Mode::kConvert: break;
   }
-  if (!opt.leap_file.empty()) {
-    if (!select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
-  } else {
-    use_bundled_data_when_unset();
-  }
+  set_quiet_leap_warnings(opt.quiet);
+  if (!opt.leap_file.empty() && !select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
   if (!resolve_epoch(&opt, &error)) return usage_error(error);
   if (!opt.note.empty()) std::fprintf(stderr, "sattime: note: %s\n", opt.note.c_str());
   return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);
