@@ -7,6 +7,8 @@
 #include "instant.hpp"
 #include "text_lanes.hpp"
 
+#include "bulk.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -341,8 +343,7 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   }
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
+  return each_with_status(n, status, [&](size_t i) {
     char* rec = out + i * width;
     const int s = format_one(t[i], scale, form, digits, rec, width);
     // Every byte of the record is written, the text then zeros.
@@ -350,10 +351,8 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
     if (width > 0) {
       for (size_t j = strnlen(rec, width - 1) + 1; j < width; ++j) rec[j] = '\0';
     }
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+    return s;
+  });
 }
 
 // ---- Civil fields on the proleptic calendar, no scale.

@@ -7,6 +7,7 @@
 
 #include <cstring>
 
+#include "bulk.hpp"
 #include "civil.hpp"
 #include "instant.hpp"
 #include "scan.hpp"
@@ -145,11 +146,10 @@ constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 template <bool kLanes>
 [[gnu::always_inline]] inline int parse_loop(size_t n, const char* text, size_t width, int scale,
                                              sattime_instant* out, int* status) noexcept {
-  int first = SATTIME_OK;
   DayCache days;
   const UtcSteps* steps = scale == SATTIME_UTC ? published_utc_steps() : nullptr;
   const bool fixed = steps != nullptr && width >= kIsoRecordSize;
-  for (size_t i = 0; i < n; ++i) {
+  return each_with_status(n, status, [&](size_t i) {
     const char* rec = text + i * width;
     IsoFields f;
     int64_t tai58 = 0;
@@ -158,14 +158,10 @@ template <bool kLanes>
         utc_to_tai58(*steps, days(f), int64_t{f.hour} * 3600 + int64_t{f.minute} * 60 + f.second,
                      &tai58)) [[likely]] {
       out[i] = {tai58, f.ms * kAttoPerMilli};
-      if (status != nullptr) status[i] = SATTIME_OK;
-      continue;
+      return SATTIME_OK;
     }
-    const int s = parse_record(rec, width, scale, &out[i]);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+    return parse_record(rec, width, scale, &out[i]);
+  });
 }
 
 // The loops per target. The lane code is written once with vector types; the
