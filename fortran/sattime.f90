@@ -18,7 +18,7 @@
 !   print *, unix2isodate(yds2unix(2005_c_int16_t, 1_c_int16_t, 0.5_c_double), 'G')
 module sattime
   use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int8_t, c_int16_t, &
-                                         c_int32_t, c_int64_t, c_null_char, c_ptr, &
+                                         c_int32_t, c_int64_t, c_null_char, c_null_ptr, c_ptr, &
                                          c_size_t, c_associated, c_f_pointer
   implicit none
   private
@@ -587,6 +587,41 @@ module sattime
     end function
   end interface
 
+  ! ---- Leap-second data: the default table and why it is in use ------------
+  integer(c_int), parameter, public :: SATTIME_LEAP_FROM_LOAD = 1, SATTIME_LEAP_FROM_FILE = 2, &
+                                       SATTIME_LEAP_FROM_ROOT = 3, SATTIME_LEAP_FROM_FRESHEST = 4
+  public :: sattime_leap_load_default, sattime_leap_default_path, sattime_leap_probe, &
+            sattime_leap_origin, c_sattime_leap_load_ptr, c_sattime_leap_default_path, &
+            c_sattime_leap_load_freshest, c_sattime_leap_probe, c_sattime_leap_origin
+  interface
+    ! sattime_leap_load with a C pointer: c_null_ptr loads the default table.
+    integer(c_int) function c_sattime_leap_load_ptr(path) bind(C, name="sattime_leap_load")
+      import :: c_int, c_ptr
+      type(c_ptr), value :: path
+    end function
+    type(c_ptr) function c_sattime_leap_default_path(i) bind(C, name="sattime_leap_default_path")
+      import :: c_ptr, c_size_t
+      integer(c_size_t), value :: i
+    end function
+    ! paths: n C pointers to zero-terminated paths (c_loc of each).
+    integer(c_int) function c_sattime_leap_load_freshest(paths, n) &
+        bind(C, name="sattime_leap_load_freshest")
+      import :: c_int, c_ptr, c_size_t
+      type(c_ptr), intent(in) :: paths(*)
+      integer(c_size_t), value :: n
+    end function
+    integer(c_int) function c_sattime_leap_probe(path, expiry_unix) bind(C, name="sattime_leap_probe")
+      import :: c_char, c_double, c_int
+      character(kind=c_char), intent(in) :: path(*)
+      real(c_double), intent(out) :: expiry_unix
+    end function
+    integer(c_int) function c_sattime_leap_origin(buf, size) bind(C, name="sattime_leap_origin")
+      import :: c_char, c_int, c_size_t
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+  end interface
+
   ! Larger than any text a formatter writes.
   integer, parameter :: text_buffer = 64
 
@@ -1071,6 +1106,46 @@ contains
     else
       path = from_c(c_sattime_leap_search_path(int(i, c_size_t)))
     end if
+  end function
+
+  ! The default table, as sattime_leap_load(NULL): $SATTIME_LEAP_FILE, else
+  ! the $QXVARROOT search, else the freshest of sattime_leap_default_path's.
+  integer(c_int) function sattime_leap_load_default() result(status)
+    status = c_sattime_leap_load_ptr(c_null_ptr)
+  end function
+
+  ! The i-th (from 0) file the default choice weighs; '' past the last.
+  function sattime_leap_default_path(i) result(path)
+    integer, intent(in) :: i
+    character(len=:), allocatable :: path
+    if (i < 0) then
+      path = ''
+    else
+      path = from_c(c_sattime_leap_default_path(int(i, c_size_t)))
+    end if
+  end function
+
+  ! The status of reading path without using it; its expiry (NaN if none).
+  integer(c_int) function sattime_leap_probe(path, expiry_unix) result(status)
+    character(len=*), intent(in) :: path
+    real(c_double), intent(out) :: expiry_unix
+    status = c_sattime_leap_probe(to_c(path), expiry_unix)
+  end function
+
+  ! Why the table in use is in use: a SATTIME_LEAP_FROM_ code (or a negative
+  ! status) and the text.
+  integer(c_int) function sattime_leap_origin(text) result(origin)
+    character(len=:), allocatable, intent(out) :: text
+    character(kind=c_char) :: buf(2048)
+    integer :: n
+    origin = c_sattime_leap_origin(buf, int(size(buf), c_size_t))
+    n = 0
+    do while (n < size(buf))
+      if (buf(n + 1) == c_null_char) exit
+      n = n + 1
+    end do
+    allocate(character(len=n) :: text)
+    text = transfer(buf(1:n), text)
   end function
 
 end module sattime

@@ -399,7 +399,12 @@ struct sattime_leap_status {
  * Whatever the format, each TAI-UTC step dated 1993 or later counts as one
  * inserted leap second (31 at most). Only regular files count as opening;
  * files above 1 MiB are refused after reading at most that much.
- * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
+ * path NULL loads the default table: the file $SATTIME_LEAP_FILE names when
+ * set and not empty, else the $QXVARROOT search when QXVARROOT is set, else
+ * the freshest of sattime_leap_default_path's files (see
+ * sattime_leap_load_freshest); a program that calls it needs no variable,
+ * where the classic functions without QXVARROOT stop.
+ * Returns SATTIME_OK; SATTIME_ENOFILE ("", missing, or not a regular file),
  * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
  * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
  * SATTIME_EFULL, SATTIME_EEMPTY (a file with no record: empty, a first line
@@ -1145,6 +1150,46 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
  * its bytes after the text are zeroed up to width. */
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
+
+/* ---- Leap-second data: the default table and why it is in use -------- */
+
+/* Where the table in use came from, as sattime_leap_origin tells. */
+#define SATTIME_LEAP_FROM_LOAD 1     /* sattime_leap_load(path) with a path */
+#define SATTIME_LEAP_FROM_FILE 2     /* $SATTIME_LEAP_FILE */
+#define SATTIME_LEAP_FROM_ROOT 3     /* the $QXVARROOT search */
+#define SATTIME_LEAP_FROM_FRESHEST 4 /* the latest expiry among candidates */
+
+/* The files sattime_leap_load(NULL) chooses among when neither
+ * $SATTIME_LEAP_FILE nor $QXVARROOT is set, in order; NULL for any later i:
+ *   0  <datadir>/sattime/common/tai-utc.dat, the installed data tree (the
+ *      directory compiled in, pkg-config's datadir, CMake's SATTIME_DATADIR)
+ *   1  /usr/share/zoneinfo/leap-seconds.list, tzdata's list
+ *   2  /var/lib/sattime/Leap_Second.dat, an IERS file put there by hand
+ * Static text. Example: sattime_leap_default_path(1) is tzdata's list. */
+SATTIME_API const char* sattime_leap_default_path(size_t i);
+
+/* Loads, among paths[0..n-1], the file that loads (as sattime_leap_load)
+ * and carries the latest expiry; a file without an expiry ranks below any
+ * with one, and a tie goes to the earlier path. NULL entries are passed
+ * over. Returns SATTIME_OK, else (no file loads; the table in use stays)
+ * the status of the first path that exists but fails, or SATTIME_ENOFILE.
+ * sattime_leap_origin then names every candidate and why this one won.
+ * Example: {"data/common/tai-utc.dat", "/usr/share/zoneinfo/leap-seconds.list"}
+ * takes the tree unless the system's list expires later. */
+SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n);
+
+/* Reads the leap-second file at path as sattime_leap_load would, without
+ * using it: its status, and in *expiry_unix (may be NULL) its expiry, NaN
+ * when it has none or does not load. */
+SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix);
+
+/* Why the table in use is in use: a SATTIME_LEAP_FROM_ code, and one line of
+ * text in buf (size bytes, cut to fit, terminating zero included; buf may be
+ * NULL when size is 0), e.g. "named by SATTIME_LEAP_FILE" or "the latest
+ * expiry among: A (expires 2027-06-28), B (expired 2026-06-28), C (not
+ * found)". Loads the table first if needed, as sattime_leap_status, and
+ * returns that load's negative status (buf "") when none can be had. */
+SATTIME_API int sattime_leap_origin(char* buf, size_t size);
 
 #ifdef __cplusplus
 }

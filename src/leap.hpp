@@ -40,6 +40,17 @@ struct LeapKeys {
 // call tries again.
 int load_leap_table() noexcept;
 
+// The default table (sattime_leap_load(NULL)): $SATTIME_LEAP_FILE, else the
+// $QXVARROOT search, else the freshest default file (leap_default.cpp).
+int load_default_leap_table() noexcept;
+// Records a successful sattime_leap_load(path) as the table's origin, unless
+// the default load above made it.
+void note_leap_load_by_call() noexcept;
+struct LeapData;
+// Reads and parses the file at path as sattime_leap_load does, into *out,
+// without publishing it.
+int read_leap_path(const char* path, LeapData* out) noexcept;
+
 // The keys of the table in use (one published snapshot, held for this thread
 // as published_snapshot holds it); only after load_leap_table() gave
 // SATTIME_OK.

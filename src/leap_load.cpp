@@ -486,6 +486,17 @@ int read_leap_data(const char* data, size_t size, LeapData* out) noexcept {
   }
 }
 
+int read_leap_path(const char* path, LeapData* out) noexcept {
+  char* bytes = nullptr;
+  size_t size = 0;
+  int status = read_leap_file(path, &bytes, &size);
+  if (status != SATTIME_OK) return status;
+  status = read_leap_data(bytes, size, out);
+  std::free(bytes);
+  if (status == SATTIME_OK && out->records == 0) status = SATTIME_EEMPTY;
+  return status;
+}
+
 int load_leap_table() noexcept {
   const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
@@ -598,9 +609,12 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 }
 
 SATTIME_API int sattime_leap_load(const char* path) {
-  if (path == nullptr || path[0] == '\0') return SATTIME_ENOFILE;
+  if (path == nullptr) return load_default_leap_table();
+  if (path[0] == '\0') return SATTIME_ENOFILE;
   std::lock_guard<std::mutex> lock(g_load_mutex);
-  return load_file_locked(path, true);
+  const int status = load_file_locked(path, true);
+  if (status == SATTIME_OK) note_leap_load_by_call();
+  return status;
 }
 
 SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {

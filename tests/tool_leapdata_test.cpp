@@ -98,8 +98,10 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
             "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
             "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
-            "expires  2027-06-28 (not expired)\n",
-            info.out);
+            "expires  2027-06-28 (not expired)\n"
+            "chosen   the latest expiry among: " + path + " (expires 2027-06-28), ",
+            info.out.substr(0, info.out.find("), ") + 3));
+  EXPECT_EQ(1u, lines_of(info.out.substr(info.out.find("chosen "))).size()) << info.out;
   EXPECT_EQ("", info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
@@ -165,15 +167,18 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
        {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
        "\n378691200\n",
        warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"a second 60 where the table has none", {"--to", "unix", "2016-12-31T23:59:60Z"}, "", 1,
+      {"a second 60 where the table has none", {"--to", "tai93", "2016-12-31T23:59:60Z"}, "", 1,
        "", warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"UTC forms read the table too (second 60): the warning", {"--to", "iso", "2005001"}, "",
-       0, "2005-01-01T00:00:00.000Z\n", warning},
+      {"UTC forms alone do not depend on the table: no warning", {"--to", "iso", "2005001"}, "",
+       0, "2005-01-01T00:00:00.000Z\n", ""},
+      {"nor Unix seconds to UTC text", {"--to", "iso", "--unix", "0"}, "", 0,
+       "1970-01-01T00:00:00.000Z\n", ""},
       {"--leap-info", {"--leap-info"}, "", 0,
        "file     " + path + "\nformat   tai-utc.dat\n"
        "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
        "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
-       "expires  not given in the file\n",
+       "expires  not given in the file\n"
+       "chosen   the first leap-second file under QXVARROOT=" + dir + "\n",
        warning},
   };
   for (const Case& c : cases) {
@@ -253,7 +258,8 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
                   printed("tai-utc  %d s now\n", 27 + made.count) + "last     " +
                   strftime_utc(list.step_unix.back(), "%Y-%m-%d") +
                   printed(" (TAI-UTC %d s from then on)\n", 27 + made.count) + "expires  " +
-                  expiry + (expired ? " (expired)" : " (not expired)") + "\n",
+                  expiry + (expired ? " (expired)" : " (not expired)") + "\n" +
+                  "chosen   the first leap-second file under QXVARROOT=" + dir + "\n",
               info.out);
   }
   std::remove((dir + "/common/tai-utc.dat").c_str());
@@ -332,9 +338,22 @@ std::string read_text(const std::string& path) {
 
 std::string fixture(const char* name) { return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name; }
 
+// The expiry warning up to its remedy, which depends on the files on the
+// machine (ToolLeapStatus.RemedyNamesTheFreshestFile checks it).
 std::string expired_warning(const std::string& path, const char* date) {
   return "sattime: warning: the leap-second table " + path + " expired on " + date +
-         "; a leap second may have been announced since: get a current list\n";
+         "; a leap second may have been announced since: \n";
+}
+
+// err with each line's remedy (after "announced since: ") cut off.
+std::string without_remedies(const std::string& err) {
+  constexpr std::string_view kSince = "announced since: ";
+  std::string out;
+  for (const std::string& line : lines_of(err)) {
+    const size_t at = line.find(kSince);
+    out += (at == std::string::npos ? line : line.substr(0, at + kSince.size())) + "\n";
+  }
+  return out;
 }
 
 // --leap-info on each fixture format, chosen by --leap-file or by
@@ -372,14 +391,141 @@ TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
     SCOPED_TRACE(c.what);
     const ChildResult r = sattime({"--leap-info", "--leap-file", c.path});
     EXPECT_EQ(c.status, r.exit_status);
-    EXPECT_EQ(c.out, r.out);
-    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(c.out + "chosen   given by --leap-file\n", r.out);
+    EXPECT_EQ(c.err, without_remedies(r.err));
     ScopedEnv file("SATTIME_LEAP_FILE", c.path.c_str());
     const ChildResult env = sattime({"--leap-info"});
     EXPECT_EQ(c.status, env.exit_status);
-    EXPECT_EQ(c.out, env.out);
-    EXPECT_EQ(c.err, env.err);
+    EXPECT_EQ(c.out + "chosen   named by SATTIME_LEAP_FILE\n", env.out);
+    EXPECT_EQ(c.err, without_remedies(env.err));
   }
+}
+
+// --make-leap-file --output PATH and --install write the made file in place
+// by a rename, and refuse a target that is no regular file or that holds a
+// table expiring after the list; --install writes the data tree in use.
+TEST(ToolLeapData, MadeFileWrittenInPlace) {
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
+  mkdir((dir + "/common").c_str(), 0700);
+  const std::string list = std::string(SATTIME_DATA_DIR) + "/common/leap-seconds.list";
+  const std::string old_list = std::string(SATTIME_SOURCE_DIR) + "/tests/data/leap-seconds-2015.list";
+  const std::string made = sattime({"--make-leap-file", list}).out;
+  ASSERT_FALSE(made.empty());
+  const std::string target = dir + "/common/tai-utc.dat";
+  {
+    const ChildResult r = sattime({"--make-leap-file", list, "--output", target});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("sattime: wrote " + target + "\n", r.err);
+    EXPECT_EQ(made, read_text(target));
+    struct stat st {};
+    ASSERT_EQ(0, stat(target.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777u);
+  }
+  {
+    // The same list again replaces it; an older one is refused and leaves it.
+    EXPECT_EQ(0, sattime({"--make-leap-file", list, "--output=" + target}).exit_status);
+    const ChildResult r = sattime({"--make-leap-file", old_list, "--output", target});
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_NE(std::string::npos, r.err.find(target + " expires on 2027-06-28, after the list "
+                                            "(2016-06-28): refused\n")) << r.err;
+    EXPECT_EQ(made, read_text(target));
+  }
+  {
+    ScopedEnv root("QXVARROOT", dir.c_str());
+    ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
+    std::remove(target.c_str());
+    const ChildResult r = sattime({"--make-leap-file", list, "--install"});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(made, read_text(target));
+    EXPECT_EQ(0, sattime({"--leap-info"}).exit_status) << "the tree in use is current";
+    ScopedEnv file("SATTIME_LEAP_FILE", target.c_str());
+    const ChildResult named = sattime({"--make-leap-file", list, "--install"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_NE(std::string::npos, named.err.find("SATTIME_LEAP_FILE names the table in use"))
+        << named.err;
+  }
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  struct Refused {
+    const char* what;
+    std::string path;
+  };
+  for (const Refused& c : {Refused{"a directory", dir}, Refused{"a FIFO", fifo}}) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--make-leap-file", list, "--output", c.path});
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("sattime: " + c.path + " is not a regular file: refused\n", r.err);
+  }
+  struct Usage {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Usage usage[] = {
+      {"--install alone", {"--install"}},
+      {"--output with a conversion", {"--output", target, "--to", "iso", "now"}},
+      {"both", {"--make-leap-file", list, "--install", "--output", target}},
+      {"an empty path", {"--make-leap-file", list, "--output="}},
+  };
+  for (const Usage& c : usage) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(2, sattime(c.args).exit_status);
+  }
+  std::remove(fifo.c_str());
+  std::remove(target.c_str());
+}
+
+// The expiry warning's remedy, on one line: the freshest unexpired file among
+// the command's own tree and the library's default files (their expiries
+// from sattime_leap_probe), or how to get one; --quiet and SATTIME_QUIET
+// silence it, and a run that does not depend on the table never warns.
+TEST(ToolLeapStatus, RemedyNamesTheFreshestFile) {
+  const std::string expired = fixture("leap-seconds-2015.list");
+  char real[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
+  std::vector<std::string> files = {std::string(real) + "/common/tai-utc.dat"};
+  for (size_t i = 0; const char* p = sattime_leap_default_path(i); ++i) files.push_back(p);
+  std::string best;
+  double best_expiry = static_cast<double>(std::time(nullptr));
+  for (const std::string& f : files) {
+    double e = 0.0;
+    if (sattime_leap_probe(f.c_str(), &e) == SATTIME_OK && e > best_expiry) {
+      best = f;
+      best_expiry = e;
+    }
+  }
+  const std::string remedy =
+      best.empty()
+          ? "get a current leap-seconds.list (Debian's tzdata) and run sattime --make-leap-file "
+            "LIST --install, or set SATTIME_LEAP_FILE=LIST"
+          : "a current list is at " + best + " (expires " +
+                strftime_utc(static_cast<int64_t>(best_expiry), "%Y-%m-%d") +
+                "): set SATTIME_LEAP_FILE=" + best +
+                (best.ends_with(".list") ? " or run sattime --make-leap-file " + best + " --install"
+                                         : "");
+  ScopedEnv file("SATTIME_LEAP_FILE", expired.c_str());
+  const std::string warning =
+      "sattime: warning: the leap-second table " + expired +
+      " expired on 2016-06-28; a leap second may have been announced since: " + remedy + "\n";
+  const ChildResult r = sattime({"--to", "tai93", "2005001", "2006001"});
+  EXPECT_EQ(0, r.exit_status);
+  EXPECT_EQ(warning, r.err);
+  const ChildResult utc = sattime({"--to", "iso", "--unix", "0"});
+  EXPECT_EQ("1970-01-01T00:00:00.000Z\n", utc.out);
+  EXPECT_EQ("", utc.err) << "Unix seconds to UTC text do not depend on the table";
+  const ChildResult quiet = sattime({"--quiet", "--to", "tai93", "2005001"});
+  EXPECT_EQ("378691205\n", quiet.out);
+  EXPECT_EQ("", quiet.err);
+  const ChildResult info = sattime({"--quiet", "--leap-info"});
+  EXPECT_EQ(1, info.exit_status) << "quiet, but still failing on an expired table";
+  EXPECT_EQ("", info.err);
+  for (const char* on : {"1", "yes"}) {
+    ScopedEnv q("SATTIME_QUIET", on);
+    EXPECT_EQ("", sattime({"--to", "tai93", "2005001"}).err) << on;
+  }
+  ScopedEnv off("SATTIME_QUIET", "0");
+  EXPECT_EQ(warning, sattime({"--to", "tai93", "2005001", "2006001"}).err);
 }
 
 // --leap-file loads before anything is converted: a list whose hash does not
@@ -490,19 +636,19 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
     const ChildResult bulk = sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
     EXPECT_EQ(0, bulk.exit_status);
     EXPECT_EQ(c.tai93, bulk.out);
-    EXPECT_EQ(c.warning, bulk.err);
+    EXPECT_EQ(c.warning, without_remedies(bulk.err));
     const ChildResult args =
         sattime({"--leap-file", c.path, "--to", "tai58", "2005001", "2006001", "2007001"});
     EXPECT_EQ(0, args.exit_status);
     EXPECT_EQ(3u, lines_of(args.out).size());
-    EXPECT_EQ(c.warning, args.err);
+    EXPECT_EQ(c.warning, without_remedies(args.err));
     const ChildResult plain = sattime({"--leap-file", c.path, "--to", "iso", "2005001"});
     EXPECT_EQ(0, plain.exit_status);
-    EXPECT_EQ(c.warning, plain.err) << "UTC text reads the table (second 60) too";
+    EXPECT_EQ("", plain.err) << "UTC text alone does not depend on the table";
     const ChildResult info = sattime({"--leap-info", "--leap-file", c.path});
     EXPECT_EQ(1, info.exit_status);
     EXPECT_NE(std::string::npos, info.out.find(c.info_line)) << info.out;
-    EXPECT_EQ(c.warning, info.err);
+    EXPECT_EQ(c.warning, without_remedies(info.err));
   }
   for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
 }

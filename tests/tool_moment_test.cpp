@@ -111,7 +111,7 @@ TEST(ToolExact, InsideEveryInsertedSecond) {
   EXPECT_EQ(want_tai, tai.out);
   const ChildResult cds = sattime({"--from", "tai93", "--to", "cds"}, tai93);
   EXPECT_EQ(want_cds, cds.out);
-  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds"}) {
+  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds", "gst", "bdt", "glonass"}) {
     SCOPED_TRACE(form);
     const ChildResult r = sattime({"--from", "tai93", "--to", form}, tai93);
     EXPECT_EQ(0, r.exit_status) << r.err;

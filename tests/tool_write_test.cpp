@@ -199,8 +199,9 @@ TEST(ToolForms, ListingAndJson) {
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
     const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
-                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds";
-    if (f == "yds" || f == "ydmsec" || f == "gps") {
+                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds" ||
+                        f == "glonass";
+    if (f == "yds" || f == "ydmsec" || f == "gps" || f == "gst" || f == "bdt") {
       for (char& c : v) c = c == ' ' ? ',' : c;
       v = "[" + v + "]";
     }

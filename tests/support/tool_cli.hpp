@@ -243,17 +243,26 @@ struct Instant {
       return strftime_utc(tai + 32 + tt_ms / 1000, "%Y-%m-%dT%H:%M:%S") +
              printed(".%03d", tt_ms % 1000);
     }
-    if (name == "gps") {
+    // GST = GPS from week 1024 (1999-08-22); BDT = TAI - 33 s from 2006-01-01.
+    if (name == "gps" || name == "gst" || name == "bdt") {
       constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
-      const int64_t gps = tai - 19 - kGpsEpochUnix;
-      std::string sow = printed("%lld %lld", static_cast<long long>(gps / 604800),
-                                static_cast<long long>(gps % 604800));
+      constexpr int64_t kGstEpochUnix = kGpsEpochUnix + 1024 * 604800;
+      constexpr int64_t kBdtEpochUnix = 1136073600;  // 2006-01-01
+      const int64_t since = name == "bdt" ? tai - 33 - kBdtEpochUnix
+                            : name == "gst" ? tai - 19 - kGstEpochUnix
+                                            : tai - 19 - kGpsEpochUnix;
+      const int64_t week = since >= 0 ? since / 604800 : -((-since + 604799) / 604800);
+      std::string sow = printed("%lld %lld", static_cast<long long>(week),
+                                static_cast<long long>(since - week * 604800));
       if (ms != 0) {
         std::string f = printed(".%03d", ms);
         while (f.back() == '0') f.pop_back();
         sow += f;
       }
       return sow;
+    }
+    if (name == "glonass") {
+      return strftime_utc(w + 3 * 3600, "%Y-%m-%dT%H:%M:%S") + printed(".%03d", ms);
     }
     if (name == "gpssec") {
       constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
@@ -300,7 +309,8 @@ inline const std::vector<std::string> kOutputForms = {
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
 
 // The forms on the exact scales, which start at 1972-01-01 UTC.
-inline const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+inline const std::vector<std::string> kExactForms = {"tai", "tt",  "gps", "cuc",
+                                              "cds", "gst", "bdt", "glonass"};
 
 // The fixed-epoch counts listed after them (count itself only with --epoch).
 inline const std::vector<std::string> kCountForms = {"mjd", "gpssec"};
