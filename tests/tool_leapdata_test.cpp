@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -25,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.hpp"
@@ -819,7 +821,21 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   std::remove(list.c_str());
   const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
   EXPECT_EQ(1, endless.exit_status);
-  EXPECT_EQ("sattime: /dev/zero is larger than 1024 KiB: not a leap-seconds.list\n", endless.err);
+  EXPECT_EQ("sattime: /dev/zero is not a regular file: not a leap-seconds.list\n", endless.err);
+  // A FIFO is refused at once, not waited on: a command that waited would
+  // go on only when the writer below comes, and then read nothing.
+  const TempTree fifo_tree("tool");
+  const std::string fifo = fifo_tree.root() + "/list";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::thread late_writer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  const ChildResult piped = sattime({"--make-leap-file", fifo});
+  late_writer.join();
+  EXPECT_EQ(1, piped.exit_status);
+  EXPECT_EQ("sattime: " + fifo + " is not a regular file: not a leap-seconds.list\n", piped.err);
 }
 
 }  // namespace

@@ -12,6 +12,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -24,6 +25,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.hpp"
@@ -212,6 +214,55 @@ TEST(ToolErrors, HelpAndVersion) {
   }
   for (const std::string& form : all_output_forms()) {
     EXPECT_NE(std::string::npos, h.out.find("\n  " + form + " ")) << form;
+  }
+}
+
+// A line's fate does not depend on how the bytes arrive: each input given
+// whole (a file) and through a FIFO in two writes, split inside the line,
+// gives the same output and messages. A line is its bytes before '\n'; more
+// than 1024 of them is too long, blanks included.
+TEST(ToolBulk, SameBytesSameResultHoweverTheyArrive) {
+  const std::string time = "2005-01-01T00:00:00Z";
+  const struct {
+    const char* what;
+    std::string line;
+    size_t split;  // bytes in the first write
+  } cases[] = {
+      {"a time and 1100 blanks", time + std::string(1100, ' '), 600},
+      {"a time and 1100 blanks, split past 1024", time + std::string(1100, ' '), 1050},
+      {"a line of 1024 bytes", time + std::string(1024 - time.size(), ' '), 1024},
+      {"a line of 1025 bytes", time + std::string(1025 - time.size(), ' '), 1025},
+      {"1024 bytes and a CR", time + std::string(1024 - time.size(), ' ') + "\r", 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = "2005-001\n" + c.line + "\n2005-002\n";
+    const TempTree tree("tool");
+    const std::string file = tree.root() + "/whole";
+    write_file(file, input);
+    const ChildResult whole = sattime({"--to", "unix", "-f", file});
+    const std::string fifo = tree.root() + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const size_t first = 9 + c.split;
+      EXPECT_EQ(static_cast<ssize_t>(first), write(fd, input.data(), first));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(static_cast<ssize_t>(input.size() - first),
+                write(fd, input.data() + first, input.size() - first));
+      close(fd);
+    });
+    const ChildResult piped = sattime({"--to", "unix", "-f", fifo});
+    writer.join();
+    EXPECT_EQ(whole.exit_status, piped.exit_status);
+    EXPECT_EQ(whole.out, piped.out);
+    std::string err = piped.err;
+    for (size_t at; (at = err.find(fifo)) != std::string::npos;) err.replace(at, fifo.size(), file);
+    EXPECT_EQ(whole.err, err);
+    const bool too_long = c.line.size() > 1024;
+    EXPECT_EQ(too_long ? 1 : 0, whole.exit_status) << whole.err;
+    EXPECT_EQ(too_long, whole.err.find("longer than 1024 bytes") != std::string::npos) << whole.err;
   }
 }
 

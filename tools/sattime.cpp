@@ -32,7 +32,9 @@ constexpr int kExitOk = 0;
 constexpr int kExitBadTime = 1;
 constexpr int kExitUsage = 2;
 
-// Lines longer than this are bad times, whatever they hold.
+// Lines (their bytes before '\n', blanks and a CR included) longer than this
+// are bad times, whatever they hold: so a line's fate does not depend on
+// how many reads bring it.
 constexpr size_t kMaxLine = 1024;
 constexpr size_t kReadBlock = size_t{1} << 20;
 // Width of the label column of the full listing.
@@ -230,7 +232,7 @@ class Converter {
         continue;
       }
       if (eof) break;
-      if (end - start >= kMaxLine) {
+      if (end - start > kMaxLine) {
         // A line already too long: report it now and skip to its end.
         if (!skipping) {
           const std::string_view head(data + start, kMaxLine);
@@ -296,6 +298,9 @@ class Converter {
   // for a blank or a bad one.
   // RINEX lines keep their leading blanks: their columns are fixed.
   void handle_line(std::string_view s, const char* name, long line) {
+    // Too long is told from the line as read, as the reading loop tells it
+    // of a line it has not seen the end of, and shown as that loop shows it.
+    const std::string_view raw = s;
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
     if (opt_.from != Form::kRinex) {
@@ -303,11 +308,11 @@ class Converter {
     }
     bool ok = false;
     skipped_ = false;
-    if (s.empty()) {
-      // blank: no result and no error
-    } else if (s.size() > kMaxLine) {
-      s = s.substr(0, kMaxLine);
+    if (raw.size() > kMaxLine) {
+      s = raw.substr(0, kMaxLine);
       bad(s, "longer than 1024 bytes", name, line);
+    } else if (s.empty()) {
+      // blank: no result and no error
     } else if (std::memchr(s.data(), '\0', s.size())) {
       bad(s, "holds a NUL byte", name, line);
     } else {
