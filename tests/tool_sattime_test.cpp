@@ -191,7 +191,24 @@ TEST(ToolErrors, HelpAndVersion) {
   const ChildResult v = sattime({"--version"});
   EXPECT_EQ(0, v.exit_status);
   EXPECT_EQ(std::string("sattime ") + sattime_version() + "\n", v.out);
-  const ChildResult h = sattime({"--help"});
+  // --help is short: the usage, ten examples first, the options, the form
+  // names; --help-forms gives each form with an example.
+  const ChildResult brief = sattime({"--help"});
+  EXPECT_EQ(0, brief.exit_status);
+  EXPECT_EQ("", brief.err);
+  const std::vector<std::string> brief_lines = lines_of(brief.out);
+  const auto examples = std::find(brief_lines.begin(), brief_lines.end(), "Examples:");
+  ASSERT_NE(brief_lines.end(), examples) << brief.out;
+  EXPECT_LT(examples - brief_lines.begin(), 10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(0u, examples[i].find("  sattime ")) << examples[i];
+  EXPECT_EQ("", examples[11]);
+  EXPECT_LT(brief_lines.size(), 100u);
+  const std::string names = brief.out.substr(brief.out.find("\nForms: "));
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (!f.listed) continue;
+    EXPECT_NE(std::string::npos, names.find(std::string(" ") + f.name)) << f.name;
+  }
+  const ChildResult h = sattime({"--help-forms"});
   EXPECT_EQ(0, h.exit_status);
   EXPECT_EQ("", h.err);
   // Every form is documented with an example that the command reads back.
