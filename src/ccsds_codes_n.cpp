@@ -238,8 +238,15 @@ SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride
     }
   }
   if (status != SATTIME_OK) return status;
-  cuc_to_doubles(
-      n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
+  // Fractions of up to two octets are whole 2^-18 s, whatever the epoch's.
+  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
+    cuc_to_doubles(
+        n, t, stride, *f, [](const sattime_instant& x) { return nearest_double_binary(x.sec, x.asec); },
+        out);
+  } else {
+    cuc_to_doubles(
+        n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
+  }
   return SATTIME_OK;
 }
 
@@ -263,12 +270,22 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
       if (buf[j].sec < first || buf[j].sec >= kUtcCodeLimit) return SATTIME_ERANGE;
     }
   }
-  const auto to_unix = [&](const sattime_instant& x) {
-    double v = 0;
-    instant_unix(cursor, x, &v);
-    return v;
+  // Every record lies in the mapping's range: the cursor gives its seconds.
+  const auto unix_seconds = [&](const sattime_instant& x) {
+    int64_t secs = 0, extra = 0;
+    cursor.to_unix_seconds(x.sec, &secs, &extra);
+    return secs;
   };
-  cuc_to_doubles(n, t, stride, *f, to_unix, out);
+  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
+    cuc_to_doubles(
+        n, t, stride, *f,
+        [&](const sattime_instant& x) { return nearest_double_binary(unix_seconds(x), x.asec); },
+        out);
+  } else {
+    cuc_to_doubles(
+        n, t, stride, *f,
+        [&](const sattime_instant& x) { return nearest_double(unix_seconds(x), x.asec); }, out);
+  }
   return SATTIME_OK;
 }
 
