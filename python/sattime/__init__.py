@@ -39,6 +39,7 @@ from ._tai import *
 from ._leap import *
 from ._ccsds import *
 from ._instant import *
+from ._epoch import *
 
 library_path: str = _library.path
 library_version: str = _library.version
