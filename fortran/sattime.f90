@@ -18,7 +18,7 @@
 !   print *, unix2isodate(yds2unix(2005_c_int16_t, 1_c_int16_t, 0.5_c_double), 'G')
 module sattime
   use, intrinsic :: iso_c_binding, only: c_char, c_double, c_int, c_int8_t, c_int16_t, &
-                                         c_int32_t, c_int64_t, c_null_char, c_ptr, &
+                                         c_int32_t, c_int64_t, c_null_char, c_null_ptr, c_ptr, &
                                          c_size_t, c_associated, c_f_pointer
   implicit none
   private
@@ -587,6 +587,41 @@ module sattime
     end function
   end interface
 
+  ! ---- Leap-second data: the default table and why it is in use ------------
+  integer(c_int), parameter, public :: SATTIME_LEAP_FROM_LOAD = 1, SATTIME_LEAP_FROM_FILE = 2, &
+                                       SATTIME_LEAP_FROM_ROOT = 3, SATTIME_LEAP_FROM_FRESHEST = 4
+  public :: sattime_leap_load_default, sattime_leap_default_path, sattime_leap_probe, &
+            sattime_leap_origin, c_sattime_leap_load_ptr, c_sattime_leap_default_path, &
+            c_sattime_leap_load_freshest, c_sattime_leap_probe, c_sattime_leap_origin
+  interface
+    ! sattime_leap_load with a C pointer: c_null_ptr loads the default table.
+    integer(c_int) function c_sattime_leap_load_ptr(path) bind(C, name="sattime_leap_load")
+      import :: c_int, c_ptr
+      type(c_ptr), value :: path
+    end function
+    type(c_ptr) function c_sattime_leap_default_path(i) bind(C, name="sattime_leap_default_path")
+      import :: c_ptr, c_size_t
+      integer(c_size_t), value :: i
+    end function
+    ! paths: n C pointers to zero-terminated paths (c_loc of each).
+    integer(c_int) function c_sattime_leap_load_freshest(paths, n) &
+        bind(C, name="sattime_leap_load_freshest")
+      import :: c_int, c_ptr, c_size_t
+      type(c_ptr), intent(in) :: paths(*)
+      integer(c_size_t), value :: n
+    end function
+    integer(c_int) function c_sattime_leap_probe(path, expiry_unix) bind(C, name="sattime_leap_probe")
+      import :: c_char, c_double, c_int
+      character(kind=c_char), intent(in) :: path(*)
+      real(c_double), intent(out) :: expiry_unix
+    end function
+    integer(c_int) function c_sattime_leap_origin(buf, size) bind(C, name="sattime_leap_origin")
+      import :: c_char, c_int, c_size_t
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+  end interface
+
   ! Larger than any text a formatter writes.
   integer, parameter :: text_buffer = 64
 
@@ -1071,6 +1106,46 @@ contains
     else
       path = from_c(c_sattime_leap_search_path(int(i, c_size_t)))
     end if
+  end function
+
+  ! The default table, as sattime_leap_load(NULL): $SATTIME_LEAP_FILE, else
+  ! the $QXVARROOT search, else the freshest of sattime_leap_default_path's.
+  integer(c_int) function sattime_leap_load_default() result(status)
+    status = c_sattime_leap_load_ptr(c_null_ptr)
+  end function
+
+  ! The i-th (from 0) file the default choice weighs; '' past the last.
+  function sattime_leap_default_path(i) result(path)
+    integer, intent(in) :: i
+    character(len=:), allocatable :: path
+    if (i < 0) then
+      path = ''
+    else
+      path = from_c(c_sattime_leap_default_path(int(i, c_size_t)))
+    end if
+  end function
+
+  ! The status of reading path without using it; its expiry (NaN if none).
+  integer(c_int) function sattime_leap_probe(path, expiry_unix) result(status)
+    character(len=*), intent(in) :: path
+    real(c_double), intent(out) :: expiry_unix
+    status = c_sattime_leap_probe(to_c(path), expiry_unix)
+  end function
+
+  ! Why the table in use is in use: a SATTIME_LEAP_FROM_ code (or a negative
+  ! status) and the text.
+  integer(c_int) function sattime_leap_origin(text) result(origin)
+    character(len=:), allocatable, intent(out) :: text
+    character(kind=c_char) :: buf(2048)
+    integer :: n
+    origin = c_sattime_leap_origin(buf, int(size(buf), c_size_t))
+    n = 0
+    do while (n < size(buf))
+      if (buf(n + 1) == c_null_char) exit
+      n = n + 1
+    end do
+    allocate(character(len=n) :: text)
+    text = transfer(buf(1:n), text)
   end function
 
 end module sattime
@@ -1669,13 +1744,13 @@ module sattime_ccsds
   public :: SATTIME_OK, SATTIME_EBADTEXT, SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE, &
             SATTIME_ENOROOT, SATTIME_ENOFILE, SATTIME_EFULL, SATTIME_EREAD, SATTIME_EHASH, &
             SATTIME_EFIELD, SATTIME_EARG
-  ! P-field time code IDs.
-  integer(c_int), parameter, public :: SATTIME_PFIELD_CUC_AGENCY = 1, SATTIME_PFIELD_CUC = 2, &
-                                       SATTIME_PFIELD_CDS = 4
+  ! P-field time code IDs, as CCSDS 301.0-B-4 numbers them.
+  integer(c_int), parameter, public :: SATTIME_PFIELD_CUC = 1, SATTIME_PFIELD_CUC_AGENCY = 2, &
+                                       SATTIME_PFIELD_CDS = 4, SATTIME_PFIELD_CCS = 5
 
   type, bind(C), public :: sattime_cuc_format
     integer(c_int) :: coarse    ! 1..7 octets
-    integer(c_int) :: fine      ! 0..6 octets
+    integer(c_int) :: fine      ! 0..10 octets
     type(sattime_instant) :: epoch  ! (0, 0) is the CCSDS epoch
   end type
   type, bind(C), public :: sattime_cds_format
@@ -1683,13 +1758,19 @@ module sattime_ccsds
     integer(c_int) :: submilli_octets  ! 0, 2 (microseconds) or 4 (picoseconds)
     integer(c_int32_t) :: epoch_days   ! epoch's UTC date as days after 1958-01-01
   end type
+  type, bind(C), public :: sattime_ccs_format
+    integer(c_int) :: doy            ! 0: month and day of month, 1: day of year
+    integer(c_int) :: subsec_octets  ! 0..6
+  end type
 
   public :: sattime_cuc_decode, sattime_cuc_encode, sattime_cds_decode, sattime_cds_encode, &
             sattime_cuc_to_unix, sattime_cuc_to_tai58, sattime_cds_to_unix, &
             sattime_cds_to_tai58, sattime_pfield_read, sattime_pfield_write, &
             sattime_cuc_decode_n, sattime_cuc_encode_n, sattime_cds_decode_n, &
             sattime_cds_encode_n, sattime_cuc_to_unix_n, sattime_cuc_to_tai58_n, &
-            sattime_cds_to_unix_n, sattime_cds_to_tai58_n
+            sattime_cds_to_unix_n, sattime_cds_to_tai58_n, sattime_ccs_decode, &
+            sattime_ccs_encode, sattime_ccs_decode_n, sattime_ccs_encode_n, &
+            sattime_pfield_read_ccs, sattime_pfield_write_ccs
 
   interface
     ! n is the length of t in octets (at least the T-field's).
@@ -1767,6 +1848,53 @@ module sattime_ccsds
       integer(c_int), value :: code
       type(sattime_cuc_format), intent(in) :: cuc
       type(sattime_cds_format), intent(in) :: cds
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+      integer(c_size_t), intent(out) :: written
+    end function
+    ! CCS, the calendar segmented code: UTC in BCD, 7 + subsec_octets octets.
+    integer(c_int) function sattime_ccs_decode(t, n, f, out) bind(C, name="sattime_ccs_decode")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_int8_t), intent(in) :: t(*)
+      integer(c_size_t), value :: n
+      type(sattime_ccs_format), intent(in) :: f
+      type(sattime_instant), intent(out) :: out
+    end function
+    integer(c_int) function sattime_ccs_encode(t, f, out, size) bind(C, name="sattime_ccs_encode")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      type(sattime_instant), value :: t
+      type(sattime_ccs_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+      integer(c_size_t), value :: size
+    end function
+    integer(c_int) function sattime_ccs_decode_n(n, t, stride, f, out) &
+        bind(C, name="sattime_ccs_decode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      integer(c_int8_t), intent(in) :: t(*)
+      type(sattime_ccs_format), intent(in) :: f
+      type(sattime_instant), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_ccs_encode_n(n, t, f, out, stride) &
+        bind(C, name="sattime_ccs_encode_n")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format, sattime_instant
+      integer(c_size_t), value :: n, stride
+      type(sattime_instant), intent(in) :: t(*)
+      type(sattime_ccs_format), intent(in) :: f
+      integer(c_int8_t), intent(inout) :: out(*)
+    end function
+    integer(c_int) function sattime_pfield_read_ccs(p, n, f, used) &
+        bind(C, name="sattime_pfield_read_ccs")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format
+      integer(c_int8_t), intent(in) :: p(*)
+      integer(c_size_t), value :: n
+      type(sattime_ccs_format), intent(inout) :: f
+      integer(c_size_t), intent(out) :: used
+    end function
+    integer(c_int) function sattime_pfield_write_ccs(f, out, size, written) &
+        bind(C, name="sattime_pfield_write_ccs")
+      import :: c_int, c_int8_t, c_size_t, sattime_ccs_format
+      type(sattime_ccs_format), intent(in) :: f
       integer(c_int8_t), intent(inout) :: out(*)
       integer(c_size_t), value :: size
       integer(c_size_t), intent(out) :: written

@@ -41,7 +41,7 @@
 /* The version, defined here only: CMake, sattime_version() and the Python
  * package read it from these three lines. */
 #define SATTIME_VERSION_MAJOR 1
-#define SATTIME_VERSION_MINOR 1
+#define SATTIME_VERSION_MINOR 2
 #define SATTIME_VERSION_PATCH 0
 
 /* Fill value: a time (or a date field) equal to this means "no time given". */
@@ -399,7 +399,12 @@ struct sattime_leap_status {
  * Whatever the format, each TAI-UTC step dated 1993 or later counts as one
  * inserted leap second (31 at most). Only regular files count as opening;
  * files above 1 MiB are refused after reading at most that much.
- * Returns SATTIME_OK; SATTIME_ENOFILE (NULL, missing, or not a regular file),
+ * path NULL loads the default table: the file $SATTIME_LEAP_FILE names when
+ * set and not empty, else the $QXVARROOT search when QXVARROOT is set, else
+ * the freshest of sattime_leap_default_path's files (see
+ * sattime_leap_load_freshest); a program that calls it needs no variable,
+ * where the classic functions without QXVARROOT stop.
+ * Returns SATTIME_OK; SATTIME_ENOFILE ("", missing, or not a regular file),
  * SATTIME_EREAD (read error, over 1 MiB, a list or IERS line not in its
  * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
  * SATTIME_EFULL, SATTIME_EEMPTY (a file with no record: empty, a first line
@@ -523,8 +528,8 @@ SATTIME_API int sattime_from_unix(double t, sattime_instant* out);
 
 /* The instant as Unix seconds, the nearest double (ties to even); an instant
  * inside an inserted second gives second 59 of that minute plus its fraction,
- * as tai93_to_unix does. NaN before 1972-01-01 UTC, for a bad asec or when
- * the leap table does not load. Example: {1861920036, 5e17} gives
+ * as tai93_to_unix does; any sec from 1972-01-01 UTC on. NaN before that,
+ * for a bad asec or when the leap table does not load. Example: {1861920036, 5e17} gives
  * 1483228799.5. */
 SATTIME_API double sattime_to_unix(sattime_instant t);
 
@@ -555,14 +560,16 @@ SATTIME_API int sattime_from_gps_week(int32_t week, int32_t second, int64_t asec
                                       sattime_instant* out);
 
 /* t plus sec seconds and asec attoseconds, |asec| < 10^18 of either sign
- * (else SATTIME_EARG); SATTIME_ERANGE when the second count overflows int64.
+ * (else SATTIME_EARG); SATTIME_ERANGE when the result's second count does not
+ * fit int64 (operands near the ends whose sum fits are fine).
  * Elapsed time: a leap second counts like any other.
  * Example: {100, 9e17} plus (0, 2e17) gives {101, 1e17}. */
 SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattime_instant* out);
 
 /* a - b as whole seconds (floor) plus attoseconds 0..10^18-1: -0.25 s is
  * sec -1, asec 75e16. Leap seconds count: 2016-12-31T23:59:59Z to
- * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when sec overflows int64. */
+ * 2017-01-01T00:00:00Z is 2 s. SATTIME_ERANGE when the result's sec does not
+ * fit int64. */
 SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec, int64_t* asec);
 
 /* ---- Civil fields as text, and the loaded steps ----------------------- */
@@ -837,7 +844,7 @@ SATTIME_API int sattime_to_countf_n(size_t n, const sattime_epoch* e, const satt
 
 typedef struct sattime_cuc_format {
   int coarse;            /* 1..7 octets */
-  int fine;              /* 0..6 octets */
+  int fine;              /* 0..10 octets */
   sattime_instant epoch; /* {0, 0} is the CCSDS epoch */
 } sattime_cuc_format;
 
@@ -867,8 +874,14 @@ typedef struct sattime_cds_format {
  * status instead of stopping.
  * Decoding is exact except a CUC fraction finer than an attosecond, which
  * gives the attosecond at or after it. Encoding truncates to the code's
- * resolution, so decode(encode(t)) <= t < decode(encode(t)) + one tick, and
- * encode(decode(c)) gives back every valid code c byte for byte. */
+ * resolution (CUC fine octets are written from the exact attoseconds), so
+ * decode(encode(t)) <= t < decode(encode(t)) + one tick, and
+ * encode(decode(c)) gives back every valid code c byte for byte up to 7 fine
+ * octets. With 8 to 10 fine octets a tick (2^-64 s and less) is finer than
+ * an attosecond: decode(encode(t)) == t for every t, and encode(decode(c))
+ * is the last code whose tick is not after decode(c), c itself or a later
+ * code of the same instant (SATTIME_ERANGE when a fraction within an
+ * attosecond of the next second rounds up past the largest count). */
 
 /* The CUC T-field at t[0..coarse+fine) to an instant: epoch + count.
  * Example: 00 00 00 0A 80 00 (coarse 4, fine 2, CCSDS epoch: P-field 2E)
@@ -915,23 +928,35 @@ SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cd
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out);
 
-/* P-field codes: the 3-bit time code ID. */
-#define SATTIME_PFIELD_CUC_AGENCY 1 /* CUC, agency-defined epoch */
-#define SATTIME_PFIELD_CUC 2        /* CUC, CCSDS epoch 1958-01-01T00:00:00 TAI */
-#define SATTIME_PFIELD_CDS 4        /* CDS */
+/* P-field codes: the 3-bit time code ID, bits 1-3 of the first octet (bit 0
+ * the most significant) as CCSDS 301.0-B-4 numbers them. */
+#define SATTIME_PFIELD_CUC 1        /* CUC, CCSDS epoch 1958-01-01T00:00:00 TAI (level 1) */
+#define SATTIME_PFIELD_CUC_AGENCY 2 /* CUC, agency-defined epoch (level 2) */
+#define SATTIME_PFIELD_CDS 4        /* CDS, either epoch */
+#define SATTIME_PFIELD_CCS 5        /* CCS, calendar segmented (UTC) */
 
 /* Reads the P-field at p[0..n): *code gets its time code ID and the format
  * it announces goes into *cuc (IDs 1 and 2) or *cds (ID 4), *used gets its
- * length, 1 or 2 octets. A P-field cannot carry an agency epoch: for ID 1,
- * and a CDS P-field with its epoch bit set, the caller's epoch (epoch_days)
- * is left as it was; for the CCSDS epoch it is set to {0, 0} (0). The other
- * format pointer may be NULL. An unknown ID, a CDS P-field with its
- * extension flag set, a CUC extension octet with its own extension flag or
- * reserved bits set, or the reserved CDS sub-millisecond code 11:
- * SATTIME_EBADTEXT; n too short for the P-field (or p NULL), SATTIME_ESIZE; a NULL
- * code, used or needed format, SATTIME_EARG.
- * Example: 2E gives code 2, coarse 4, fine 2, epoch {0, 0}, used 1; 41 gives
- * code 4, 2 day octets, 2 sub-ms octets (microseconds), epoch_days 0. */
+ * length, 1 or 2 octets.
+ *   octet 1  bit 0 extension flag, bits 1-3 the ID; CUC: bits 4-5 coarse
+ *            octets - 1, bits 6-7 fine octets; CDS: bit 4 agency epoch,
+ *            bit 5 24-bit days, bits 6-7 sub-ms (00, 01 us, 10 ps).
+ *   octet 2  (CUC with the extension flag) bit 0 extension flag, bits 1-2
+ *            more coarse octets, bits 3-5 more fine octets, bits 6-7
+ *            reserved for the mission (ignored): coarse 1..7, fine 0..10.
+ * A P-field cannot carry an agency epoch: for ID 2, and a CDS P-field with
+ * its epoch bit set, the caller's epoch (epoch_days) is left as it was; for
+ * the CCSDS epoch it is set to {0, 0} (0). The other format pointer may be
+ * NULL. A CCS octet (ID 5) that sattime_pfield_read_ccs reads gives code 5
+ * and used 1 and leaves both formats alone. Another ID (agency-defined code
+ * 6, reserved 0, 3, 7), a CDS or CCS P-field with its extension flag set, a
+ * CUC extension octet with its own extension flag set, the reserved CDS
+ * sub-millisecond code 11 or the CCS sub-second code 111: SATTIME_EBADTEXT;
+ * n too short for the P-field (or p NULL), SATTIME_ESIZE; a NULL code, used
+ * or needed format, SATTIME_EARG.
+ * Example: 1E gives code 1, coarse 4, fine 2, epoch {0, 0}, used 1; 9F 04
+ * gives code 1, coarse 4, fine 4, used 2; 41 gives code 4, 2 day octets, 2
+ * sub-ms octets (microseconds), epoch_days 0. */
 SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,
                                     sattime_cuc_format* cuc, sattime_cds_format* cds,
                                     size_t* used);
@@ -939,14 +964,65 @@ SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,
 /* Writes the P-field of code (1, 2 or 4) with the format *cuc or *cds (the
  * other may be NULL) into out[0..size), *written getting 1 or 2. Up to 4
  * coarse and 3 fine octets go in the first octet, the rest in an extension
- * octet written only when needed. The CDS epoch bit is set when epoch_days
- * is not 0. Code 2 with an epoch other than {0, 0}, another code, or a
- * NULL or out-of-range format: SATTIME_EARG; size too short,
- * SATTIME_ESIZE. Example: code 2, coarse 4, fine 2 gives 2E; code 2,
- * coarse 5, fine 3 gives AF 20. */
+ * octet (reserved bits 0) written only when needed. The CDS epoch bit is set
+ * when epoch_days is not 0. Code 1 with an epoch other than {0, 0}, another
+ * code (CCS: sattime_pfield_write_ccs), or a NULL or out-of-range format:
+ * SATTIME_EARG; size too short, SATTIME_ESIZE. Example: code 1, coarse 4,
+ * fine 2 gives 1E (code 2: 2E); coarse 4, fine 4 gives 9F 04; coarse 5,
+ * fine 3 gives 9F 20; coarse 7, fine 10 gives 9F 7C. */
 SATTIME_API int sattime_pfield_write(int code, const sattime_cuc_format* cuc,
                                      const sattime_cds_format* cds, uint8_t* out, size_t size,
                                      size_t* written);
+
+/* ---- CCSDS calendar segmented time code (CCS) -------------------------- */
+
+typedef struct sattime_ccs_format {
+  int doy;           /* 0: month and day of month, 1: day of year */
+  int subsec_octets; /* 0..6 */
+} sattime_ccs_format;
+
+/* The CCS T-field is UTC in BCD, two decimal digits per octet: year (2
+ * octets, 0001..9999), month and day of month (1 + 1) or day of year (2
+ * octets, top nibble 0, 001..366), hour, minute, second (1 each; second 60
+ * inside an inserted second), then subsec_octets octets of 10^-2 s, 10^-4 s,
+ * ... down to 10^-12 s. 7 + subsec_octets octets.
+ *   SATTIME_OK
+ *   SATTIME_EFIELD  (decode) a nibble that is no decimal digit, a non-zero
+ *                   top nibble of the day of year, a field out of range for
+ *                   its month and year, second 60 outside an inserted second
+ *   SATTIME_ERANGE  UTC before 1972-01-01 (and, encoding, after year 9999)
+ *   SATTIME_ESIZE   NULL code or result, a buffer (or stride) shorter than
+ *                   the T-field
+ *   SATTIME_EARG    NULL or out-of-range format, an instant's asec outside
+ *                   0..10^18-1
+ * Encoding truncates to the code's resolution; decoding is exact, so
+ * encode(decode(c)) == c for every valid code. They read the leap table as
+ * the CDS functions do, and write nothing on an error; the bulk forms take
+ * record i at t + i * stride (out + i * stride) and fail whole, writing
+ * nothing, with the first bad record's status.
+ * Example: 2016-12-31T23:59:60.5Z, month/day, 2 sub-second octets, is
+ * 20 16 12 31 23 59 60 50 00 (P-field 52); day of year: 20 16 03 66 23 59 60
+ * 50 00 (P-field 5A). */
+SATTIME_API int sattime_ccs_decode(const uint8_t* t, size_t n, const sattime_ccs_format* f,
+                                   sattime_instant* out);
+SATTIME_API int sattime_ccs_encode(sattime_instant t, const sattime_ccs_format* f, uint8_t* out,
+                                   size_t size);
+SATTIME_API int sattime_ccs_decode_n(size_t n, const uint8_t* t, size_t stride,
+                                     const sattime_ccs_format* f, sattime_instant* out);
+SATTIME_API int sattime_ccs_encode_n(size_t n, const sattime_instant* t,
+                                     const sattime_ccs_format* f, uint8_t* out, size_t stride);
+
+/* The one-octet CCS P-field: bit 0 extension flag (0), bits 1-3 ID 101,
+ * bit 4 doy, bits 5-7 subsec_octets. Reading: *f and *used (1) are written
+ * on SATTIME_OK only; another ID, the extension flag set or sub-second code
+ * 111: SATTIME_EBADTEXT; n < 1 or p NULL: SATTIME_ESIZE; NULL f or used:
+ * SATTIME_EARG. Writing: a NULL or out-of-range format or NULL written:
+ * SATTIME_EARG; size < 1 or out NULL: SATTIME_ESIZE.
+ * Example: 52 is month/day with 2 sub-second octets; {1, 6} writes 5E. */
+SATTIME_API int sattime_pfield_read_ccs(const uint8_t* p, size_t n, sattime_ccs_format* f,
+                                        size_t* used);
+SATTIME_API int sattime_pfield_write_ccs(const sattime_ccs_format* f, uint8_t* out, size_t size,
+                                         size_t* written);
 
 /* ---- Bulk variants ------------------------------------------------------
  * Naming rule: NAME_n is the scalar NAME applied to n values, with the count
@@ -1074,6 +1150,46 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
  * its bytes after the text are zeroed up to width. */
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
+
+/* ---- Leap-second data: the default table and why it is in use -------- */
+
+/* Where the table in use came from, as sattime_leap_origin tells. */
+#define SATTIME_LEAP_FROM_LOAD 1     /* sattime_leap_load(path) with a path */
+#define SATTIME_LEAP_FROM_FILE 2     /* $SATTIME_LEAP_FILE */
+#define SATTIME_LEAP_FROM_ROOT 3     /* the $QXVARROOT search */
+#define SATTIME_LEAP_FROM_FRESHEST 4 /* the latest expiry among candidates */
+
+/* The files sattime_leap_load(NULL) chooses among when neither
+ * $SATTIME_LEAP_FILE nor $QXVARROOT is set, in order; NULL for any later i:
+ *   0  <datadir>/sattime/common/tai-utc.dat, the installed data tree (the
+ *      directory compiled in, pkg-config's datadir, CMake's SATTIME_DATADIR)
+ *   1  /usr/share/zoneinfo/leap-seconds.list, tzdata's list
+ *   2  /var/lib/sattime/Leap_Second.dat, an IERS file put there by hand
+ * Static text. Example: sattime_leap_default_path(1) is tzdata's list. */
+SATTIME_API const char* sattime_leap_default_path(size_t i);
+
+/* Loads, among paths[0..n-1], the file that loads (as sattime_leap_load)
+ * and carries the latest expiry; a file without an expiry ranks below any
+ * with one, and a tie goes to the earlier path. NULL entries are passed
+ * over. Returns SATTIME_OK, else (no file loads; the table in use stays)
+ * the status of the first path that exists but fails, or SATTIME_ENOFILE.
+ * sattime_leap_origin then names every candidate and why this one won.
+ * Example: {"data/common/tai-utc.dat", "/usr/share/zoneinfo/leap-seconds.list"}
+ * takes the tree unless the system's list expires later. */
+SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n);
+
+/* Reads the leap-second file at path as sattime_leap_load would, without
+ * using it: its status, and in *expiry_unix (may be NULL) its expiry, NaN
+ * when it has none or does not load. */
+SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix);
+
+/* Why the table in use is in use: a SATTIME_LEAP_FROM_ code, and one line of
+ * text in buf (size bytes, cut to fit, terminating zero included; buf may be
+ * NULL when size is 0), e.g. "named by SATTIME_LEAP_FILE" or "the latest
+ * expiry among: A (expires 2027-06-28), B (expired 2026-06-28), C (not
+ * found)". Loads the table first if needed, as sattime_leap_status, and
+ * returns that load's negative status (buf "") when none can be had. */
+SATTIME_API int sattime_leap_origin(char* buf, size_t size);
 
 #ifdef __cplusplus
 }

@@ -23,7 +23,8 @@ inline constexpr int64_t kAttoPerPico = kAttoPerMicro / 1'000'000;
 inline constexpr uint64_t kFive18 = 3'814'697'265'625;
 static_assert(kFive18 << 18 == uint64_t{kAttoPerSecond});
 inline constexpr int kMaxCoarse = 7;
-inline constexpr int kMaxFine = 6;
+inline constexpr int kMaxFine = 10;
+inline constexpr int kMaxCcsSubsec = 6;
 using Uint128 = unsigned __int128;
 
 // ---- Formats
@@ -42,6 +43,13 @@ inline bool cds_format_ok(const sattime_cds_format& f) noexcept {
 }
 inline size_t cds_length(const sattime_cds_format& f) noexcept {
   return static_cast<size_t>(f.day_octets + 4 + f.submilli_octets);
+}
+
+inline bool ccs_format_ok(const sattime_ccs_format& f) noexcept {
+  return (f.doy == 0 || f.doy == 1) && f.subsec_octets >= 0 && f.subsec_octets <= kMaxCcsSubsec;
+}
+inline size_t ccs_length(const sattime_ccs_format& f) noexcept {
+  return static_cast<size_t>(7 + f.subsec_octets);
 }
 
 inline bool instant_ok(const sattime_instant& t) noexcept {
@@ -73,7 +81,14 @@ inline uint64_t load_be(const uint8_t* p, int k) noexcept {
   return v;
 }
 
-inline void store_be(uint8_t* p, int k, uint64_t v) noexcept {
+// A CUC fraction of 0..10 octets: above 8, the first ones are the high word.
+inline Uint128 load_fine(const uint8_t* p, int k) noexcept {
+  if (k <= 8) return load_be(p, k);
+  return Uint128{load_be(p, k - 8)} << 64 | load_be(p + k - 8, 8);
+}
+
+template <class U>
+inline void store_be(uint8_t* p, int k, U v) noexcept {
   for (int i = k - 1; i >= 0; --i) {
     p[i] = static_cast<uint8_t>(v);
     v >>= 8;
@@ -82,24 +97,27 @@ inline void store_be(uint8_t* p, int k, uint64_t v) noexcept {
 
 // ---- CUC fractions: `fine` octets are a count of 2^-k s, k = 8 * fine.
 
-// Attoseconds of `ticks` units of 2^-k s, rounded up: exact for k <= 18,
-// where 2^k divides 10^18; otherwise ceil(ticks * 5^18 / 2^(k-18)), whose
-// product stays below 2^48 * 2^42.
-constexpr int64_t fine_to_atto(uint64_t ticks, int k) noexcept {
-  if (k <= 18) return static_cast<int64_t>(ticks * (uint64_t{kAttoPerSecond} >> k));
+// Attoseconds of `ticks` units of 2^-k s (k <= 80), rounded up: exact for
+// k <= 18, where 2^k divides 10^18; otherwise ceil(ticks * 5^18 / 2^(k-18)),
+// whose product stays below 2^80 * 2^42.
+constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
+  if (k <= 18) {
+    return static_cast<int64_t>(static_cast<uint64_t>(ticks) * (uint64_t{kAttoPerSecond} >> k));
+  }
   const int shift = k - 18;
-  const Uint128 scaled = Uint128{ticks} * kFive18;
+  const Uint128 scaled = ticks * kFive18;
   return static_cast<int64_t>((scaled + ((Uint128{1} << shift) - 1)) >> shift);
 }
 
 // Units of 2^-k s at or before `atto` attoseconds (0 <= atto < 10^18):
 // floor(atto * 2^k / 10^18). For k <= 18 one division by 10^18 / 2^k; above,
 // atto * 2^(k-18) / 5^18 in 64-bit steps of at most 22 bits each (the
-// remainder, below 2^42, shifted by 22 stays below 2^64).
-constexpr uint64_t atto_to_fine(int64_t atto, int k) noexcept {
+// remainder, below 2^42, shifted by 22 stays below 2^64); k <= 80.
+constexpr Uint128 atto_to_fine(int64_t atto, int k) noexcept {
   const auto a = static_cast<uint64_t>(atto);
   if (k <= 18) return a / (uint64_t{kAttoPerSecond} >> k);
-  uint64_t q = a / kFive18, r = a % kFive18;
+  Uint128 q = a / kFive18;
+  uint64_t r = a % kFive18;
   for (int m = k - 18; m > 0;) {
     const int s = m < 22 ? m : 22;
     q = (q << s) + (r << s) / kFive18;
@@ -114,6 +132,10 @@ static_assert(fine_to_atto(1, 24) == 59604644776);  // 2^-24 s = 59604644775.39 
 static_assert(atto_to_fine(59604644776, 24) == 1 && atto_to_fine(59604644775, 24) == 0);
 static_assert(atto_to_fine(kAttoPerSecond - 1, 48) == (uint64_t{1} << 48) - 1);
 static_assert(fine_to_atto((uint64_t{1} << 48) - 1, 48) == kAttoPerSecond - 3552);
+// 10 fine octets: the last tick before the second is the attosecond before it.
+static_assert(atto_to_fine(kAttoPerSecond - 1, 80) == (Uint128{1} << 80) - 1 - 1208925);
+static_assert(fine_to_atto((Uint128{1} << 80) - 1, 80) == kAttoPerSecond);
+static_assert(fine_to_atto(atto_to_fine(kAttoPerSecond - 1, 80), 80) == kAttoPerSecond - 1);
 
 // epoch + count seconds + fraction attoseconds (0 <= atto < 10^18);
 // SATTIME_ERANGE where the seconds leave int64.
@@ -136,14 +158,15 @@ inline int add_to_epoch(const sattime_instant& epoch, uint64_t count, int64_t at
 inline int cuc_decode_core(const uint8_t* t, const sattime_cuc_format& f,
                            sattime_instant* out) noexcept {
   const uint64_t count = load_be(t, f.coarse);
-  const uint64_t ticks = load_be(t + f.coarse, f.fine);
+  const Uint128 ticks = load_fine(t + f.coarse, f.fine);
   return add_to_epoch(f.epoch, count, fine_to_atto(ticks, 8 * f.fine), out);
 }
 
 // The count and fraction of t after a checked format's epoch, or
 // SATTIME_ERANGE before the epoch or past the largest count.
 struct CucFields {
-  uint64_t count, ticks;
+  uint64_t count;
+  Uint128 ticks;
 };
 inline int cuc_fields(const sattime_instant& t, const sattime_cuc_format& f,
                       CucFields* out) noexcept {
@@ -199,11 +222,15 @@ inline bool utc_midnight(const UtcSteps& s, int64_t day, StepRun* r, int64_t* ta
   return true;
 }
 
+// Largest |TAI58 second| utc_day_of takes: past every code's count, and far
+// enough from int64's ends for the mapping's sums and products.
+inline constexpr int64_t kUtcDayOfLimit = int64_t{1} << 62;
+
 // The UTC day holding TAI58 second x into *d; false before 1972 or for
-// |x| >= kUtcMaxAbsTai58.
+// |x| >= kUtcDayOfLimit.
 inline bool utc_day_of(const UtcSteps& s, int64_t x, UtcDay* d) noexcept {
   if (d->day != INT64_MIN && x >= d->tai58 && x - d->tai58 < d->length) return true;
-  if (x <= -kUtcMaxAbsTai58 || x >= kUtcMaxAbsTai58) return false;
+  if (x <= -kUtcDayOfLimit || x >= kUtcDayOfLimit) return false;
   int64_t day = 0, sod = 0;
   if (!tai58_to_utc(s, x, &day, &sod)) return false;
   *d = {day, x - sod, utc_day_length(s, day)};

@@ -28,14 +28,14 @@ void cuc_decode_fixed(size_t n, const uint8_t* t, size_t stride, const sattime_i
     for (size_t i = 0; i < n; ++i) {
       const uint8_t* rec = t + i * stride;
       out[i] = {sec + static_cast<int64_t>(load_be(rec, kCoarse)),
-                fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine)};
+                fine_to_atto(load_fine(rec + kCoarse, kFine), 8 * kFine)};
     }
     return;
   }
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* rec = t + i * stride;
     const uint64_t count = load_be(rec, kCoarse);
-    const int64_t a = asec + fine_to_atto(load_be(rec + kCoarse, kFine), 8 * kFine);
+    const int64_t a = asec + fine_to_atto(load_fine(rec + kCoarse, kFine), 8 * kFine);
     const int64_t carry = a >= kAttoPerSecond;
     out[i] = {sec + static_cast<int64_t>(count) + carry, a - carry * kAttoPerSecond};
   }
@@ -257,7 +257,7 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
     status = cuc_decode_all(m, t + i * stride, stride, f, buf);
     if (status != SATTIME_OK) return status;
     for (size_t j = 0; j < m; ++j) {
-      if (buf[j].sec < first || buf[j].sec >= kUtcMaxAbsTai58) return SATTIME_ERANGE;
+      if (buf[j].sec < first || buf[j].sec >= kUtcDayOfLimit) return SATTIME_ERANGE;
     }
   }
   UtcDay d;

@@ -451,8 +451,8 @@ namespace {
 int from_unix(const UtcSteps& steps, double t, sattime_instant* out) noexcept {
   int64_t s = 0, as = 0;
   if (!split_double(t, &s, &as)) return SATTIME_ERANGE;
+  // |s| < 2^62: the day and the TAI58 sum below stay far from overflow.
   const int64_t day = floor_div(s, kSecondsPerDay);
-  if (day <= -kUtcMaxAbsDay || day >= kUtcMaxAbsDay) return SATTIME_ERANGE;
   int64_t tai58 = 0;
   if (!utc_to_tai58(steps, day, s - day * kSecondsPerDay, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, as};
@@ -464,6 +464,14 @@ int from_unix(const UtcSteps& steps, double t, sattime_instant* out) noexcept {
 // 1972.
 bool to_unix(const UtcSteps& steps, sattime_instant t, double* out) noexcept {
   int64_t day = 0, sod = 0;
+  // From the last step on the reading is TAI less one offset, for any sec.
+  const int32_t final_step = steps.count - 1;
+  if (u64(t.asec) < u64(kAttoPerSecond) && final_step >= 0 &&
+      t.sec >= utc_step_start(steps, final_step)) {
+    *out = nearest_double(i128{t.sec} - kTai58DayZero - steps.tai_utc[final_step], t.asec);
+    return true;
+  }
+  // Earlier: within 1972 and the last step, or before 1972.
   if (!instant_in_range(t) || !tai58_to_utc(steps, t.sec, &day, &sod)) {
     *out = NAN;
     return false;
@@ -546,8 +554,6 @@ SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattim
       asec >= kAttoPerSecond) {
     return SATTIME_EARG;
   }
-  int64_t s = 0;
-  if (__builtin_add_overflow(t.sec, sec, &s)) return SATTIME_ERANGE;
   int64_t a = t.asec + asec;  // in (-10^18, 2 * 10^18)
   int64_t carry = 0;
   if (a >= kAttoPerSecond) {
@@ -557,8 +563,10 @@ SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattim
     a += kAttoPerSecond;
     carry = -1;
   }
-  if (__builtin_add_overflow(s, carry, &s)) return SATTIME_ERANGE;
-  *out = {s, a};
+  // The whole sum at once: only the result has to fit.
+  const i128 s = i128{t.sec} + sec + carry;
+  if (s < INT64_MIN || s > INT64_MAX) return SATTIME_ERANGE;
+  *out = {static_cast<int64_t>(s), a};
   return SATTIME_OK;
 }
 
@@ -567,14 +575,13 @@ SATTIME_API int sattime_diff(sattime_instant a, sattime_instant b, int64_t* sec,
   if (a.asec < 0 || a.asec >= kAttoPerSecond || b.asec < 0 || b.asec >= kAttoPerSecond) {
     return SATTIME_EARG;
   }
-  int64_t s = 0;
-  if (__builtin_sub_overflow(a.sec, b.sec, &s)) return SATTIME_ERANGE;
   int64_t as = a.asec - b.asec;
-  if (as < 0) {
-    as += kAttoPerSecond;
-    if (__builtin_sub_overflow(s, 1, &s)) return SATTIME_ERANGE;
-  }
-  *sec = s;
+  const int64_t borrow = as < 0 ? 1 : 0;
+  if (borrow != 0) as += kAttoPerSecond;
+  // The whole difference at once: only the result has to fit.
+  const i128 s = i128{a.sec} - b.sec - borrow;
+  if (s < INT64_MIN || s > INT64_MAX) return SATTIME_ERANGE;
+  *sec = static_cast<int64_t>(s);
   *asec = as;
   return SATTIME_OK;
 }

@@ -40,6 +40,17 @@ struct LeapKeys {
 // call tries again.
 int load_leap_table() noexcept;
 
+// The default table (sattime_leap_load(NULL)): $SATTIME_LEAP_FILE, else the
+// $QXVARROOT search, else the freshest default file (leap_default.cpp).
+int load_default_leap_table() noexcept;
+// Records a successful sattime_leap_load(path) as the table's origin, unless
+// the default load above made it.
+void note_leap_load_by_call() noexcept;
+struct LeapData;
+// Reads and parses the file at path as sattime_leap_load does, into *out,
+// without publishing it.
+int read_leap_path(const char* path, LeapData* out) noexcept;
+
 // The keys of the table in use (one published snapshot, held for this thread
 // as published_snapshot holds it); only after load_leap_table() gave
 // SATTIME_OK.
@@ -195,6 +206,10 @@ inline const LeapSnapshot* published_snapshot() noexcept {
   if (s == t_held_snapshot) [[likely]] return s;
   return hold_snapshot(s);
 }
+
+// sattime_leap_load on the bytes of a file in data[0, size), published as
+// the file at path (the fuzz targets' way in).
+int load_leap_bytes(const char* data, size_t size, const char* path) noexcept;
 
 // Snapshots allocated and not yet freed, the one in use included.
 int64_t leap_snapshots_live() noexcept;

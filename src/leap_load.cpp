@@ -320,17 +320,15 @@ void publish_locked(LeapSnapshot* snapshot) noexcept {
 // g_load_mutex. On failure nothing is published; a file with no record
 // fails only when need_records (the classic search reads it as a table of
 // TAI-UTC 10 s, and the status tells).
-int load_file_locked(const char* path, bool need_records) noexcept {
-  char* bytes = nullptr;
-  size_t size = 0;
-  int status = read_leap_file(path, &bytes, &size);
-  if (status != SATTIME_OK) return status;
+// The table of a file's bytes, published as the file at path; as
+// load_file_locked.
+int load_bytes_locked(const char* bytes, size_t size, const char* path,
+                      bool need_records) noexcept {
   auto* snapshot = new (std::nothrow) LeapSnapshot{};
   const char* kept_path = keep_path(path);
-  status = snapshot != nullptr && kept_path != nullptr
-               ? read_leap_data(bytes, size, &snapshot->data)
-               : SATTIME_EREAD;
-  std::free(bytes);
+  int status = snapshot != nullptr && kept_path != nullptr
+                   ? read_leap_data(bytes, size, &snapshot->data)
+                   : SATTIME_EREAD;
   if (status == SATTIME_OK && need_records && snapshot->data.records == 0) status = SATTIME_EEMPTY;
   if (status != SATTIME_OK) {
     delete snapshot;
@@ -342,6 +340,16 @@ int load_file_locked(const char* path, bool need_records) noexcept {
   snapshot->path = kept_path;
   publish_locked(snapshot);
   return SATTIME_OK;
+}
+
+int load_file_locked(const char* path, bool need_records) noexcept {
+  char* bytes = nullptr;
+  size_t size = 0;
+  const int status = read_leap_file(path, &bytes, &size);
+  if (status != SATTIME_OK) return status;
+  const int loaded = load_bytes_locked(bytes, size, path, need_records);
+  std::free(bytes);
+  return loaded;
 }
 
 void copy_path(char (&to)[PATH_MAX], const char* from) noexcept {
@@ -478,6 +486,17 @@ int read_leap_data(const char* data, size_t size, LeapData* out) noexcept {
   }
 }
 
+int read_leap_path(const char* path, LeapData* out) noexcept {
+  char* bytes = nullptr;
+  size_t size = 0;
+  int status = read_leap_file(path, &bytes, &size);
+  if (status != SATTIME_OK) return status;
+  status = read_leap_data(bytes, size, out);
+  std::free(bytes);
+  if (status == SATTIME_OK && out->records == 0) status = SATTIME_EEMPTY;
+  return status;
+}
+
 int load_leap_table() noexcept {
   const LeapSnapshot* snapshot = nullptr;
   LoadFailure failure;
@@ -537,6 +556,11 @@ const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept {
   return seen;
 }
 
+int load_leap_bytes(const char* data, size_t size, const char* path) noexcept {
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  return load_bytes_locked(data, size, path, true);
+}
+
 int64_t leap_snapshots_live() noexcept { return __atomic_load_n(&g_live, __ATOMIC_RELAXED); }
 
 
@@ -585,9 +609,12 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 }
 
 SATTIME_API int sattime_leap_load(const char* path) {
-  if (path == nullptr || path[0] == '\0') return SATTIME_ENOFILE;
+  if (path == nullptr) return load_default_leap_table();
+  if (path[0] == '\0') return SATTIME_ENOFILE;
   std::lock_guard<std::mutex> lock(g_load_mutex);
-  return load_file_locked(path, true);
+  const int status = load_file_locked(path, true);
+  if (status == SATTIME_OK) note_leap_load_by_call();
+  return status;
 }
 
 SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {

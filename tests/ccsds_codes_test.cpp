@@ -56,12 +56,31 @@ sattime_cuc_format cuc(int coarse, int fine, sattime_instant epoch = {0, 0}) {
   return {coarse, fine, epoch};
 }
 
+// ceil(ticks * 10^18 / 2^k) for ticks below 2^k, k <= 80: the product as
+// hi * 2^64 + lo * 10^18 with ticks = hi * 2^64 + lo, each part below 2^128.
+int64_t ticks_atto(U128 ticks, int k) {
+  if (k <= 64) return static_cast<int64_t>((ticks * kAtto + ((U128{1} << k) - 1)) >> k);
+  const U128 lo = static_cast<uint64_t>(ticks) * U128{kAtto};
+  const U128 hi = (ticks >> 64) * kAtto + (lo >> 64);  // the product >> 64
+  const int m = k - 64;
+  const bool rest = static_cast<uint64_t>(lo) != 0 || (hi & ((U128{1} << m) - 1)) != 0;
+  return static_cast<int64_t>((hi >> m) + rest);
+}
+// floor(atto * 2^k / 10^18) for 0 <= atto < 10^18, k <= 80: long division,
+// 64 bits and then the rest.
+U128 atto_ticks(int64_t atto, int k) {
+  const auto a = static_cast<uint64_t>(atto);
+  if (k <= 64) return (U128{a} << k) / kAtto;
+  const U128 q = (U128{a} << 64) / kAtto, r = (U128{a} << 64) % kAtto;
+  const int m = k - 64;
+  return (q << m) + (r << m) / kAtto;
+}
+
 // The instant of a CUC code: count seconds plus ceil(ticks * 10^18 / 2^(8 fine)).
 sattime_instant cuc_oracle(const Bytes& code, const sattime_cuc_format& f) {
   const U128 count = from_base256(code.data(), f.coarse);
   const U128 ticks = from_base256(code.data() + f.coarse, f.fine);
-  const int k = 8 * f.fine;
-  const auto atto = static_cast<int64_t>((ticks * kAtto + ((U128{1} << k) - 1)) >> k);
+  const auto atto = ticks_atto(ticks, 8 * f.fine);
   sattime_instant t{f.epoch.sec + static_cast<int64_t>(count), f.epoch.asec + atto};
   if (t.asec >= kAtto) {
     t.asec -= kAtto;
@@ -75,9 +94,16 @@ Bytes cuc_code(const sattime_instant& t, const sattime_cuc_format& f) {
   const U128 offset = (U128(static_cast<uint64_t>(t.sec - f.epoch.sec)) * kAtto +
                        static_cast<uint64_t>(t.asec)) -
                       static_cast<uint64_t>(f.epoch.asec);
-  const int k = 8 * f.fine;
-  const U128 ticks = (offset / kAtto << k) + (offset % kAtto << k) / kAtto;
-  return base256(ticks, f.coarse + f.fine);
+  return cat(base256(offset / kAtto, f.coarse),
+             base256(atto_ticks(static_cast<int64_t>(offset % kAtto), 8 * f.fine), f.fine));
+}
+
+// The code after `code` as one base-256 number, or empty past the last.
+Bytes successor(Bytes code) {
+  for (size_t i = code.size(); i-- > 0;) {
+    if (++code[i] != 0) return code;
+  }
+  return {};
 }
 
 int cuc_decode(const Bytes& code, const sattime_cuc_format& f, sattime_instant* out) {
@@ -149,7 +175,7 @@ int cds_encode(const sattime_instant& t, const sattime_cds_format& f, Bytes* out
 std::vector<sattime_cuc_format> every_cuc_format(sattime_instant epoch) {
   std::vector<sattime_cuc_format> all;
   for (int c = 1; c <= 7; ++c) {
-    for (int f = 0; f <= 6; ++f) all.push_back(cuc(c, f, epoch));
+    for (int f = 0; f <= 10; ++f) all.push_back(cuc(c, f, epoch));
   }
   return all;
 }
@@ -173,59 +199,132 @@ std::string label(const sattime_cds_format& f) {
 
 // ---- P-fields
 
-struct PfieldCase {
-  const char* what;
-  Bytes p;
-  int code;
-  int coarse, fine;            // CUC
-  int day_octets, submilli;    // CDS
-  bool epoch_set;              // the format's epoch set to the CCSDS epoch
-  size_t used;
+// What a reader of CCSDS 301.0-B-4 makes of octets p0 p1 (p1 read only when
+// p0's extension flag asks for it), from the bit layout: bit 0 (0x80) the
+// extension flag, bits 1-3 the ID; CUC bits 4-5 coarse - 1, 6-7 fine, octet
+// 2 bits 1-2 more coarse, 3-5 more fine, 6-7 the mission's; CDS bit 4
+// agency epoch, 5 24-bit days, 6-7 sub-ms; CCS bit 4 day of year, 5-7
+// sub-second octets.
+struct PfieldReading {
+  int status;
+  int code = 0;
+  int coarse = 0, fine = 0;       // CUC
+  int day_octets = 0, submilli = 0;  // CDS
+  bool agency = false;            // CDS epoch bit
+  size_t used = 0;
 };
+PfieldReading read_by_the_layout(uint8_t p0, uint8_t p1) {
+  const bool ext = p0 >> 7;
+  const int id = p0 >> 4 & 7;
+  if (id == 1 || id == 2) {
+    PfieldReading r{SATTIME_OK, id, (p0 >> 2 & 3) + 1, p0 & 3, 0, 0, false, 1};
+    if (ext) {
+      if (p1 >> 7) return {SATTIME_EBADTEXT};
+      r.coarse += p1 >> 5 & 3;
+      r.fine += p1 >> 2 & 7;
+      r.used = 2;
+    }
+    return r;
+  }
+  if (id == 4) {
+    if (ext || (p0 & 3) == 3) return {SATTIME_EBADTEXT};
+    return {SATTIME_OK, 4, 0, 0, p0 >> 2 & 1 ? 3 : 2, 2 * (p0 & 3), (p0 >> 3 & 1) != 0, 1};
+  }
+  if (id == 5 && !ext && (p0 & 7) != 7) return {SATTIME_OK, 5, 0, 0, 0, 0, false, 1};
+  return {SATTIME_EBADTEXT};
+}
 
-TEST(Pfield, ReadsTheUsualLayouts) {
-  const PfieldCase cases[] = {
-      {"2E: CUC 4+2, CCSDS epoch", {0x2E}, 2, 4, 2, 0, 0, true, 1},
-      {"2F: CUC 4+3, CCSDS epoch", {0x2F}, 2, 4, 3, 0, 0, true, 1},
-      {"1E: CUC 4+2, agency epoch", {0x1E}, 1, 4, 2, 0, 0, false, 1},
-      {"20: CUC 1+0", {0x20}, 2, 1, 0, 0, 0, true, 1},
-      {"AF 20: CUC 5+3", {0xAF, 0x20}, 2, 5, 3, 0, 0, true, 2},
-      {"AF 78: CUC 7+6", {0xAF, 0x78}, 2, 7, 6, 0, 0, true, 2},
-      {"A0 00: extension adding nothing", {0xA0, 0x00}, 2, 1, 0, 0, 0, true, 2},
-      {"A4 28: 2 coarse + 1, 0 fine + 1", {0xA4, 0x28}, 2, 3, 1, 0, 0, true, 2},
-      {"40: CDS 16-bit days", {0x40}, 4, 0, 0, 2, 0, true, 1},
-      {"41: CDS 16-bit days, microseconds", {0x41}, 4, 0, 0, 2, 2, true, 1},
-      {"42: CDS 16-bit days, picoseconds", {0x42}, 4, 0, 0, 2, 4, true, 1},
-      {"44: CDS 24-bit days", {0x44}, 4, 0, 0, 3, 0, true, 1},
-      {"4E: CDS agency epoch, 24-bit days, picoseconds", {0x4E}, 4, 0, 0, 3, 4, false, 1},
+TEST(Pfield, EveryOctetReadsAsTheLayoutSays) {
+  for (int p0 = 0; p0 < 256; ++p0) {
+    for (int p1 = 0; p1 < 256; ++p1) {
+      const uint8_t p[2] = {static_cast<uint8_t>(p0), static_cast<uint8_t>(p1)};
+      const PfieldReading want = read_by_the_layout(p[0], p[1]);
+      SCOPED_TRACE(testing::Message() << std::hex << p0 << " " << p1);
+      int code = -1;
+      size_t used = 99;
+      const sattime_instant agency{77, 5};
+      sattime_cuc_format f = cuc(1, 0, agency);
+      sattime_cds_format d = cds(2, 0, 1234);
+      ASSERT_EQ(sattime_pfield_read(p, 2, &code, &f, &d, &used), want.status);
+      if (want.status != SATTIME_OK) {
+        ASSERT_EQ(code, -1);
+        ASSERT_EQ(used, 99u);
+        ASSERT_TRUE(f.coarse == 1 && f.fine == 0 && f.epoch == agency);
+        ASSERT_TRUE(d.day_octets == 2 && d.submilli_octets == 0 && d.epoch_days == 1234);
+        continue;
+      }
+      ASSERT_EQ(code, want.code);
+      ASSERT_EQ(used, want.used);
+      if (code == 1 || code == 2) {
+        ASSERT_EQ(f.coarse, want.coarse);
+        ASSERT_EQ(f.fine, want.fine);
+        ASSERT_TRUE(f.epoch == (code == 1 ? sattime_instant{0, 0} : agency));
+      } else {
+        ASSERT_TRUE(f.coarse == 1 && f.fine == 0 && f.epoch == agency);
+      }
+      if (code == 4) {
+        ASSERT_EQ(d.day_octets, want.day_octets);
+        ASSERT_EQ(d.submilli_octets, want.submilli);
+        ASSERT_EQ(d.epoch_days, want.agency ? 1234 : 0);
+      } else {
+        ASSERT_TRUE(d.day_octets == 2 && d.submilli_octets == 0 && d.epoch_days == 1234);
+      }
+      // A second octet is needed only when the first asks for it.
+      if (want.used == 1) {
+        ASSERT_EQ(sattime_pfield_read(p, 1, &code, &f, &d, &used), SATTIME_OK);
+      } else {
+        ASSERT_EQ(sattime_pfield_read(p, 1, &code, &f, &d, &used), SATTIME_ESIZE);
+      }
+    }
+  }
+}
+
+TEST(Pfield, ReadsTheWorkedValues) {
+  struct Case {
+    const char* what;
+    Bytes p;
+    int code;
+    int coarse, fine;
+    size_t used;
   };
-  for (const PfieldCase& c : cases) {
+  const Case cases[] = {
+      {"1E: CUC 4+2, 1958 epoch", {0x1E}, 1, 4, 2, 1},
+      {"2E: CUC 4+2, agency epoch", {0x2E}, 2, 4, 2, 1},
+      {"9F 04: CUC 4+4, 1958 epoch", {0x9F, 0x04}, 1, 4, 4, 2},
+      {"9F 20: CUC 5+3, 1958 epoch", {0x9F, 0x20}, 1, 5, 3, 2},
+      {"9F 7C: CUC 7+10, 1958 epoch", {0x9F, 0x7C}, 1, 7, 10, 2},
+      {"9F 7F: the mission's bits are read past", {0x9F, 0x7F}, 1, 7, 10, 2},
+      {"10: CUC 1+0", {0x10}, 1, 1, 0, 1},
+      {"90 00: an extension adding nothing", {0x90, 0x00}, 1, 1, 0, 2},
+      {"94 24: 2 coarse + 1, 0 fine + 1", {0x94, 0x24}, 1, 3, 1, 2},
+      {"AF 20: agency epoch, 5+3", {0xAF, 0x20}, 2, 5, 3, 2},
+  };
+  for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
     int code = -1;
-    size_t used = 99;
+    size_t used = 0;
     sattime_cuc_format f = cuc(1, 0, {77, 5});
-    sattime_cds_format d = cds(2, 0, 1234);
-    ASSERT_EQ(sattime_pfield_read(c.p.data(), c.p.size(), &code, &f, &d, &used), SATTIME_OK);
+    ASSERT_EQ(sattime_pfield_read(c.p.data(), c.p.size(), &code, &f, nullptr, &used), SATTIME_OK);
     EXPECT_EQ(code, c.code);
     EXPECT_EQ(used, c.used);
-    if (c.code == 4) {
-      EXPECT_EQ(d.day_octets, c.day_octets);
-      EXPECT_EQ(d.submilli_octets, c.submilli);
-      EXPECT_EQ(d.epoch_days, c.epoch_set ? 0 : 1234);
-      EXPECT_EQ(f.coarse, 1);  // the other format untouched
-    } else {
-      EXPECT_EQ(f.coarse, c.coarse);
-      EXPECT_EQ(f.fine, c.fine);
-      EXPECT_TRUE(f.epoch == (c.epoch_set ? sattime_instant{0, 0} : sattime_instant{77, 5}));
-      EXPECT_EQ(d.epoch_days, 1234);
-    }
-    // The other format may be NULL; a longer buffer reads the same.
-    Bytes longer = cat(c.p, {0xFF, 0xFF});
-    EXPECT_EQ(sattime_pfield_read(longer.data(), longer.size(), &code, c.code == 4 ? nullptr : &f,
-                                  c.code == 4 ? &d : nullptr, &used),
-              SATTIME_OK);
-    EXPECT_EQ(used, c.used);
+    EXPECT_EQ(f.coarse, c.coarse);
+    EXPECT_EQ(f.fine, c.fine);
+    EXPECT_TRUE(f.epoch == (c.code == 1 ? sattime_instant{0, 0} : sattime_instant{77, 5}));
   }
+  // CDS and CCS: 41 is the classic 8-byte code's, 52 and 5A CCS.
+  int code = -1;
+  size_t used = 0;
+  sattime_cds_format d = cds(3, 4, 9);
+  const uint8_t p41 = 0x41, p52 = 0x52, p5a = 0x5A;
+  ASSERT_EQ(sattime_pfield_read(&p41, 1, &code, nullptr, &d, &used), SATTIME_OK);
+  EXPECT_TRUE(code == 4 && d.day_octets == 2 && d.submilli_octets == 2 && d.epoch_days == 0);
+  ASSERT_EQ(sattime_pfield_read(&p52, 1, &code, nullptr, nullptr, &used), SATTIME_OK);
+  EXPECT_TRUE(code == SATTIME_PFIELD_CCS && used == 1);
+  sattime_ccs_format g{9, 9};
+  ASSERT_EQ(sattime_pfield_read_ccs(&p52, 1, &g, &used), SATTIME_OK);
+  EXPECT_TRUE(g.doy == 0 && g.subsec_octets == 2 && used == 1);
+  ASSERT_EQ(sattime_pfield_read_ccs(&p5a, 1, &g, &used), SATTIME_OK);
+  EXPECT_TRUE(g.doy == 1 && g.subsec_octets == 2);
 }
 
 TEST(Pfield, RefusesWhatItCannotRead) {
@@ -236,17 +335,16 @@ TEST(Pfield, RefusesWhatItCannotRead) {
   };
   const Case cases[] = {
       {"empty", {}, SATTIME_ESIZE},
-      {"CUC extension flag, no second octet", {0xAE}, SATTIME_ESIZE},
+      {"CUC extension flag, no second octet", {0x9E}, SATTIME_ESIZE},
       {"ID 0", {0x0E}, SATTIME_EBADTEXT},
       {"ID 3", {0x3E}, SATTIME_EBADTEXT},
-      {"ID 5 (calendar segmented)", {0x50}, SATTIME_EBADTEXT},
-      {"ID 6", {0x60}, SATTIME_EBADTEXT},
+      {"ID 6 (agency-defined code)", {0x60}, SATTIME_EBADTEXT},
       {"ID 7", {0x70}, SATTIME_EBADTEXT},
       {"CDS with its extension flag", {0xC0, 0x00}, SATTIME_EBADTEXT},
       {"CDS sub-ms code 11", {0x43}, SATTIME_EBADTEXT},
-      {"CUC second octet extended again", {0xAE, 0x80}, SATTIME_EBADTEXT},
-      {"CUC second octet reserved bit 0", {0xAE, 0x01}, SATTIME_EBADTEXT},
-      {"CUC second octet reserved bit 2", {0xAE, 0x04}, SATTIME_EBADTEXT},
+      {"CCS with its extension flag", {0xD2, 0x00}, SATTIME_EBADTEXT},
+      {"CCS sub-second code 111", {0x57}, SATTIME_EBADTEXT},
+      {"CUC second octet extended again", {0x9E, 0x80}, SATTIME_EBADTEXT},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -262,13 +360,13 @@ TEST(Pfield, RefusesWhatItCannotRead) {
   }
   int code = 0;
   size_t used = 0;
-  const uint8_t p2e = 0x2E, p40 = 0x40;
+  const uint8_t p1e = 0x1E, p40 = 0x40;
   sattime_cuc_format f{};
   sattime_cds_format d{};
-  EXPECT_EQ(sattime_pfield_read(&p2e, 1, &code, nullptr, &d, &used), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_read(&p1e, 1, &code, nullptr, &d, &used), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_read(&p40, 1, &code, &f, nullptr, &used), SATTIME_EARG);
-  EXPECT_EQ(sattime_pfield_read(&p2e, 1, nullptr, &f, &d, &used), SATTIME_EARG);
-  EXPECT_EQ(sattime_pfield_read(&p2e, 1, &code, &f, &d, nullptr), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_read(&p1e, 1, nullptr, &f, &d, &used), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_read(&p1e, 1, &code, &f, &d, nullptr), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_read(nullptr, 1, &code, &f, &d, &used), SATTIME_ESIZE);
 }
 
@@ -277,7 +375,7 @@ Bytes pfield_of(int id, const sattime_cuc_format& f) {
   const int c1 = std::min(f.coarse, 4), f1 = std::min(f.fine, 3);
   const bool ext = c1 != f.coarse || f1 != f.fine;
   Bytes p{static_cast<uint8_t>((ext ? 0x80 : 0) + id * 16 + (c1 - 1) * 4 + f1)};
-  if (ext) p.push_back(static_cast<uint8_t>((f.coarse - c1) * 32 + (f.fine - f1) * 8));
+  if (ext) p.push_back(static_cast<uint8_t>((f.coarse - c1) * 32 + (f.fine - f1) * 4));
   return p;
 }
 Bytes pfield_of(const sattime_cds_format& f) {
@@ -303,10 +401,28 @@ TEST(Pfield, WritesEveryFormatAndReadsItBack) {
       EXPECT_EQ(used, written);
       EXPECT_EQ(back.coarse, f.coarse);
       EXPECT_EQ(back.fine, f.fine);
-      EXPECT_TRUE(back.epoch == (id == 2 ? sattime_instant{0, 0} : sattime_instant{3, 3}));
+      EXPECT_TRUE(back.epoch == (id == 1 ? sattime_instant{0, 0} : sattime_instant{3, 3}));
       // One octet short.
       EXPECT_EQ(sattime_pfield_write(id, &f, nullptr, out, written - 1, &written), SATTIME_ESIZE);
     }
+  }
+  struct Worked {
+    const char* what;
+    sattime_cuc_format f;
+    Bytes want;
+  };
+  const Worked worked[] = {
+      {"4+2", cuc(4, 2), {0x1E}},        {"4+4", cuc(4, 4), {0x9F, 0x04}},
+      {"5+3", cuc(5, 3), {0x9F, 0x20}},  {"7+10", cuc(7, 10), {0x9F, 0x7C}},
+      {"1+0", cuc(1, 0), {0x10}},        {"5+0", cuc(5, 0), {0x9C, 0x20}},
+  };
+  for (const Worked& w : worked) {
+    SCOPED_TRACE(w.what);
+    uint8_t out[2] = {0, 0};
+    size_t written = 0;
+    ASSERT_EQ(sattime_pfield_write(SATTIME_PFIELD_CUC, &w.f, nullptr, out, 2, &written),
+              SATTIME_OK);
+    EXPECT_EQ(Bytes(out, out + written), w.want);
   }
   for (int32_t epoch : {0, 15340}) {
     for (const sattime_cds_format& f : every_cds_format(epoch)) {
@@ -328,19 +444,65 @@ TEST(Pfield, WritesEveryFormatAndReadsItBack) {
   }
   uint8_t out[2] = {0xA5, 0xA5};
   size_t written = 9;
-  const sattime_cuc_format agency = cuc(4, 2, {100, 0}), bad = cuc(8, 0);
+  const sattime_cuc_format agency = cuc(4, 2, {100, 0}), bad = cuc(8, 0), bad_fine = cuc(4, 11);
   const sattime_cds_format bad_cds = cds(4, 0);
-  EXPECT_EQ(sattime_pfield_write(2, &agency, nullptr, out, 2, &written), SATTIME_EARG);
-  EXPECT_EQ(sattime_pfield_write(1, &agency, nullptr, out, 2, &written), SATTIME_OK);
-  EXPECT_EQ(out[0], 0x1E);
+  EXPECT_EQ(sattime_pfield_write(1, &agency, nullptr, out, 2, &written), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_write(2, &agency, nullptr, out, 2, &written), SATTIME_OK);
+  EXPECT_EQ(out[0], 0x2E);
   written = 9;
-  EXPECT_EQ(sattime_pfield_write(2, &bad, nullptr, out, 2, &written), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_write(1, &bad, nullptr, out, 2, &written), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_write(1, &bad_fine, nullptr, out, 2, &written), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_write(4, nullptr, &bad_cds, out, 2, &written), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_write(3, &agency, nullptr, out, 2, &written), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_write(5, nullptr, nullptr, out, 2, &written), SATTIME_EARG);
   EXPECT_EQ(sattime_pfield_write(4, nullptr, nullptr, out, 2, &written), SATTIME_EARG);
-  EXPECT_EQ(sattime_pfield_write(1, &agency, nullptr, nullptr, 2, &written), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_pfield_write(2, &agency, nullptr, nullptr, 2, &written), SATTIME_ESIZE);
   EXPECT_EQ(written, 9u);
+}
+
+TEST(Pfield, CcsEveryFormatWritesAndReadsBack) {
+  for (int doy : {0, 1}) {
+    for (int k = 0; k <= 6; ++k) {
+      SCOPED_TRACE(testing::Message() << "doy " << doy << " subsec " << k);
+      const sattime_ccs_format f{doy, k};
+      uint8_t out[2] = {0xA5, 0xA5};
+      size_t written = 0;
+      ASSERT_EQ(sattime_pfield_write_ccs(&f, out, 1, &written), SATTIME_OK);
+      ASSERT_EQ(written, 1u);
+      EXPECT_EQ(out[0], 0x50 + doy * 8 + k);
+      EXPECT_EQ(out[1], 0xA5);
+      sattime_ccs_format back{7, 7};
+      size_t used = 0;
+      ASSERT_EQ(sattime_pfield_read_ccs(out, 1, &back, &used), SATTIME_OK);
+      EXPECT_TRUE(back.doy == doy && back.subsec_octets == k && used == 1);
+    }
+  }
+  // Every other octet is refused and leaves the format alone.
+  for (int p = 0; p < 256; ++p) {
+    const auto octet = static_cast<uint8_t>(p);
+    if ((p & 0xF0) == 0x50 && (p & 7) != 7) continue;
+    sattime_ccs_format back{7, 7};
+    size_t used = 99;
+    EXPECT_EQ(sattime_pfield_read_ccs(&octet, 1, &back, &used), SATTIME_EBADTEXT) << p;
+    EXPECT_TRUE(back.doy == 7 && back.subsec_octets == 7 && used == 99);
+  }
+  const uint8_t p52 = 0x52;
+  sattime_ccs_format g{0, 2};
+  size_t n = 0;
+  uint8_t out = 0;
+  EXPECT_EQ(sattime_pfield_read_ccs(nullptr, 1, &g, &n), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_pfield_read_ccs(&p52, 0, &g, &n), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_pfield_read_ccs(&p52, 1, nullptr, &n), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_read_ccs(&p52, 1, &g, nullptr), SATTIME_EARG);
+  for (const sattime_ccs_format& bad : {sattime_ccs_format{2, 0}, sattime_ccs_format{-1, 0},
+                                        sattime_ccs_format{0, 7}, sattime_ccs_format{0, -1}}) {
+    EXPECT_EQ(sattime_pfield_write_ccs(&bad, &out, 1, &n), SATTIME_EARG);
+  }
+  EXPECT_EQ(sattime_pfield_write_ccs(nullptr, &out, 1, &n), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_write_ccs(&g, &out, 1, nullptr), SATTIME_EARG);
+  EXPECT_EQ(sattime_pfield_write_ccs(&g, &out, 0, &n), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_pfield_write_ccs(&g, nullptr, 1, &n), SATTIME_ESIZE);
+  EXPECT_EQ(out, 0);
 }
 
 // ---- CUC
@@ -368,8 +530,30 @@ TEST(Cuc, EveryFormatDecodesAndEncodesBack) {
         ASSERT_EQ(cuc_decode(code, f, &t), SATTIME_OK);
         ASSERT_TRUE(t == cuc_oracle(code, f)) << t.sec << "." << t.asec;
         Bytes back;
-        ASSERT_EQ(cuc_encode(t, f, &back), SATTIME_OK);
-        ASSERT_EQ(back, code);
+        const int status = cuc_encode(t, f, &back);
+        if (f.fine <= 7) {
+          ASSERT_EQ(status, SATTIME_OK);
+          ASSERT_EQ(back, code);
+          continue;
+        }
+        // Ticks finer than an attosecond: the last code not after t, which
+        // is this one or a later one of the same instant, and then past
+        // the largest count only when t rounded up to it.
+        if (status == SATTIME_ERANGE) {
+          ASSERT_EQ(t.sec - epoch.sec, int64_t{1} << (8 * f.coarse));
+          continue;
+        }
+        ASSERT_EQ(status, SATTIME_OK);
+        ASSERT_EQ(back, cuc_code(t, f));
+        ASSERT_GE(back, code);
+        sattime_instant again{};
+        ASSERT_EQ(cuc_decode(back, f, &again), SATTIME_OK);
+        ASSERT_TRUE(again == t);
+        const Bytes next = successor(back);
+        if (!next.empty()) {
+          ASSERT_EQ(cuc_decode(next, f, &again), SATTIME_OK);
+          ASSERT_TRUE(t < again);
+        }
       }
     }
   }
@@ -392,12 +576,16 @@ TEST(Cuc, EncodeTruncatesToTheTick) {
         ASSERT_EQ(cuc_decode(code, f, &back), SATTIME_OK);
         EXPECT_FALSE(t < back);
         // back + one tick lies after t: the next code's instant is past t.
-        const U128 next = from_base256(code.data(), static_cast<int>(code.size())) + 1;
-        if (next >> (8 * code.size()) == 0) {
+        const Bytes next = successor(code);
+        if (!next.empty()) {
           sattime_instant after{};
-          ASSERT_EQ(cuc_decode(base256(next, static_cast<int>(code.size())), f, &after),
-                    SATTIME_OK);
+          ASSERT_EQ(cuc_decode(next, f, &after), SATTIME_OK);
           EXPECT_TRUE(t < after);
+        }
+        // Above 7 fine octets a tick is finer than an attosecond: the code
+        // of t gives t back.
+        if (f.fine >= 8) {
+          EXPECT_TRUE(back == t);
         }
       }
     }
@@ -419,6 +607,13 @@ TEST(Cuc, FieldEdges) {
       {"7+0 largest count", cuc(7, 0), Bytes(7, 0xFF), {(int64_t{1} << 56) - 1, 0}},
       {"7+6 all ones", cuc(7, 6), Bytes(13, 0xFF),
        {(int64_t{1} << 56) - 1, kAtto - 3552}},
+      {"4+7 one tick is 13.88 as, rounded up", cuc(4, 7), cat(Bytes(10, 0), {1}), {0, 14}},
+      {"4+8 the tick at or before 1 as, 18 of 2^-64 s", cuc(4, 8), cat(Bytes(11, 0), {0x12}),
+       {0, 1}},
+      {"4+10 a half", cuc(4, 10), cat(Bytes(4, 0), cat({0x80}, Bytes(9, 0))),
+       {0, 500'000'000'000'000'000}},
+      {"4+10 the tick at or before 1 as", cuc(4, 10),
+       cat(Bytes(11, 0), {0x12, 0x72, 0x5D}), {0, 1}},
       {"1+0 agency epoch", cuc(1, 0, {-100, 7}), {0xFF}, {155, 7}},
       {"carry into the second", cuc(1, 1, {0, 750'000'000'000'000'000}), {1, 0x80},
        {2, 250'000'000'000'000'000}},
@@ -467,7 +662,7 @@ TEST(Cuc, RangeAndArgumentErrorsWriteNothing) {
   // Formats, sizes and pointers.
   const sattime_instant t{2000, 0};
   for (const sattime_cuc_format& bad :
-       {cuc(0, 2), cuc(8, 0), cuc(4, -1), cuc(4, 7), cuc(4, 2, {0, -1}), cuc(4, 2, {0, kAtto})}) {
+       {cuc(0, 2), cuc(8, 0), cuc(4, -1), cuc(4, 11), cuc(4, 2, {0, -1}), cuc(4, 2, {0, kAtto})}) {
     sattime_instant x{1, 1};
     EXPECT_EQ(sattime_cuc_encode(t, &bad, out.data(), out.size()), SATTIME_EARG);
     EXPECT_EQ(sattime_cuc_decode(out.data(), out.size(), &bad, &x), SATTIME_EARG);
@@ -724,7 +919,7 @@ TEST(Doubles, AgreeWithTheClassicScales) {
 
 // ---- Bulk forms
 
-constexpr size_t kStride = 16;
+constexpr size_t kStride = 20;  // room for the longest CUC, 7 + 10 octets
 
 // n random valid records of a format at kStride, the gaps filled with 0xEE.
 template <class Make>
@@ -749,6 +944,9 @@ TEST(Bulk, EveryFormatMatchesTheScalarForms) {
       Bytes c(len);
       for (uint8_t& b : c) b = static_cast<uint8_t>(rng());
       if (i == 0) c.assign(len, 0xFF);
+      // The largest fraction of 8 or more fine octets rounds up to the next
+      // second, which has no code once the count is full.
+      if (i == 0 && f.fine >= 8) c[static_cast<size_t>(f.coarse)] = 0;
       if (i % 7 == 0 && f.coarse >= 4) c[0] = c[1] = 0;  // within 1972..2100 some of the time
       return c;
     });
@@ -766,7 +964,18 @@ TEST(Bulk, EveryFormatMatchesTheScalarForms) {
     }
     Bytes back(block.size(), 0xEE);
     ASSERT_EQ(sattime_cuc_encode_n(n, t.data(), &f, back.data(), kStride), SATTIME_OK);
-    ASSERT_EQ(back, block);
+    if (f.fine <= 7) {
+      ASSERT_EQ(back, block);
+      continue;
+    }
+    for (size_t i = 0; i < n; ++i) {
+      Bytes one;
+      ASSERT_EQ(cuc_encode(t[i], f, &one), SATTIME_OK);
+      ASSERT_EQ(Bytes(back.begin() + static_cast<ptrdiff_t>(i * kStride),
+                      back.begin() + static_cast<ptrdiff_t>(i * kStride + len)),
+                one)
+          << i;
+    }
   }
   for (const sattime_cds_format& f : every_cds_format(static_cast<int32_t>(days1958(1972, 1, 1)))) {
     SCOPED_TRACE(label(f));

@@ -622,4 +622,86 @@ TEST(Instant, LeapTableFailureIsReported) {
   EXPECT_EQ("0", r.out);
 }
 
+
+// The stated limits are the real ones: Unix seconds of any instant after
+// 1972 (the mapping is linear after the last step), Unix seconds up to 2^62,
+// sums and differences whose result fits int64 however the operands do.
+TEST(Instant, LimitsAreTheStatedOnes) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  constexpr int64_t kAtto = 1000000000000000000;
+  // Unix = TAI58 - 378691200 (1958 to 1970) - 37 after 2017.
+  const auto unix_of = [](int64_t tai58) {
+    return static_cast<double>(static_cast<__int128>(tai58) - 378691237);
+  };
+  for (const int64_t sec : {int64_t{1} << 48, int64_t{1} << 50, int64_t{1} << 62, kMax}) {
+    SCOPED_TRACE(sec);
+    EXPECT_EQ(unix_of(sec), sattime_to_unix({sec, 0}));
+  }
+  EXPECT_TRUE(std::isnan(sattime_to_unix({kMin, 0})));
+  const double near_limit = 0x1p62 - 512;
+  sattime_instant t{};
+  ASSERT_EQ(SATTIME_OK, sattime_from_unix(near_limit, &t));
+  EXPECT_EQ((int64_t{1} << 62) - 512 + 378691237, t.sec);
+  EXPECT_EQ(near_limit, sattime_to_unix(t));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_from_unix(0x1p62, &t));
+  EXPECT_EQ(SATTIME_ERANGE, sattime_from_unix(-near_limit, &t));
+  // CUC of 7 coarse octets: 2^49 s after 1958, past 2^32 days after 1970.
+  const uint8_t cuc[7] = {0x02, 0, 0, 0, 0, 0, 0};
+  const sattime_cuc_format f{7, 0, {0, 0}};
+  double u = 0;
+  ASSERT_EQ(SATTIME_OK, sattime_cuc_to_unix(cuc, sizeof cuc, &f, &u));
+  EXPECT_EQ(unix_of(int64_t{1} << 49), u);
+  ASSERT_EQ(SATTIME_OK, sattime_cuc_to_unix_n(1, cuc, sizeof cuc, &f, &u));
+  EXPECT_EQ(unix_of(int64_t{1} << 49), u);
+
+  struct Sum {
+    const char* what;
+    sattime_instant t;
+    int64_t sec, asec;
+    int status;
+    sattime_instant want;
+  };
+  const Sum sums[] = {
+      {"a second up and almost one back", {kMax, 0}, 1, -(kAtto - 1), SATTIME_OK, {kMax, 1}},
+      {"a carry back to the bottom", {kMin, kAtto / 2}, 0, -kAtto / 2, SATTIME_OK, {kMin, 0}},
+      {"two seconds down, half back", {kMin + 2, 0}, -2, kAtto / 2, SATTIME_OK, {kMin, kAtto / 2}},
+      {"past the top", {kMax, 0}, 1, 0, SATTIME_ERANGE, {}},
+      {"past the top by the carry", {kMax, kAtto - 1}, 0, 1, SATTIME_ERANGE, {}},
+      {"past the bottom", {kMin, 0}, 0, -1, SATTIME_ERANGE, {}},
+  };
+  for (const Sum& c : sums) {
+    SCOPED_TRACE(c.what);
+    sattime_instant out{7, 7};
+    EXPECT_EQ(c.status, sattime_add(c.t, c.sec, c.asec, &out));
+    if (c.status == SATTIME_OK) {
+      EXPECT_EQ(c.want.sec, out.sec);
+      EXPECT_EQ(c.want.asec, out.asec);
+    } else {
+      EXPECT_EQ(7, out.sec);
+    }
+  }
+  struct Diff {
+    const char* what;
+    sattime_instant a, b;
+    int status;
+    int64_t sec, asec;
+  };
+  const Diff diffs[] = {
+      {"a borrow back into range", {kMax, 0}, {-1, 1}, SATTIME_OK, kMax, kAtto - 1},
+      {"the bottom", {kMin, 0}, {0, 0}, SATTIME_OK, kMin, 0},
+      {"the bottom by a borrow", {kMin + 1, 0}, {0, 1}, SATTIME_OK, kMin, kAtto - 1},
+      {"past the top", {kMax, 0}, {-1, 0}, SATTIME_ERANGE, 0, 0},
+      {"past the bottom", {kMin, 0}, {0, 1}, SATTIME_ERANGE, 0, 0},
+  };
+  for (const Diff& c : diffs) {
+    SCOPED_TRACE(c.what);
+    int64_t sec = 7, asec = 7;
+    EXPECT_EQ(c.status, sattime_diff(c.a, c.b, &sec, &asec));
+    if (c.status == SATTIME_OK) {
+      EXPECT_EQ(c.sec, sec);
+      EXPECT_EQ(c.asec, asec);
+    }
+  }
+}
+
 }  // namespace

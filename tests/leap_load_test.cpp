@@ -946,8 +946,9 @@ TEST(LeapData, LoadReplacesTheTableOrLeavesIt) {
   expect_passes_in_child([&] {
     // Before any table is in use, a failed load leaves the search to come.
     EXPECT_EQ(SATTIME_EHASH, sattime_leap_load(wrong.c_str()));
-    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load(nullptr));
     EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load(""));
+    // NULL is the default table: here the QXVARROOT search.
+    EXPECT_EQ(SATTIME_OK, sattime_leap_load(nullptr));
     EXPECT_EQ(10, leapseconds_since_1993_unix(kUnix2017));
     EXPECT_EQ(kBundledTaiUtc, status_or_fail().path);
 

@@ -29,7 +29,6 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
-#include "leaplist.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "sattime.h"
@@ -990,8 +989,8 @@ std::string code_oracle(const CodeCase& c) {
   std::string p;
   if (c.pfield && c.kind == 0) {
     const int ext = c.a > 4 || c.b > 3;
-    p = printed("%02X", (ext << 7) | (2 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
-    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 3));
+    p = printed("%02X", (ext << 7) | (1 << 4) | ((std::min(c.a, 4) - 1) << 2) | std::min(c.b, 3));
+    if (ext) p += printed("%02X", (std::max(c.a - 4, 0) << 5) | (std::max(c.b - 3, 0) << 2));
   } else if (c.pfield) {
     p = printed("%02X", (4 << 4) | ((c.a == 3) << 2) | (c.b / 2));
   }
@@ -1007,7 +1006,7 @@ std::string code_oracle(const CodeCase& c) {
 TEST(ToolExact, CodesInEveryLayout) {
   std::vector<CodeCase> cases;
   for (int coarse = 4; coarse <= 7; ++coarse) {
-    for (int fine = 0; fine <= 6; ++fine) {
+    for (int fine = 0; fine <= 10; ++fine) {
       cases.push_back({printed("cuc:%d.%d", coarse, fine), 0, coarse, fine, false});
       cases.push_back({printed("cuc:%d.%d:p", coarse, fine), 0, coarse, fine, true});
     }
@@ -1041,7 +1040,8 @@ TEST(ToolExact, CodesInEveryLayout) {
   const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
   EXPECT_EQ(1, small.exit_status);
   EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
-  for (const char* bad : {"cuc:8.2", "cuc:4.7", "cds:4.2", "cds:2.3", "cuc:4", "cuc:4.2:q", "x"}) {
+  for (const char* bad : {"cuc:8.2", "cuc:4.11", "cuc:4.07", "cds:4.2", "cds:2.3", "cds:2.10",
+                          "cuc:4", "cuc:4.2:q", "x"}) {
     SCOPED_TRACE(bad);
     const ChildResult r = sattime({"--ccsds-format", bad, "--to", "cuc", "2005001"});
     EXPECT_EQ(2, r.exit_status);
@@ -1057,7 +1057,8 @@ TEST(ToolExact, CodesInEveryLayout) {
       {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
       {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
       {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
-      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "2F586846A0000000"}},
+      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "1F586846A0000000"}},
+      {"a CCS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "52201612312359605000"}},
       {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
       {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
   };
@@ -1074,6 +1075,75 @@ TEST(ToolExact, CodesInEveryLayout) {
                                    "430F02932FF40000\nbad\n" + leap + "0\n" + leap + "\n");
   EXPECT_EQ(1, bulk.exit_status);
   EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
+}
+
+// Codes whose P-field names an agency-defined epoch take --ccsds-epoch, and
+// without it are bad times that say so.
+TEST(ToolExact, AgencyEpochs) {
+  // 2000-01-01T12:00:00 TAI is 11:59:28 UTC (TAI-UTC 32 s); 100.5 s later.
+  const std::string cuc = "2E000000648000";
+  const std::vector<std::string> epoch = {"--ccsds-epoch", "2000-01-01T12:00:00"};
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string out;
+  };
+  const Case cases[] = {
+      {"CUC level 2, any layout", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
+       "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 2, the layout given", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to",
+       "iso", cuc}, "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 1 keeps the 1958 epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to",
+       "iso", "1E6EFAA5248000"}, "2016-12-31T23:59:60.500Z\n"},
+      {"CUC 4+4 at level 2", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       "AF040000006480000000"}, "2000-01-01T12:01:08.500Z\n"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    std::vector<std::string> args = epoch;
+    args.insert(args.end(), c.args.begin(), c.args.end());
+    const ChildResult r = sattime(args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.out, r.out);
+  }
+  // CDS: the date of --ccsds-epoch. 1950-01-01 is 2922 days before 1958;
+  // 2017-01-01 is 24472 (5F98) days after it.
+  const ChildResult cds = sattime({"--ccsds-epoch", "1950-01-01", "--ccsds-format", "pfield",
+                                   "--from", "cds", "--to", "iso", "485F9800000000"});
+  EXPECT_EQ(0, cds.exit_status) << cds.err;
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n", cds.out);
+
+  struct Bad {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;
+  };
+  const Bad bad[] = {
+      {"CUC without --ccsds-epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
+       cuc}, "sattime: bad time \"" + cuc + "\": the P-field names an agency-defined epoch: give "
+       "it with --ccsds-epoch TIME\n"},
+      {"CDS without --ccsds-epoch", {"--ccsds-format", "cds:2.0:p", "--from", "cds", "--to", "iso",
+       "485F9800000000"}, "sattime: bad time \"485F9800000000\": the P-field names an "
+       "agency-defined epoch: give it with --ccsds-epoch TIME\n"},
+      {"CDS with an epoch that is no date", {"--ccsds-epoch", "1950-01-01T06:00:00",
+       "--ccsds-format", "pfield", "--from", "cds", "--to", "iso", "485F9800000000"},
+       "sattime: bad time \"485F9800000000\": --ccsds-epoch is not a date (00:00:00), which a "
+       "CDS epoch is\n"},
+  };
+  for (const Bad& b : bad) {
+    SCOPED_TRACE(b.what);
+    const ChildResult r = sattime(b.args);
+    EXPECT_EQ(1, r.exit_status) << r.out;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(b.err, r.err);
+  }
+  for (const char* text : {"2000-01-01T12:00:00Z", "noon", ""}) {
+    SCOPED_TRACE(text);
+    const ChildResult r = sattime({"--ccsds-epoch", text, "--to", "iso", "2005001"});
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ(0u, r.err.find(std::string("sattime: --ccsds-epoch: '") + text + "' is not a time"))
+        << r.err;
+  }
 }
 
 // GPS week and second of week.
@@ -1267,8 +1337,7 @@ TEST(ToolErrors, BadTimes) {
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
       {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
-       "sattime: bad time \"2147483647 0\": out of range: outside 1972-01-01 UTC to the year "
-       "9999, where the leap-second table and these scales hold\n"},
+       "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
@@ -1378,8 +1447,10 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
             "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
             "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
-            "expires  2027-06-28 (not expired)\n",
-            info.out);
+            "expires  2027-06-28 (not expired)\n"
+            "chosen   the latest expiry among: " + path + " (expires 2027-06-28), ",
+            info.out.substr(0, info.out.find("), ") + 3));
+  EXPECT_EQ(1u, lines_of(info.out.substr(info.out.find("chosen "))).size()) << info.out;
   EXPECT_EQ("", info.err);
   const Instant& in = kInstants[2];
   const ChildResult r = sattime({"--to", "tai58", in.text("iso")});
@@ -1445,15 +1516,18 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
        {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
        "\n378691200\n",
        warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"a second 60 where the table has none", {"--to", "unix", "2016-12-31T23:59:60Z"}, "", 1,
+      {"a second 60 where the table has none", {"--to", "tai93", "2016-12-31T23:59:60Z"}, "", 1,
        "", warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"UTC forms read the table too (second 60): the warning", {"--to", "iso", "2005001"}, "",
-       0, "2005-01-01T00:00:00.000Z\n", warning},
+      {"UTC forms alone do not depend on the table: no warning", {"--to", "iso", "2005001"}, "",
+       0, "2005-01-01T00:00:00.000Z\n", ""},
+      {"nor Unix seconds to UTC text", {"--to", "iso", "--unix", "0"}, "", 0,
+       "1970-01-01T00:00:00.000Z\n", ""},
       {"--leap-info", {"--leap-info"}, "", 0,
        "file     " + path + "\nformat   tai-utc.dat\n"
        "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
        "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
-       "expires  not given in the file\n",
+       "expires  not given in the file\n"
+       "chosen   the first leap-second file under QXVARROOT=" + dir + "\n",
        warning},
   };
   for (const Case& c : cases) {
@@ -1533,7 +1607,8 @@ TEST(ToolLeapData, MadeFileReadsBackAsTheBundledOne) {
                   printed("tai-utc  %d s now\n", 27 + made.count) + "last     " +
                   strftime_utc(list.step_unix.back(), "%Y-%m-%d") +
                   printed(" (TAI-UTC %d s from then on)\n", 27 + made.count) + "expires  " +
-                  expiry + (expired ? " (expired)" : " (not expired)") + "\n",
+                  expiry + (expired ? " (expired)" : " (not expired)") + "\n" +
+                  "chosen   the first leap-second file under QXVARROOT=" + dir + "\n",
               info.out);
   }
   std::remove((dir + "/common/tai-utc.dat").c_str());
@@ -1557,11 +1632,14 @@ TEST(ToolLeapData, MadeFileLayout) {
       " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
   const std::string kSteps =
       "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
-  const std::string kBad = "sattime: " + list + " line 2: not a leap-seconds.list line (each "
-                           "step one second more than the last, at a midnight): \"";
+  const std::string kIrregular = "sattime: " + list + ": TAI-UTC step 2 is not one second more "
+                                 "than the last, at a midnight: refused\n";
+  const std::string kNotRead = "sattime: " + list + ": leap second file could not be read: a "
+                               "line is not a leap-seconds.list line (NTP seconds and TAI-UTC, "
+                               "or a '#' comment)\n";
   const Case cases[] = {
       {"current list", with_hash("# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps), 0,
-       kHeader + ", updated 2016-07-08, expires 2030-12-31\n" + kRecords, ""},
+       kHeader + ", expires 2030-12-31\n" + kRecords, ""},
       {"expired list", with_hash("#@\t3155673600\n" + kSteps), 0,
        kHeader + ", expires 2000-01-01\n" + kRecords,
        "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
@@ -1577,12 +1655,16 @@ TEST(ToolLeapData, MadeFileLayout) {
       {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
        "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
        "line): refused\n"},
-      {"a step of two seconds", "2272060800\t10\n2287785600\t12\n", 1, "",
-       kBad + "2287785600 12\"\n"},
-      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, "",
-       kBad + "2287785601 11\"\n"},
-      {"a garbage line", "2272060800 10\nhello\n", 1, "", kBad + "hello\"\n"},
-      {"no steps", "# only comments\n", 1, "", "sattime: " + list + " holds no leap-second steps\n"},
+      {"a step of two seconds", with_hash("# x\n2272060800\t10\n2287785600\t12\n"), 1, "",
+       kIrregular},
+      {"a step not at midnight", with_hash("# x\n2272060800 10\n2287785601 11\n"), 1, "",
+       kIrregular},
+      {"a garbage line", with_hash("# x\n2272060800 10\nhello\n"), 1, "", kNotRead},
+      {"no steps", with_hash("# only comments\n"), 1, "",
+       "sattime: " + list + ": leap second file holds no records\n"},
+      {"no comment first, steps that are not a list's", "2272060800\t10\n2287785600\t12\n", 1,
+       "", "sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
+       "leap-seconds.list (which starts with a '#' line)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -1607,9 +1689,22 @@ std::string read_text(const std::string& path) {
 
 std::string fixture(const char* name) { return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name; }
 
+// The expiry warning up to its remedy, which depends on the files on the
+// machine (ToolLeapStatus.RemedyNamesTheFreshestFile checks it).
 std::string expired_warning(const std::string& path, const char* date) {
   return "sattime: warning: the leap-second table " + path + " expired on " + date +
-         "; a leap second may have been announced since: get a current list\n";
+         "; a leap second may have been announced since: \n";
+}
+
+// err with each line's remedy (after "announced since: ") cut off.
+std::string without_remedies(const std::string& err) {
+  constexpr std::string_view kSince = "announced since: ";
+  std::string out;
+  for (const std::string& line : lines_of(err)) {
+    const size_t at = line.find(kSince);
+    out += (at == std::string::npos ? line : line.substr(0, at + kSince.size())) + "\n";
+  }
+  return out;
 }
 
 // --leap-info on each fixture format, chosen by --leap-file or by
@@ -1647,14 +1742,141 @@ TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
     SCOPED_TRACE(c.what);
     const ChildResult r = sattime({"--leap-info", "--leap-file", c.path});
     EXPECT_EQ(c.status, r.exit_status);
-    EXPECT_EQ(c.out, r.out);
-    EXPECT_EQ(c.err, r.err);
+    EXPECT_EQ(c.out + "chosen   given by --leap-file\n", r.out);
+    EXPECT_EQ(c.err, without_remedies(r.err));
     ScopedEnv file("SATTIME_LEAP_FILE", c.path.c_str());
     const ChildResult env = sattime({"--leap-info"});
     EXPECT_EQ(c.status, env.exit_status);
-    EXPECT_EQ(c.out, env.out);
-    EXPECT_EQ(c.err, env.err);
+    EXPECT_EQ(c.out + "chosen   named by SATTIME_LEAP_FILE\n", env.out);
+    EXPECT_EQ(c.err, without_remedies(env.err));
   }
+}
+
+// --make-leap-file --output PATH and --install write the made file in place
+// by a rename, and refuse a target that is no regular file or that holds a
+// table expiring after the list; --install writes the data tree in use.
+TEST(ToolLeapData, MadeFileWrittenInPlace) {
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
+  mkdir((dir + "/common").c_str(), 0700);
+  const std::string list = std::string(SATTIME_DATA_DIR) + "/common/leap-seconds.list";
+  const std::string old_list = std::string(SATTIME_SOURCE_DIR) + "/tests/data/leap-seconds-2015.list";
+  const std::string made = sattime({"--make-leap-file", list}).out;
+  ASSERT_FALSE(made.empty());
+  const std::string target = dir + "/common/tai-utc.dat";
+  {
+    const ChildResult r = sattime({"--make-leap-file", list, "--output", target});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("sattime: wrote " + target + "\n", r.err);
+    EXPECT_EQ(made, read_text(target));
+    struct stat st {};
+    ASSERT_EQ(0, stat(target.c_str(), &st));
+    EXPECT_EQ(0644u, st.st_mode & 0777u);
+  }
+  {
+    // The same list again replaces it; an older one is refused and leaves it.
+    EXPECT_EQ(0, sattime({"--make-leap-file", list, "--output=" + target}).exit_status);
+    const ChildResult r = sattime({"--make-leap-file", old_list, "--output", target});
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_NE(std::string::npos, r.err.find(target + " expires on 2027-06-28, after the list "
+                                            "(2016-06-28): refused\n")) << r.err;
+    EXPECT_EQ(made, read_text(target));
+  }
+  {
+    ScopedEnv root("QXVARROOT", dir.c_str());
+    ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
+    std::remove(target.c_str());
+    const ChildResult r = sattime({"--make-leap-file", list, "--install"});
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(made, read_text(target));
+    EXPECT_EQ(0, sattime({"--leap-info"}).exit_status) << "the tree in use is current";
+    ScopedEnv file("SATTIME_LEAP_FILE", target.c_str());
+    const ChildResult named = sattime({"--make-leap-file", list, "--install"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_NE(std::string::npos, named.err.find("SATTIME_LEAP_FILE names the table in use"))
+        << named.err;
+  }
+  const std::string fifo = dir + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  struct Refused {
+    const char* what;
+    std::string path;
+  };
+  for (const Refused& c : {Refused{"a directory", dir}, Refused{"a FIFO", fifo}}) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--make-leap-file", list, "--output", c.path});
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("sattime: " + c.path + " is not a regular file: refused\n", r.err);
+  }
+  struct Usage {
+    const char* what;
+    std::vector<std::string> args;
+  };
+  const Usage usage[] = {
+      {"--install alone", {"--install"}},
+      {"--output with a conversion", {"--output", target, "--to", "iso", "now"}},
+      {"both", {"--make-leap-file", list, "--install", "--output", target}},
+      {"an empty path", {"--make-leap-file", list, "--output="}},
+  };
+  for (const Usage& c : usage) {
+    SCOPED_TRACE(c.what);
+    EXPECT_EQ(2, sattime(c.args).exit_status);
+  }
+  std::remove(fifo.c_str());
+  std::remove(target.c_str());
+}
+
+// The expiry warning's remedy, on one line: the freshest unexpired file among
+// the command's own tree and the library's default files (their expiries
+// from sattime_leap_probe), or how to get one; --quiet and SATTIME_QUIET
+// silence it, and a run that does not depend on the table never warns.
+TEST(ToolLeapStatus, RemedyNamesTheFreshestFile) {
+  const std::string expired = fixture("leap-seconds-2015.list");
+  char real[PATH_MAX];
+  ASSERT_NE(nullptr, realpath(SATTIME_DATA_DIR, real));
+  std::vector<std::string> files = {std::string(real) + "/common/tai-utc.dat"};
+  for (size_t i = 0; const char* p = sattime_leap_default_path(i); ++i) files.push_back(p);
+  std::string best;
+  double best_expiry = static_cast<double>(std::time(nullptr));
+  for (const std::string& f : files) {
+    double e = 0.0;
+    if (sattime_leap_probe(f.c_str(), &e) == SATTIME_OK && e > best_expiry) {
+      best = f;
+      best_expiry = e;
+    }
+  }
+  const std::string remedy =
+      best.empty()
+          ? "get a current leap-seconds.list (Debian's tzdata) and run sattime --make-leap-file "
+            "LIST --install, or set SATTIME_LEAP_FILE=LIST"
+          : "a current list is at " + best + " (expires " +
+                strftime_utc(static_cast<int64_t>(best_expiry), "%Y-%m-%d") +
+                "): set SATTIME_LEAP_FILE=" + best +
+                (best.ends_with(".list") ? " or run sattime --make-leap-file " + best + " --install"
+                                         : "");
+  ScopedEnv file("SATTIME_LEAP_FILE", expired.c_str());
+  const std::string warning =
+      "sattime: warning: the leap-second table " + expired +
+      " expired on 2016-06-28; a leap second may have been announced since: " + remedy + "\n";
+  const ChildResult r = sattime({"--to", "tai93", "2005001", "2006001"});
+  EXPECT_EQ(0, r.exit_status);
+  EXPECT_EQ(warning, r.err);
+  const ChildResult utc = sattime({"--to", "iso", "--unix", "0"});
+  EXPECT_EQ("1970-01-01T00:00:00.000Z\n", utc.out);
+  EXPECT_EQ("", utc.err) << "Unix seconds to UTC text do not depend on the table";
+  const ChildResult quiet = sattime({"--quiet", "--to", "tai93", "2005001"});
+  EXPECT_EQ("378691205\n", quiet.out);
+  EXPECT_EQ("", quiet.err);
+  const ChildResult info = sattime({"--quiet", "--leap-info"});
+  EXPECT_EQ(1, info.exit_status) << "quiet, but still failing on an expired table";
+  EXPECT_EQ("", info.err);
+  for (const char* on : {"1", "yes"}) {
+    ScopedEnv q("SATTIME_QUIET", on);
+    EXPECT_EQ("", sattime({"--to", "tai93", "2005001"}).err) << on;
+  }
+  ScopedEnv off("SATTIME_QUIET", "0");
+  EXPECT_EQ(warning, sattime({"--to", "tai93", "2005001", "2006001"}).err);
 }
 
 // --leap-file loads before anything is converted: a list whose hash does not
@@ -1765,19 +1987,19 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
     const ChildResult bulk = sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
     EXPECT_EQ(0, bulk.exit_status);
     EXPECT_EQ(c.tai93, bulk.out);
-    EXPECT_EQ(c.warning, bulk.err);
+    EXPECT_EQ(c.warning, without_remedies(bulk.err));
     const ChildResult args =
         sattime({"--leap-file", c.path, "--to", "tai58", "2005001", "2006001", "2007001"});
     EXPECT_EQ(0, args.exit_status);
     EXPECT_EQ(3u, lines_of(args.out).size());
-    EXPECT_EQ(c.warning, args.err);
+    EXPECT_EQ(c.warning, without_remedies(args.err));
     const ChildResult plain = sattime({"--leap-file", c.path, "--to", "iso", "2005001"});
     EXPECT_EQ(0, plain.exit_status);
-    EXPECT_EQ(c.warning, plain.err) << "UTC text reads the table (second 60) too";
+    EXPECT_EQ("", plain.err) << "UTC text alone does not depend on the table";
     const ChildResult info = sattime({"--leap-info", "--leap-file", c.path});
     EXPECT_EQ(1, info.exit_status);
     EXPECT_NE(std::string::npos, info.out.find(c.info_line)) << info.out;
-    EXPECT_EQ(c.warning, info.err);
+    EXPECT_EQ(c.warning, without_remedies(info.err));
   }
   for (const std::string& f : {stopped, cr_only, irregular}) std::remove(f.c_str());
 }
@@ -1845,8 +2067,7 @@ TEST(ToolLeapStatus, MadeFileCarriesTheListsExpiry) {
   write_file(list, with_hash("#$\t3676924800\n2272060800\t10\n2287785600\t11\n"));
   const ChildResult none = sattime({"--make-leap-file", list});
   ASSERT_EQ(0, none.exit_status) << none.err;
-  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list, "
-            "updated 2016-07-08",
+  EXPECT_EQ("sattime --make-leap-file from " + dir + "/expires_2000-01-01/leap-seconds.list",
             lines_of(none.out)[0]);
   write_file(made, none.out);
   const ChildResult none_info = sattime({"--leap-info", "--leap-file", made});
@@ -2171,45 +2392,49 @@ TEST(ToolOptions, ParseOptions) {
 
 // ---- leap-seconds.list reading ---------------------------------------------------
 
-TEST(ToolLeapList, ParseLeapList) {
-  using sattime::tool::parse_leap_list;
+// The shapes of a list's lines, each through --make-leap-file (the library's
+// list reader): the steps a good list makes, and a refusal for a bad one.
+TEST(ToolLeapList, ListLinesThroughTheLibrary) {
+  const TempTree tree("tool");
+  const std::string list = tree.root() + "/leap-seconds.list";
   const std::string steps =
       "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
   struct Case {
     const char* what;
     std::string text;
-    size_t steps;
-    long bad_line;
-    std::string bad_text;
+    size_t steps;  // records made; 0: refused
   };
   const Case cases[] = {
-      {"comments, tags, steps", "# a\n#$\t3676924800\n#@\t4133894400\n" + steps, 3, 0, ""},
-      {"a NUL inside a comment", std::string("# a\0b\n", 6) + steps, 3, 0, ""},
-      {"a NUL at the start of a line", std::string("# a\n\0x\n", 7) + steps, 0, 2,
-       std::string("\0x", 2)},
-      {"CR LF line ends", "2272060800 10\r\n2287785600 11\r\n", 2, 0, ""},
-      {"a last line without LF", "2272060800 10\n2287785600 11", 2, 0, ""},
-      {"a step of two seconds", "# x\n2272060800 10\n2287785600 12\n", 1, 3, "2287785600 12"},
-      {"a step not at midnight", "2272060800 10\n2287785601 11\n", 1, 2, "2287785601 11"},
-      {"a number run into the comment", "2272060800 10#\n", 0, 1, "2272060800 10#"},
-      {"a bad expiry", "#@ soon\n" + steps, 0, 1, "#@ soon"},
-      {"a very long comment", "#" + std::string(5000, 'x') + "\n" + steps, 3, 0, ""},
+      {"comments, tags, steps", "# a\n#$\t3676924800\n#@\t4133894400\n" + steps, 3},
+      {"a NUL inside a comment", std::string("# a\0b\n", 6) + steps, 3},
+      {"a NUL at the start of a line", std::string("# a\n\0x\n", 7) + steps, 0},
+      {"CR LF line ends", "# a\r\n2272060800 10\r\n2287785600 11\r\n", 2},
+      {"a last line without LF", "# a\n2272060800 10\n2287785600 11", 2},
+      {"a step of two seconds", "# x\n2272060800 10\n2287785600 12\n", 0},
+      {"a step not at midnight", "# a\n2272060800 10\n2287785601 11\n", 0},
+      {"a number run into the comment", "# a\n2272060800 10#\n", 0},
+      {"a bad expiry", "#@ soon\n" + steps, 0},
+      {"a very long comment", "#" + std::string(5000, 'x') + "\n" + steps, 3},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const sattime::tool::LeapList list = parse_leap_list(c.text);
-    EXPECT_EQ(c.steps, list.steps.size());
-    EXPECT_EQ(c.bad_line, list.bad_line);
-    EXPECT_EQ(c.bad_text, std::string(list.bad_text));
+    std::string text = with_hash(c.text);
+    // A last line without LF keeps it: the hash line goes on a line of its own.
+    if (!c.text.ends_with('\n')) text = with_hash(c.text + "\n");
+    write_file(list, text);
+    const ChildResult r = sattime({"--make-leap-file", list});
+    EXPECT_EQ(c.steps == 0 ? 1 : 0, r.exit_status) << r.err;
+    EXPECT_EQ(c.steps == 0 ? 0u : c.steps + 1, lines_of(r.out).size()) << r.out;
   }
-  const sattime::tool::LeapList list = parse_leap_list("#$ 3676924800\n#@ 4133894400\n" + steps);
-  EXPECT_EQ(3676924800, list.updated);
-  EXPECT_EQ(4133894400, list.expires);
-  EXPECT_EQ(2303683200, list.steps.back().ntp);
-  EXPECT_EQ(12, list.steps.back().tai_utc);
-  EXPECT_EQ(" 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
-            sattime::tool::leap_record(list.steps.back()));
-  EXPECT_EQ("2016-07-08", sattime::tool::ntp_date(list.updated));
+  write_file(list, with_hash("#$ 3676924800\n#@ 4133894400\n" + steps));
+  const ChildResult r = sattime({"--make-leap-file", list});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("sattime --make-leap-file from " + list + ", expires 2030-12-31\n"
+            " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+            " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n"
+            " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
+            r.out);
+  std::remove(list.c_str());
 }
 
 // The command on lists with NUL and high bytes: no step lost, the right line
@@ -2227,9 +2452,14 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   const ChildResult bad = sattime({"--make-leap-file", list});
   EXPECT_EQ(1, bad.exit_status);
   EXPECT_EQ("", bad.out);
-  EXPECT_EQ("sattime: " + list + " line 2: not a leap-seconds.list line (each step one second "
-            "more than the last, at a midnight): \"??? bad\"\n",
+  EXPECT_EQ("sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
+            "leap-seconds.list (which starts with a '#' line)\n",
             bad.err);
+  write_file(list, with_hash(std::string("# a\n2272060800 10\n\0\xff\xfe bad\n", 25)));
+  const ChildResult hashed = sattime({"--make-leap-file", list});
+  EXPECT_EQ(1, hashed.exit_status);
+  EXPECT_EQ("", hashed.out);
+  for (const char c : hashed.err) EXPECT_TRUE(c > 0 && c < 0x7f) << hashed.err;
   std::remove(list.c_str());
   const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
   EXPECT_EQ(1, endless.exit_status);

@@ -2,12 +2,13 @@
 #include "codes.hpp"
 
 #include <cstdint>
+#include <string>
 
 namespace sattime::tool {
 namespace {
 
-// The longest code: a two-octet P-field and a 7+6 octet CUC T-field.
-constexpr size_t kMaxCodeOctets = 2 + 7 + 6;
+// The longest code: a two-octet P-field and a 7+10 octet CUC T-field.
+constexpr size_t kMaxCodeOctets = 2 + 7 + 10;
 static_assert(2 * kMaxCodeOctets + 3 <= kCodeHexMax);
 
 // The octets of a hex text; false for an odd length, a non-hex character
@@ -37,12 +38,15 @@ int put_hex(const uint8_t* octets, size_t n, bool json, char* dst) {
   return static_cast<int>(p - dst);
 }
 
-// "D.F": two single digits.
-bool two_digits(std::string_view s, int* a, int* b) {
-  if (s.size() != 3 || s[1] != '.' || s[0] < '0' || s[0] > '9' || s[2] < '0' || s[2] > '9')
+bool is_digit(char c) { return c >= '0' && c <= '9'; }
+
+// "D.F": one digit, then one or two (fine octets run to 10).
+bool two_numbers(std::string_view s, int* a, int* b) {
+  if (s.size() < 3 || s.size() > 4 || s[1] != '.' || !is_digit(s[0]) || !is_digit(s[2]) ||
+      (s.size() == 4 && (s[2] == '0' || !is_digit(s[3]))))
     return false;
   *a = s[0] - '0';
-  *b = s[2] - '0';
+  *b = s.size() == 4 ? (s[2] - '0') * 10 + (s[3] - '0') : s[2] - '0';
   return true;
 }
 
@@ -53,11 +57,17 @@ bool pfield_of(int code, const sattime_cuc_format* cuc, const sattime_cds_format
   return sattime_pfield_write(code, cuc, cds, out, 2, n) == SATTIME_OK;
 }
 
+// A P-field leaves the caller's epoch alone when it names an agency epoch:
+// an epoch day no layout has tells that it did.
+constexpr int32_t kAgencyMark = INT32_MIN;
+
 // The T-field of a CUC or CDS hex text as the layouts say: after its
 // P-field when the hex carries one, which must announce the layout given
-// unless "pfield" takes any.
+// unless "pfield" takes any. A P-field naming an agency epoch takes
+// --ccsds-epoch's, and is refused with *why set when there is none.
 int t_field(std::string_view hex, const CodeLayouts& l, bool cds, uint8_t* octets,
-            const uint8_t** t, size_t* n, sattime_cuc_format* cuc, sattime_cds_format* cdsf) {
+            const uint8_t** t, size_t* n, sattime_cuc_format* cuc, sattime_cds_format* cdsf,
+            const char** why) {
   size_t size = 0;
   if (!octets_of(hex, octets, &size)) return SATTIME_EBADTEXT;
   const bool has_pfield = l.read_pfield || (cds ? l.cds.pfield : l.cuc.pfield);
@@ -66,9 +76,23 @@ int t_field(std::string_view hex, const CodeLayouts& l, bool cds, uint8_t* octet
   size_t used = 0;
   if (has_pfield) {
     int code = 0;
+    cdsf->epoch_days = kAgencyMark;
     const int st = sattime_pfield_read(octets, size, &code, cuc, cdsf, &used);
     if (st != SATTIME_OK) return st == SATTIME_ESIZE ? SATTIME_EBADTEXT : st;
     if (cds != (code == SATTIME_PFIELD_CDS)) return SATTIME_EBADTEXT;
+    const bool agency = cds ? cdsf->epoch_days == kAgencyMark : code == SATTIME_PFIELD_CUC_AGENCY;
+    if (agency && !l.epoch.given) {
+      *why = "the P-field names an agency-defined epoch: give it with --ccsds-epoch TIME";
+      return SATTIME_EBADTEXT;
+    }
+    if (agency && cds && !l.epoch.cds_date) {
+      *why = "--ccsds-epoch is not a date (00:00:00), which a CDS epoch is";
+      return SATTIME_EBADTEXT;
+    }
+    if (agency) {
+      cuc->epoch = l.epoch.cuc;
+      cdsf->epoch_days = l.epoch.cds_days;
+    }
     if (!l.read_pfield) {
       const bool same = cds ? cdsf->day_octets == l.cds.format.day_octets &&
                                   cdsf->submilli_octets == l.cds.format.submilli_octets
@@ -98,13 +122,13 @@ bool read_layout(std::string_view layout, CodeLayouts* layouts) {
   size_t n = 0;
   int a = 0;
   int b = 0;
-  if (layout.starts_with("cuc:") && two_digits(layout.substr(4), &a, &b)) {
+  if (layout.starts_with("cuc:") && two_numbers(layout.substr(4), &a, &b)) {
     const CucLayout l{{a, b, {0, 0}}, pfield};
     if (!pfield_of(SATTIME_PFIELD_CUC, &l.format, nullptr, unused, &n)) return false;
     layouts->cuc = l;
     return true;
   }
-  if (layout.starts_with("cds:") && two_digits(layout.substr(4), &a, &b)) {
+  if (layout.starts_with("cds:") && two_numbers(layout.substr(4), &a, &b) && b < 10) {
     const CdsLayout l{{a, b, 0}, pfield};
     if (!pfield_of(SATTIME_PFIELD_CDS, nullptr, &l.format, unused, &n)) return false;
     layouts->cds = l;
@@ -131,13 +155,27 @@ int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst
   return put_hex(octets, n + length, json, dst);
 }
 
-int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out) {
+bool read_epoch(std::string_view text, CodeLayouts* layouts) {
+  const std::string z(text);
+  sattime_instant t{};
+  if (z.size() != text.size() || sattime_parse(z.c_str(), SATTIME_TAI, &t) != SATTIME_OK) {
+    return false;
+  }
+  // A TAI reading counts whole days from 1958-01-01T00:00:00 TAI.
+  constexpr int64_t kDay = 86400;
+  const int64_t days = t.sec >= 0 ? t.sec / kDay : -((-t.sec + kDay - 1) / kDay);
+  layouts->epoch = {true, t, static_cast<int32_t>(days), t.sec == days * kDay && t.asec == 0};
+  return true;
+}
+
+int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out,
+               const char** why) {
   uint8_t octets[kMaxCodeOctets];
   const uint8_t* t = nullptr;
   size_t n = 0;
   sattime_cuc_format cuc{};
   sattime_cds_format cds_format{};
-  const int st = t_field(hex, l, cds, octets, &t, &n, &cuc, &cds_format);
+  const int st = t_field(hex, l, cds, octets, &t, &n, &cuc, &cds_format, why);
   if (st != SATTIME_OK) return st;
   return cds ? sattime_cds_decode(t, n, &cds_format, out) : sattime_cuc_decode(t, n, &cuc, out);
 }

@@ -37,12 +37,25 @@ struct CdsLayout {
   bool pfield = false;
 };
 
+// --ccsds-epoch: the epoch of codes whose P-field names an agency epoch.
+struct AgencyEpoch {
+  bool given = false;
+  sattime_instant cuc{0, 0};  // the TIME read in TAI
+  int32_t cds_days = 0;       // its date, days after 1958-01-01
+  bool cds_date = false;      // whether TIME is that date's 00:00:00
+};
+
 struct CodeLayouts {
   CucLayout cuc;
   CdsLayout cds;
+  AgencyEpoch epoch;
   // Input hex starts with a P-field that announces its own layout.
   bool read_pfield = false;
 };
+
+// Takes the --ccsds-epoch TIME (ISO text in TAI, as sattime_parse reads it)
+// into *layouts; false for a text it does not read.
+bool read_epoch(std::string_view text, CodeLayouts* layouts);
 
 // Takes one --ccsds-format value into *layouts: "cuc:C.F" (C coarse, F fine
 // octets), "cds:D.S" (D day octets, S sub-millisecond octets), either with
@@ -60,8 +73,10 @@ int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst
 // Reads the hex of a CDS (cds) or CUC code (either case, nothing else) as
 // the layout says;
 // SATTIME_OK with *out set, or the library's status for the bytes (and
-// SATTIME_EBADTEXT for text that is no code of the layout's length).
-int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out);
+// SATTIME_EBADTEXT for text that is no code of the layout's length, with
+// *why set when an agency epoch is named and --ccsds-epoch gives none).
+int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out,
+               const char** why);
 
 }  // namespace sattime::tool
 

@@ -504,7 +504,12 @@ ReadStatus read_ccsds(std::string_view s, Moment* m) {
 ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment* m,
                      std::string* why) {
   sattime_instant t{};
-  const int st = decode_hex(s, l, cds, &t);
+  const char* epoch_why = nullptr;
+  const int st = decode_hex(s, l, cds, &t, &epoch_why);
+  if (epoch_why != nullptr) {
+    *why = epoch_why;
+    return ReadStatus::kBadField;
+  }
   if (st == SATTIME_ERANGE) {
     *why = kOutsideExact;
     return ReadStatus::kOutOfRange;

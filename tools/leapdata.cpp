@@ -5,6 +5,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <climits>
@@ -13,9 +14,9 @@
 #include <cstring>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "epochs.hpp"
-#include "leaplist.hpp"
 #include "output.hpp"
 #include "sattime.h"
 
@@ -52,12 +53,19 @@ std::string exe_dir() {
 // "YYYY-MM-DD" of Unix seconds, or the seconds themselves outside the years
 // 1 to 9999.
 std::string date_text(double unix_secs) {
+  char buf[64];
   if (!(unix_secs >= kMinUnix && unix_secs < kMaxUnix)) {
-    char buf[64];
     std::snprintf(buf, sizeof buf, "%.0f Unix seconds", unix_secs);
     return buf;
   }
-  return ntp_date(static_cast<int64_t>(std::floor(unix_secs)) - kUnixAtNtpEpoch);
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  double secs = 0.0;
+  unix2ymds(std::floor(unix_secs), &year, &month, &day, &secs);
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(year),
+                static_cast<int>(month), static_cast<int>(day));
+  return buf;
 }
 
 const char* format_name(int format) {
@@ -78,9 +86,78 @@ std::string table_source() {
   return {};
 }
 
+bool g_quiet = false;
+
+// The command's own data tree: <exe dir>/<bindir to datadir>/sattime when
+// installed, the source tree's data/ when run from the build tree; "" when
+// neither holds a leap-second file.
+std::string own_data_root() {
+  const std::string dir = exe_dir();
+  if (dir.empty()) return {};
+  std::string root = dir + "/" SATTIME_DATA_FROM_BINDIR;
+  if (!is_data_root(root)) {
+    const std::string build_dir = real_path(SATTIME_TOOL_BUILD_DIR);
+    if (build_dir.empty() || real_path(dir) != build_dir) return {};
+    root = SATTIME_SOURCE_DATA_DIR;
+    if (!is_data_root(root)) return {};
+  }
+  const std::string clean = real_path(root);
+  return clean.empty() ? root : clean;
+}
+
+bool variable_set(const char* name) {
+  const char* v = std::getenv(name);
+  return v != nullptr && (*v != '\0' || std::string_view(name) == "QXVARROOT");
+}
+
+// The files the default choice weighs: the command's own tree first, then
+// the library's default files.
+std::vector<std::string> default_candidates() {
+  std::vector<std::string> files;
+  if (const std::string root = own_data_root(); !root.empty()) {
+    files.push_back(root + "/" + sattime_leap_search_path(0));
+  }
+  for (size_t i = 0; const char* path = sattime_leap_default_path(i); ++i) {
+    if (std::find(files.begin(), files.end(), path) == files.end()) files.push_back(path);
+  }
+  return files;
+}
+
+// The freshest file on this machine other than in_use that has not expired,
+// with its expiry; "" when there is none.
+std::string fresher_file(const char* in_use, double than, double* expiry) {
+  std::string best;
+  for (const std::string& path : default_candidates()) {
+    double e = 0.0;
+    if (in_use != nullptr && path == in_use) continue;
+    if (sattime_leap_probe(path.c_str(), &e) != SATTIME_OK || !(e > than) || !(e > now())) continue;
+    if (best.empty() || e > *expiry) {
+      best = path;
+      *expiry = e;
+    }
+  }
+  return best;
+}
+
+// One line on what to do about a table that has expired.
+std::string expiry_remedy(const struct sattime_leap_status& st) {
+  double expiry = 0.0;
+  const std::string fresher =
+      fresher_file(st.path, std::isnan(st.expiry_unix) ? -1e300 : st.expiry_unix, &expiry);
+  if (!fresher.empty()) {
+    const std::string shown = printable(fresher);
+    std::string remedy = "a current list is at " + shown + " (expires " + date_text(expiry) +
+                         "): set SATTIME_LEAP_FILE=" + shown;
+    if (fresher.ends_with(".list")) remedy += " or run sattime --make-leap-file " + shown + " --install";
+    return remedy;
+  }
+  return "get a current leap-seconds.list (Debian's tzdata) and run sattime --make-leap-file LIST "
+         "--install, or set SATTIME_LEAP_FILE=LIST";
+}
+
 // What makes the table in use doubtful: it has expired, its reading stopped
 // before the end of the file, or a step is not one second more than the last.
-// One warning line each on stderr; true when there was any.
+// One warning line each on stderr (none when quiet); true when there was any.
 bool warn_about(const struct sattime_leap_status& st) {
   const std::string path = printable(st.path ? st.path : "the leap-second file");
   bool any = false;
@@ -91,24 +168,30 @@ bool warn_about(const struct sattime_leap_status& st) {
     any = true;
   }
   if (st.expired) {
-    std::fprintf(stderr,
-                 "sattime: warning: the leap-second table %s expired on %s; a leap second may "
-                 "have been announced since: get a current list\n",
-                 path.c_str(), date_text(st.expiry_unix).c_str());
+    if (!g_quiet) {
+      std::fprintf(stderr,
+                   "sattime: warning: the leap-second table %s expired on %s; a leap second may "
+                   "have been announced since: %s\n",
+                   path.c_str(), date_text(st.expiry_unix).c_str(), expiry_remedy(st).c_str());
+    }
     any = true;
   }
   if (st.stopped_line != 0) {
-    std::fprintf(stderr,
-                 "sattime: warning: reading %s stopped at line %d, before its end: the steps "
-                 "after it are not in the table\n",
-                 path.c_str(), static_cast<int>(st.stopped_line));
+    if (!g_quiet) {
+      std::fprintf(stderr,
+                   "sattime: warning: reading %s stopped at line %d, before its end: the steps "
+                   "after it are not in the table\n",
+                   path.c_str(), static_cast<int>(st.stopped_line));
+    }
     any = true;
   }
   if (st.irregular_step != 0) {
-    std::fprintf(stderr,
-                 "sattime: warning: %s: TAI-UTC step %d is not one second more than the one "
-                 "before\n",
-                 path.c_str(), static_cast<int>(st.irregular_step));
+    if (!g_quiet) {
+      std::fprintf(stderr,
+                   "sattime: warning: %s: TAI-UTC step %d is not one second more than the one "
+                   "before\n",
+                   path.c_str(), static_cast<int>(st.irregular_step));
+    }
     any = true;
   }
   return any;
@@ -122,6 +205,7 @@ struct TableCheck {
   bool doubtful = false;
 };
 TableCheck g_check;
+bool g_table_chosen = false;  // --leap-file gave the table
 
 // A leap-seconds.list is about 5 KB; a larger file (/dev/zero, say) is
 // refused before it fills the memory.
@@ -130,7 +214,8 @@ constexpr size_t kMaxListBytes = size_t{1} << 20;
 enum class FileRead { kOk, kError, kTooLarge };
 
 // The whole of a file up to kMaxListBytes; kError with errno set when it
-// cannot be read.
+// cannot be read. --make-leap-file reads the list first for these two
+// answers (the system's reason, the size bound); the library reads it again.
 FileRead read_file(const char* path, std::string* text) {
   std::FILE* f = std::fopen(path, "rb");
   if (!f) return FileRead::kError;
@@ -147,123 +232,147 @@ FileRead read_file(const char* path, std::string* text) {
   return st;
 }
 
-// The first line of a made file: where it came from, and the list's dates.
+// The first line of a made file: where it came from, and the list's expiry.
 // The library takes the last "expires YYYY-MM-DD" in it as the expiry, so
 // the list's own comes last and one inside the name is defused.
-std::string leap_file_header(std::string name, const LeapList& list) {
+std::string leap_file_header(std::string name, double expiry_unix) {
   constexpr std::string_view kKey = "expires ";
   for (size_t at = 0; (at = name.find(kKey, at)) != std::string::npos; at += kKey.size())
     name[at + kKey.size() - 1] = '_';
   std::string header = "sattime --make-leap-file from " + name;
-  if (list.updated >= 0) header += ", updated " + ntp_date(list.updated);
-  if (list.expires >= 0) header += ", expires " + ntp_date(list.expires);
+  if (!std::isnan(expiry_unix)) header += ", expires " + date_text(expiry_unix);
   return header + '\n';
 }
 
-// A list line for a message: as printable(), cut at 80 bytes.
-std::string shown_line(std::string_view line) {
-  constexpr size_t kMaxShown = 80;
-  return printable(line.substr(0, kMaxShown));
+// The tai-utc.dat record of one step, as the published file writes it:
+// " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n".
+std::string leap_record(double unix_secs, int32_t tai_utc) {
+  static const char* const kMonths[12] = {"JAN", "FEB", "MAR", "APR", "MAY", "JUN",
+                                          "JUL", "AUG", "SEP", "OCT", "NOV", "DEC"};
+  int16_t year = 0;
+  int16_t month = 0;
+  int16_t day = 0;
+  double secs = 0.0;
+  unix2ymds(unix_secs, &year, &month, &day, &secs);
+  const double jd = unix_secs / static_cast<double>(kSecondsPerDay) + kJulianDateAt1970;
+  char record[160];
+  std::snprintf(record, sizeof record,
+                " %4d %3s %2d =JD %9.1f  TAI-UTC=%6.1f       S + (MJD - 41317.) X 0.0      S\n",
+                static_cast<int>(year), kMonths[(month - 1) % 12], static_cast<int>(day), jd,
+                static_cast<double>(tai_utc));
+  return record;
 }
 
-// False, after its message, when the list cannot make a file.
-bool list_usable(const std::string& name, const LeapList& list) {
-  if (list.bad_line > 0) {
-    std::fprintf(stderr,
-                 "sattime: %s line %ld: not a leap-seconds.list line (each step one second "
-                 "more than the last, at a midnight): \"%s\"\n",
-                 name.c_str(), list.bad_line, shown_line(list.bad_text).c_str());
-    return false;
-  }
-  if (list.steps.empty()) {
-    std::fprintf(stderr, "sattime: %s holds no leap-second steps\n", name.c_str());
-    return false;
-  }
-  return true;
-}
-
-// False, after its message, unless the library reads the file as a
-// leap-seconds.list whose "#h" hash is present and matches its data: a made
-// tai-utc.dat has no hash of its own, so the list's is checked here.
-bool hash_matches(const char* path, const std::string& name) {
+// The status of the list at path, loaded as the table in use; false, after
+// its message, unless the library reads it as a leap-seconds.list whose "#h"
+// hash is present and matches its data (a made tai-utc.dat has no hash of
+// its own, so the list's is checked here) and whose every step is one second
+// more than the last, at a midnight.
+// list_shaped: the file starts with '#', as the library tells a list.
+bool list_loads(const char* path, const std::string& name, bool list_shaped,
+                struct sattime_leap_status* st) {
   const int status = sattime_leap_load(path);
-  struct sattime_leap_status st{};
-  if (status == SATTIME_OK && sattime_leap_status(&st) == SATTIME_OK &&
-      st.format == SATTIME_LEAP_LIST) {
-    return true;
+  if (status == SATTIME_OK && sattime_leap_status(st) == SATTIME_OK &&
+      st->format == SATTIME_LEAP_LIST) {
+    if (st->irregular_step == 0) return true;
+    std::fprintf(stderr,
+                 "sattime: %s: TAI-UTC step %d is not one second more than the last, at a "
+                 "midnight: refused\n",
+                 name.c_str(), static_cast<int>(st->irregular_step));
+    return false;
   }
   if (status == SATTIME_EHASH) {
     std::fprintf(stderr, "sattime: %s: %s (or has no #h line): refused\n", name.c_str(),
                  sattime_strerror(status));
-  } else if (status == SATTIME_OK || status == SATTIME_EEMPTY) {
+  } else if (status == SATTIME_OK || (status == SATTIME_EEMPTY && !list_shaped)) {
     // No '#' line first: read by the tai-utc.dat rules, it has no record.
     std::fprintf(stderr,
                  "sattime: %s: the library reads it as %s, not as a leap-seconds.list (which "
                  "starts with a '#' line)\n",
-                 name.c_str(), status == SATTIME_OK ? format_name(st.format) : "tai-utc.dat");
+                 name.c_str(), status == SATTIME_OK ? format_name(st->format) : "tai-utc.dat");
+  } else if (status == SATTIME_EREAD) {
+    std::fprintf(stderr,
+                 "sattime: %s: %s: a line is not a leap-seconds.list line (NTP seconds and "
+                 "TAI-UTC, or a '#' comment)\n",
+                 name.c_str(), sattime_strerror(status));
   } else {
     std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), sattime_strerror(status));
   }
   return false;
 }
 
-void warn_when_expired(const std::string& name, const LeapList& list) {
-  if (list.expires < 0 || static_cast<double>(list.expires + kUnixAtNtpEpoch) > now()) return;
+void warn_when_expired(const std::string& name, double expiry_unix) {
+  if (g_quiet || std::isnan(expiry_unix) || expiry_unix > now()) return;
   std::fprintf(stderr,
                "sattime: warning: %s expired on %s; a leap second may have been announced "
                "since: get a current list\n",
-               name.c_str(), ntp_date(list.expires).c_str());
+               name.c_str(), date_text(expiry_unix).c_str());
 }
 
 }  // namespace
 
-void use_bundled_data_when_unset() {
-  if (std::getenv("QXVARROOT")) return;
-  const std::string dir = exe_dir();
-  if (dir.empty()) return;
-  std::string root = dir + "/" SATTIME_DATA_FROM_BINDIR;
-  if (!is_data_root(root)) {
-    // Run from the build tree: the source tree's data/.
-    const std::string build_dir = real_path(SATTIME_TOOL_BUILD_DIR);
-    if (build_dir.empty() || real_path(dir) != build_dir) return;
-    root = SATTIME_SOURCE_DATA_DIR;
-    if (!is_data_root(root)) return;
-  }
-  const std::string clean = real_path(root);
-  setenv("QXVARROOT", clean.empty() ? root.c_str() : clean.c_str(), 1);
+void set_quiet_leap_warnings(bool quiet) {
+  const char* v = std::getenv("SATTIME_QUIET");
+  g_quiet = quiet || (v != nullptr && *v != '\0' && std::string_view(v) != "0");
 }
 
 bool select_leap_file(const char* path) {
   const int status = sattime_leap_load(path);
-  if (status == SATTIME_OK) return true;
+  if (status == SATTIME_OK) {
+    g_table_chosen = true;
+    return true;
+  }
   std::fprintf(stderr, "sattime: cannot use leap-second file %s: %s\n", printable(path).c_str(),
                sattime_strerror(status));
   return false;
 }
 
-bool load_leap_table_if_there() {
-  return init_leapsecond_arrays_r() == SATTIME_OK && load_leap_table();
+namespace {
+
+// The table's load, tried once: 1 not tried, else the library's status.
+int g_load_status = 1;
+std::string g_default_failure;  // why the default choice found no table
+
+int ensure_table() {
+  if (g_load_status != 1) return g_load_status;
+  if (!g_table_chosen && !variable_set("SATTIME_LEAP_FILE") && !variable_set("QXVARROOT")) {
+    const std::vector<std::string> files = default_candidates();
+    std::vector<const char*> paths;
+    for (const std::string& f : files) paths.push_back(f.c_str());
+    const int status = sattime_leap_load_freshest(paths.data(), paths.size());
+    if (status != SATTIME_OK) {
+      g_default_failure = "none of";
+      for (const std::string& f : files) g_default_failure += " " + printable(f);
+      g_default_failure += std::string(" loads (") + sattime_strerror(status) + ")";
+      return g_load_status = status;
+    }
+  }
+  return g_load_status = init_leapsecond_arrays_r();
 }
 
+}  // namespace
+
+bool load_leap_table_if_there() { return ensure_table() == SATTIME_OK; }
+
 bool load_leap_table() {
-  // Tried once: its messages are printed once, however many times asked.
-  static int state = 0;  // 0 not tried, 1 loaded, -1 failed
-  if (state != 0) return state > 0;
-  const int status = init_leapsecond_arrays_r();
+  // Its messages are printed once, however many times asked.
+  static bool reported = false;
+  const int status = ensure_table();
+  if (reported) return status == SATTIME_OK;
+  reported = true;
   if (status != SATTIME_OK) {
-    state = -1;
     const std::string source = table_source();
     if (!source.empty()) {
       std::fprintf(stderr, "sattime: no leap-second table %s: %s\n", source.c_str(),
                    sattime_strerror(status));
     } else {
       std::fprintf(stderr,
-                   "sattime: no leap-second table: QXVARROOT is not set and no bundled data "
-                   "tree was found\n");
+                   "sattime: no leap-second table: SATTIME_LEAP_FILE and QXVARROOT are not set "
+                   "and %s\n",
+                   g_default_failure.c_str());
     }
     return false;
   }
-  state = 1;
   g_check.status = sattime_leap_status(&g_check.st);
   if (g_check.status == SATTIME_OK) g_check.doubtful = warn_about(g_check.st);
   // An empty table is no error for the library, but every TAI value would
@@ -271,8 +380,10 @@ bool load_leap_table() {
   const char* path = nullptr;
   int32_t count = 0;
   if (sattime_leapsecond_info(&path, &count, nullptr) == SATTIME_OK && count == 0) {
-    std::fprintf(stderr, "sattime: warning: %s holds no leap second after 1992; TAI values "
-                 "count none\n", printable(path ? path : "the leap-second file").c_str());
+    if (!g_quiet) {
+      std::fprintf(stderr, "sattime: warning: %s holds no leap second after 1992; TAI values "
+                   "count none\n", printable(path ? path : "the leap-second file").c_str());
+    }
   }
   return true;
 }
@@ -315,11 +426,99 @@ int print_leap_info() {
     std::printf("odd      step %d is not one second more than the one before\n",
                 static_cast<int>(st.irregular_step));
   }
+  char origin[2048];
+  if (g_table_chosen) {
+    std::printf("chosen   given by --leap-file\n");
+  } else if (sattime_leap_origin(origin, sizeof origin) > 0) {
+    std::printf("chosen   %s\n", origin);
+  }
   return g_check.doubtful ? 1 : 0;
 }
 
-int make_leap_file(const char* list_path) {
+namespace {
+
+// Where --install writes: the data tree in use's common/tai-utc.dat, "" and
+// a message when there is none.
+std::string install_target() {
+  if (variable_set("SATTIME_LEAP_FILE")) {
+    std::fprintf(stderr,
+                 "sattime: --install: SATTIME_LEAP_FILE names the table in use; write that file "
+                 "with --output \"$SATTIME_LEAP_FILE\"\n");
+    return {};
+  }
+  const char* qx = std::getenv("QXVARROOT");
+  const std::string root = qx != nullptr ? std::string(qx) : own_data_root();
+  if (root.empty()) {
+    std::fprintf(stderr, "sattime: --install: no data tree (QXVARROOT is not set and none is "
+                 "installed beside the command): use --output PATH\n");
+    return {};
+  }
+  return root + "/" + sattime_leap_search_path(0);
+}
+
+// Writes text into path by a rename from a file beside it. path must be a
+// regular file (a symbolic link to one is followed) or not exist, and must
+// not hold a table that expires after expiry_unix.
+bool write_in_place(std::string path, const std::string& text, double expiry_unix) {
+  const std::string shown = printable(path);
+  struct stat st {};
+  if (lstat(path.c_str(), &st) == 0 && S_ISLNK(st.st_mode)) {
+    const std::string target = real_path(path);
+    if (target.empty()) {
+      std::fprintf(stderr, "sattime: %s: a link to nothing: refused\n", shown.c_str());
+      return false;
+    }
+    path = target;
+  }
+  if (stat(path.c_str(), &st) == 0) {
+    if (!S_ISREG(st.st_mode)) {
+      std::fprintf(stderr, "sattime: %s is not a regular file: refused\n", shown.c_str());
+      return false;
+    }
+    double old_expiry = 0.0;
+    if (sattime_leap_probe(path.c_str(), &old_expiry) == SATTIME_OK && !std::isnan(old_expiry) &&
+        (std::isnan(expiry_unix) || old_expiry > expiry_unix)) {
+      std::fprintf(stderr, "sattime: %s expires on %s, after the list (%s): refused\n",
+                   shown.c_str(), date_text(old_expiry).c_str(),
+                   std::isnan(expiry_unix) ? "no expiry" : date_text(expiry_unix).c_str());
+      return false;
+    }
+  } else if (errno != ENOENT) {
+    std::fprintf(stderr, "sattime: %s: %s\n", shown.c_str(), std::strerror(errno));
+    return false;
+  }
+  const size_t slash = path.rfind('/');
+  std::string temp = (slash == std::string::npos ? std::string() : path.substr(0, slash + 1)) +
+                     ".tai-utc.dat.XXXXXX";
+  const int fd = mkstemp(temp.data());
+  if (fd < 0) {
+    std::fprintf(stderr, "sattime: cannot write beside %s: %s\n", shown.c_str(),
+                 std::strerror(errno));
+    return false;
+  }
+  bool ok = fchmod(fd, 0644) == 0;
+  for (size_t done = 0; ok && done < text.size();) {
+    const ssize_t n = write(fd, text.data() + done, text.size() - done);
+    if (n < 0 && errno == EINTR) continue;
+    ok = n > 0;
+    if (ok) done += static_cast<size_t>(n);
+  }
+  ok = ok && fsync(fd) == 0;
+  const int err = errno;
+  ok = close(fd) == 0 && ok;
+  if (ok && std::rename(temp.c_str(), path.c_str()) == 0) return true;
+  std::fprintf(stderr, "sattime: cannot write %s: %s\n", shown.c_str(),
+               std::strerror(ok ? errno : err));
+  unlink(temp.c_str());
+  return false;
+}
+
+}  // namespace
+
+int make_leap_file(const char* list_path, const std::string& output, bool install) {
   const std::string name = printable(list_path);
+  const std::string target = install ? install_target() : output;
+  if (install && target.empty()) return 1;
   std::string text;
   switch (read_file(list_path, &text)) {
     case FileRead::kOk: break;
@@ -331,12 +530,20 @@ int make_leap_file(const char* list_path) {
                    name.c_str(), kMaxListBytes >> 10);
       return 1;
   }
-  const LeapList list = parse_leap_list(text);
-  if (!list_usable(name, list) || !hash_matches(list_path, name)) return 1;
-  std::string out = leap_file_header(name, list);
-  for (const LeapStep& step : list.steps) out += leap_record(step);
-  std::fwrite(out.data(), 1, out.size(), stdout);
-  warn_when_expired(name, list);
+  struct sattime_leap_status st{};
+  if (!list_loads(list_path, name, text.starts_with('#'), &st)) return 1;
+  std::string out = leap_file_header(name, st.expiry_unix);
+  double unix_secs = 0.0;
+  int32_t tai_utc = 0;
+  for (size_t i = 0; sattime_leap_step(i, &unix_secs, &tai_utc) == SATTIME_OK; ++i)
+    out += leap_record(unix_secs, tai_utc);
+  if (target.empty()) {
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  } else {
+    if (!write_in_place(target, out, st.expiry_unix)) return 1;
+    std::fprintf(stderr, "sattime: wrote %s\n", printable(target).c_str());
+  }
+  warn_when_expired(name, st.expiry_unix);
   return 0;
 }
 

@@ -120,6 +120,17 @@ class Reader {
       }
       return set_mode(Mode::kMakeLeapFile);
     }
+    if (name == "--quiet") return flag(name, inline_value, &opt_.quiet);
+    if (name == "--install") {
+      make_output_given_ = true;
+      return flag(name, inline_value, &opt_.leap_install);
+    }
+    if (name == "--output") {
+      make_output_given_ = true;
+      if (!value(name, inline_value, "PATH", &opt_.leap_output)) return false;
+      if (opt_.leap_output.empty()) return fail("--output needs a PATH");
+      return true;
+    }
     if (name == "--leap-file") {
       if (!value(name, inline_value, "FILE", &opt_.leap_file)) return false;
       if (opt_.leap_file.empty()) return fail("--leap-file needs a FILE");
@@ -133,6 +144,7 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
+    if (name == "--ccsds-epoch") return ccsds_epoch(name, inline_value);
     if (name == "--epoch") return value(name, inline_value, "NAME or UNITS", &opt_.epoch);
     if (name == "--calendar") return value(name, inline_value, "CALENDAR", &opt_.calendar);
     if (name == "--units-metadata") {
@@ -197,9 +209,22 @@ class Reader {
     if (!value(name, inline_value, "LAYOUT", &v)) return false;
     if (!read_layout(v, &opt_.read.codes)) {
       return fail("--ccsds-format: '" + shown(v) +
-                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-6 octets), cds:D.S (D "
+                  "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-10 octets), cds:D.S (D "
                   "day octets 2 or 3, S sub-ms octets 0, 2 or 4), either with :p for a "
                   "P-field, or pfield");
+    }
+    opt_.write.codes = opt_.read.codes;
+    return true;
+  }
+
+  // The epoch of agency-epoch codes, read and written alike.
+  bool ccsds_epoch(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "TIME", &v)) return false;
+    if (!read_epoch(v, &opt_.read.codes)) {
+      return fail("--ccsds-epoch: '" + shown(v) +
+                  "' is not a time: YYYY-MM-DDThh:mm:ss[.f] or YYYY-DDDThh:mm:ss[.f] in TAI, no "
+                  "zone");
     }
     opt_.write.codes = opt_.read.codes;
     return true;
@@ -219,6 +244,10 @@ class Reader {
     }
     if (opt_.mode == Mode::kMakeLeapFile && leap_file_given_)
       return fail("--make-leap-file takes no other options or TIMEs");
+    if (make_output_given_ && opt_.mode != Mode::kMakeLeapFile)
+      return fail("--install and --output go with --make-leap-file");
+    if (opt_.leap_install && !opt_.leap_output.empty())
+      return fail("--make-leap-file takes --install or --output PATH, not both");
     if (!leap_mode && opt_.operands.empty() && !(opt_.from_given && opt_.to_given))
       return fail("no TIME given");
     return true;
@@ -230,6 +259,7 @@ class Reader {
   bool options_done_ = false;
   bool leap_modes_clash_ = false;
   bool leap_file_given_ = false;
+  bool make_output_given_ = false;
   int other_options_ = 0;  // options other than the leap modes' own
 };
 

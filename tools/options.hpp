@@ -29,6 +29,9 @@ struct Options {
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
   std::string leap_file;  // --leap-file, empty when not given
+  bool quiet = false;     // --quiet: no warnings about the leap-second table
+  std::string leap_output;  // --make-leap-file --output PATH, empty for stdout
+  bool leap_install = false;  // --make-leap-file --install
   // --epoch, --calendar, --units-metadata as given (resolve_epoch reads them)
   std::string epoch, calendar, units_metadata;
   // What a units_metadata of leap_seconds: utc or unknown means for the

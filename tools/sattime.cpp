@@ -89,11 +89,13 @@ void print_help() {
       "                      0 to 18 (default 3), truncated toward the earlier time\n"
       "  --ccsds-format LAYOUT\n"
       "                      layout of the cuc and cds codes: cuc:C.F (C coarse octets\n"
-      "                      1-7, F fine 0-6; default cuc:4.2), cds:D.S (D day octets\n"
+      "                      1-7, F fine 0-10; default cuc:4.2), cds:D.S (D day octets\n"
       "                      2 or 3, S sub-ms octets 0, 2 or 4; default cds:2.2), with\n"
       "                      :p when the hex carries the P-field (cuc:4.2:p), or\n"
       "                      pfield: input hex starts with a P-field giving its layout;\n"
       "                      give it once for each kind\n"
+      "  --ccsds-epoch TIME  epoch of codes whose P-field names an agency epoch: TIME\n"
+      "                      in TAI for CUC (2000-01-01T12:00:00), its date for CDS\n"
       "  --epoch NAME|UNITS  the epoch of the count form: a name (unix, ptp, ntp, gps,\n"
       "                      tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch) or CF\n"
       "                      units ('seconds since 1993-01-01 00:00:00')\n"
@@ -447,15 +449,14 @@ int run(int argc, char** argv) {
   switch (opt.mode) {
     case Mode::kHelp: print_help(); return kExitOk;
     case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
-    case Mode::kMakeLeapFile: return make_leap_file(opt.leap_list.c_str());
+    case Mode::kMakeLeapFile:
+      set_quiet_leap_warnings(opt.quiet);
+      return make_leap_file(opt.leap_list.c_str(), opt.leap_output, opt.leap_install);
     case Mode::kLeapInfo:
     case Mode::kConvert: break;
   }
-  if (!opt.leap_file.empty()) {
-    if (!select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
-  } else {
-    use_bundled_data_when_unset();
-  }
+  set_quiet_leap_warnings(opt.quiet);
+  if (!opt.leap_file.empty() && !select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
   if (!resolve_epoch(&opt, &error)) return usage_error(error);
   if (!opt.note.empty()) std::fprintf(stderr, "sattime: note: %s\n", opt.note.c_str());
   return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);

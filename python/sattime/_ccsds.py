@@ -1,5 +1,5 @@
-"""CCSDS time codes: the unsegmented code (CUC) and the day-segmented code
-(CDS), both ways, and their P-fields.
+"""CCSDS time codes: the unsegmented code (CUC), the day-segmented code
+(CDS) and the calendar segmented code (CCS), both ways, and their P-fields.
 
 Instants are ``sattime.Instant`` values; arrays of them are numpy arrays of
 ``INSTANT_DTYPE`` (or sequences of Instants), as in the rest of the package.
@@ -14,9 +14,10 @@ masked when any of its bytes is); encoding an array gives its records along
 a new last axis. Every array goes to the library in one call, which one bad
 unmasked record fails. Decoding is exact but for CUC fractions finer than an
 attosecond, which round up; encoding truncates to the code's tick, so
-``encode(decode(c)) == c`` for every valid code. CDS counts UTC days, so CDS
-codes and Unix seconds need the leap-second table under QXVARROOT and refuse
-times before 1972. What the library refuses raises SattimeError.
+``encode(decode(c)) == c`` for every valid code (CUC up to 7 fine octets; with
+8 to 10, ``decode(encode(t)) == t``). CDS counts UTC days and CCS is UTC in
+decimal digits, so they and Unix seconds need the leap-second table under
+QXVARROOT and refuse times before 1972. What the library refuses raises SattimeError.
 
 >>> import sattime
 >>> f = sattime.CucFormat(4, 2)
@@ -24,8 +25,8 @@ times before 1972. What the library refuses raises SattimeError.
 Instant(10, 500000000000000000)
 >>> sattime.cuc_encode(sattime.Instant(10, 500000000000000001), f).hex()
 '0000000a8000'
->>> sattime.pfield_read(b"\\x2e")
-(2, CucFormat(coarse=4, fine=2, epoch=Instant(0, 0)), 1)
+>>> sattime.pfield_read(b"\\x1e")
+(1, CucFormat(coarse=4, fine=2, epoch=Instant(0, 0)), 1)
 """
 
 from __future__ import annotations
@@ -39,9 +40,10 @@ from ._errors import check
 from ._instant import INSTANT_DTYPE, CInstant, Instant, instant_array, one_instant
 from . import _library
 
-__all__ = ["CucFormat", "CdsFormat", "PFIELD_CUC_AGENCY", "PFIELD_CUC", "PFIELD_CDS",
-           "cuc_decode", "cuc_encode", "cds_decode", "cds_encode", "cuc_to_unix", "cuc_to_tai58",
-           "cds_to_unix", "cds_to_tai58", "pfield_read", "pfield_write"]
+__all__ = ["CucFormat", "CdsFormat", "CcsFormat", "PFIELD_CUC", "PFIELD_CUC_AGENCY",
+           "PFIELD_CDS", "PFIELD_CCS", "cuc_decode", "cuc_encode", "cds_decode", "cds_encode",
+           "ccs_decode", "ccs_encode", "cuc_to_unix", "cuc_to_tai58", "cds_to_unix",
+           "cds_to_tai58", "pfield_read", "pfield_write"]
 
 _CCSDS_EPOCH = Instant(0, 0)
 
@@ -62,7 +64,7 @@ class _CucFields(NamedTuple):
 
 
 class CucFormat(_CucFields):
-    """CUC layout: 1..7 coarse octets of seconds, 0..6 fine octets of binary
+    """CUC layout: 1..7 coarse octets of seconds, 0..10 fine octets of binary
     fraction, and the epoch as an Instant or (sec, asec) on the TAI58 count
     (Instant(0, 0) is the CCSDS epoch 1958-01-01T00:00:00 TAI)."""
 
@@ -83,15 +85,26 @@ class CdsFormat(NamedTuple):
     epoch_days: int = 0
 
 
-PFIELD_CUC_AGENCY = 1
-PFIELD_CUC = 2
+class CcsFormat(NamedTuple):
+    """CCS layout: month and day of month (doy 0) or day of year (doy 1),
+    then 0..6 octets of two decimal digits below the second (10^-2 s each)."""
+
+    doy: int = 0
+    subsec_octets: int = 0
+
+
+# The P-field's time code IDs, as CCSDS 301.0-B-4 numbers them.
+PFIELD_CUC = 1
+PFIELD_CUC_AGENCY = 2
 PFIELD_CDS = 4
+PFIELD_CCS = 5
 
 
 _CCuc = _library.CCuc
 _CCds = _library.CCds
+_CCcs = _library.CCcs
 _C: Any = _library.family("sattime_")
-_Format = Union[CucFormat, CdsFormat]
+_Format = Union[CucFormat, CdsFormat, CcsFormat]
 
 
 def _cuc(fmt: Any) -> Tuple[_CCuc, int]:
@@ -109,8 +122,17 @@ def _cds(fmt: Any) -> Tuple[_CCds, int]:
     return c, max(c.day_octets + 4 + c.submilli_octets, 0)
 
 
+def _ccs(fmt: Any) -> Tuple[_CCcs, int]:
+    """The C layout of a CcsFormat (or its fields) and its T-field length."""
+    f = fmt if isinstance(fmt, CcsFormat) else CcsFormat(*fmt)
+    c = _CCcs(A.integer(f.doy, 32, "doy"), A.integer(f.subsec_octets, 32, "subsec_octets"))
+    return c, max(7 + c.subsec_octets, 0)
+
+
 def tfield_length(fmt: _Format) -> int:
-    """The T-field's length in bytes of a CucFormat or CdsFormat."""
+    """The T-field's length in bytes of a CucFormat, CdsFormat or CcsFormat."""
+    if isinstance(fmt, CcsFormat):
+        return _ccs(fmt)[1]
     return _cds(fmt)[1] if isinstance(fmt, CdsFormat) else _cuc(fmt)[1]
 
 
@@ -246,6 +268,30 @@ def cds_encode(t: Any, fmt: Any) -> Any:
     return _encode(t, c, length, _C.cds_encode, _C.cds_encode_n)
 
 
+def ccs_decode(code: Any, fmt: Any) -> Any:
+    """A CCS T-field (UTC in BCD) to an Instant (arrays as for cuc_decode).
+    Second 60 reads inside an inserted second.
+
+    >>> import sattime
+    >>> sattime.ccs_decode(bytes.fromhex("201612312359605000"), sattime.CcsFormat(0, 2))
+    Instant(1861920036, 500000000000000000)
+    """
+    c, length = _ccs(fmt)
+    return _decode(code, c, length, _C.ccs_decode, _C.ccs_decode_n, INSTANT_DTYPE)
+
+
+def ccs_encode(t: Any, fmt: Any) -> Any:
+    """An Instant to its CCS T-field (truncated to the last sub-second
+    digit), or an array of instants to uint8 records along a new last axis.
+
+    >>> import sattime
+    >>> sattime.ccs_encode(sattime.Instant(1861920036, 5 * 10**17), sattime.CcsFormat(1, 2)).hex()
+    '201603662359605000'
+    """
+    c, length = _ccs(fmt)
+    return _encode(t, c, length, _C.ccs_encode, _C.ccs_encode_n)
+
+
 def cuc_to_unix(code: Any, fmt: Any) -> Any:
     """CUC codes to Unix seconds (float or float64 array); an inserted second
     holds at 23:59:59, as tai58_to_unix does."""
@@ -279,9 +325,10 @@ def cds_to_tai58(code: Any, fmt: Any) -> Any:
 def pfield_read(data: Union[bytes, bytearray, memoryview], epoch: Any = _CCSDS_EPOCH,
                 epoch_days: int = 0) -> Tuple[int, _Format, int]:
     """The P-field at the start of data: (code, format, octets used). code is
-    1 (CUC, agency epoch), 2 (CUC, CCSDS epoch) or 4 (CDS). A P-field cannot
-    carry an agency epoch: for code 1, and CDS with its epoch bit set, the
-    format takes ``epoch`` or ``epoch_days`` as given here.
+    PFIELD_CUC (1, CUC at the 1958 epoch), PFIELD_CUC_AGENCY (2, CUC at an
+    agency-defined epoch), PFIELD_CDS (4) or PFIELD_CCS (5, with a CcsFormat).
+    A P-field cannot carry an agency epoch: for code 2, and CDS with its epoch
+    bit set, the format takes ``epoch`` or ``epoch_days`` as given here.
 
     >>> import sattime
     >>> sattime.pfield_read(b"\\x41\\x00")
@@ -296,7 +343,11 @@ def pfield_read(data: Union[bytes, bytearray, memoryview], epoch: Any = _CCSDS_E
     cds = _CCds(0, 0, A.integer(epoch_days, 32, "epoch_days"))
     check(_C.pfield_read(buf, len(raw), code, cuc, cds, used), raw[:2].hex())
     fmt: _Format
-    if code.value == PFIELD_CDS:
+    if code.value == PFIELD_CCS:
+        ccs = _CCcs()
+        check(_C.pfield_read_ccs(buf, len(raw), ccs, used), raw[:1].hex())
+        fmt = CcsFormat(ccs.doy, ccs.subsec_octets)
+    elif code.value == PFIELD_CDS:
         fmt = CdsFormat(cds.day_octets, cds.submilli_octets, cds.epoch_days)
     else:
         fmt = CucFormat(cuc.coarse, cuc.fine, Instant(cuc.epoch.sec, cuc.epoch.asec))
@@ -304,17 +355,19 @@ def pfield_read(data: Union[bytes, bytearray, memoryview], epoch: Any = _CCSDS_E
 
 
 def pfield_write(fmt: _Format, agency: Optional[bool] = None) -> bytes:
-    """The P-field of a CucFormat or CdsFormat as bytes (1 or 2 octets). A
-    CUC format gets code 2 (CCSDS epoch) when its epoch is Instant(0, 0) and
-    code 1 (agency epoch) otherwise, or as ``agency`` says.
+    """The P-field of a CucFormat, CdsFormat or CcsFormat as bytes (1 or 2
+    octets). A CUC format gets PFIELD_CUC (1958 epoch) when its epoch is
+    Instant(0, 0) and PFIELD_CUC_AGENCY otherwise, or as ``agency`` says.
 
     >>> import sattime
     >>> sattime.pfield_write(sattime.CucFormat(5, 3)).hex()
-    'af20'
+    '9f20'
     """
     buf = ctypes.create_string_buffer(2)
     written = c_size_t()
-    if isinstance(fmt, CdsFormat):
+    if isinstance(fmt, CcsFormat):
+        check(_C.pfield_write_ccs(_ccs(fmt)[0], buf, 2, written), repr(fmt))
+    elif isinstance(fmt, CdsFormat):
         check(_C.pfield_write(PFIELD_CDS, None, _cds(fmt)[0], buf, 2, written), repr(fmt))
     else:
         cuc = fmt if isinstance(fmt, CucFormat) else CucFormat(*fmt)

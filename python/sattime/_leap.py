@@ -1,10 +1,12 @@
 """The leap-second data in use: its status and age, and loading another file.
 
-With neither QXVARROOT nor SATTIME_LEAP_FILE set, the package uses the data
-tree that ships with it (``<package>/data`` when installed, the repository's
-``data/`` in a source tree) instead of failing, provided no table is in use
-yet. A table past its expiry gives one SattimeWarning: at the first TAI
-conversion, and from leap_status() and leap_load().
+With neither QXVARROOT nor SATTIME_LEAP_FILE set, the package uses the
+freshest of the data tree that ships with it (``<package>/data`` when
+installed, the repository's ``data/`` in a source tree) and the library's
+default files (tzdata's list among them), provided no table is in use yet;
+LeapStatus.origin says which and why. A table past its expiry gives one
+SattimeWarning per loaded table: at its first TAI conversion, or from
+leap_status() or leap_load().
 """
 
 from __future__ import annotations
@@ -32,13 +34,16 @@ LEAP_IERS = 3  # IERS Leap_Second.dat
 
 class SattimeWarning(UserWarning):
     """The leap-second table in use has passed its expiry date: a leap
-    second announced since may be missing."""
+    second may have been announced since."""
 
     __module__ = "sattime"
 
 
 _Status = _library.CLeapStatus
 _load = _library.C.sattime_leap_load
+_load_freshest = _library.C.sattime_leap_load_freshest
+_default_path = _library.C.sattime_leap_default_path
+_origin = _library.C.sattime_leap_origin
 _status = _library.C.sattime_leap_status
 
 
@@ -56,6 +61,7 @@ class LeapStatus:
     stopped_line    tai-utc.dat: line where reading stopped early, else 0
     irregular_step  first step that is not one more than the one before, else 0
     records         data lines read from the file; 0: none (TAI-UTC 10 s throughout)
+    origin          why this file is in use (sattime_leap_origin in C)
     """
 
     path: str
@@ -68,6 +74,7 @@ class LeapStatus:
     stopped_line: int
     irregular_step: int
     records: int
+    origin: str = ""
 
 
 def _read_status() -> Tuple[int, Optional[LeapStatus]]:
@@ -76,9 +83,11 @@ def _read_status() -> Tuple[int, Optional[LeapStatus]]:
     if code != 0:
         return code, None
     expiry = None if math.isnan(s.expiry_unix) else s.expiry_unix
+    why = ctypes.create_string_buffer(4096)
+    origin = why.value.decode(errors="surrogateescape") if _origin(why, len(why)) > 0 else ""
     return 0, LeapStatus(s.path.decode(errors="surrogateescape"), s.format, s.steps,
                          s.tai_utc, s.last_step_unix, expiry, bool(s.expired),
-                         s.stopped_line, s.irregular_step, s.records)
+                         s.stopped_line, s.irregular_step, s.records, origin)
 
 
 def _current() -> LeapStatus:
@@ -106,14 +115,25 @@ def _outside_level() -> int:
     return level
 
 
+# The table the warning was given for: (path, expiry, steps) of the status,
+# cleared by each leap_load, so that every loaded table warns once.
+_warned_for: Optional[Tuple[str, Optional[float], int]] = None
+
+
 def _warn_if_expired(status: Optional[LeapStatus]) -> None:
-    global _checked_age
+    global _checked_age, _warned_for
     _checked_age = True
-    if status is not None and status.expired and status.expiry_unix is not None:
-        day = datetime.datetime.fromtimestamp(status.expiry_unix, datetime.timezone.utc)
-        warnings.warn(f"the leap-second table {status.path} expired on {day:%Y-%m-%d}; a leap "
-                      "second announced since then is missing from it", SattimeWarning,
-                      stacklevel=_outside_level())
+    if status is None or not status.expired or status.expiry_unix is None:
+        return
+    table = (status.path, status.expiry_unix, status.steps)
+    if _warned_for == table:
+        return
+    _warned_for = table
+    day = datetime.datetime.fromtimestamp(status.expiry_unix, datetime.timezone.utc)
+    warnings.warn(f"the leap-second table {status.path} expired on {day:%Y-%m-%d}; a leap "
+                  "second may have been announced since: sattime.leap_load() a current "
+                  "leap-seconds.list, or set SATTIME_LEAP_FILE to one", SattimeWarning,
+                  stacklevel=_outside_level())
 
 
 def check_age() -> None:
@@ -151,7 +171,9 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     """
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError(f"path must be str, bytes or a path, not {type(path).__name__}")
+    global _warned_for
     check(_load(os.fsencode(path)), path)
+    _warned_for = None
     status = _current()
     _warn_if_expired(status)
     return status
@@ -166,16 +188,22 @@ def _bundled_tree() -> Optional[str]:
     return None
 
 
-def _use_bundled_tree() -> None:
+def _use_default_table() -> None:
     if ("QXVARROOT" in os.environ or os.environ.get("SATTIME_LEAP_FILE")
-            or isinstance(_status, _library._Missing)):
+            or isinstance(_status, _library._Missing)
+            or isinstance(_load_freshest, _library._Missing)):
         return
     # ENOROOT exactly when no table is in use and nothing names one.
     if _read_status()[0] != ENOROOT:
         return
-    dat = _bundled_tree()
-    if dat is not None:
-        _load(os.fsencode(dat))
+    tree = _bundled_tree()
+    files = [] if tree is None else [os.fsencode(tree)]
+    i = 0
+    while (path := _default_path(i)) is not None:
+        if path not in files:
+            files.append(path)
+        i += 1
+    _load_freshest((ctypes.c_char_p * len(files))(*files), len(files))
 
 
-_use_bundled_tree()
+_use_default_table()

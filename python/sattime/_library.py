@@ -69,6 +69,12 @@ class CCds(ctypes.Structure):
     _fields_ = [("day_octets", c_int), ("submilli_octets", c_int), ("epoch_days", c_int32)]
 
 
+class CCcs(ctypes.Structure):
+    """sattime_ccs_format."""
+
+    _fields_ = [("doy", c_int), ("subsec_octets", c_int)]
+
+
 class CLeapStatus(ctypes.Structure):
     """struct sattime_leap_status."""
 
@@ -84,6 +90,7 @@ _civp = POINTER(CCivil)
 _epochp = POINTER(CEpoch)
 _cucp = POINTER(CCuc)
 _cdsp = POINTER(CCds)
+_ccsp = POINTER(CCcs)
 
 # name: (restype, argtypes), one row per function of sattime.h, in the
 # header's order. void* stands for arrays and buffers, which the callers pass
@@ -220,6 +227,12 @@ _PROTOTYPES = {
     "sattime_cds_to_tai58": (c_int, [_v, _n, _cdsp, _dp]),
     "sattime_pfield_read": (c_int, [_v, _n, POINTER(c_int), _cucp, _cdsp, POINTER(_n)]),
     "sattime_pfield_write": (c_int, [c_int, _cucp, _cdsp, _v, _n, POINTER(_n)]),
+    "sattime_ccs_decode": (c_int, [_v, _n, _ccsp, _instp]),
+    "sattime_ccs_encode": (c_int, [CInstant, _ccsp, _v, _n]),
+    "sattime_ccs_decode_n": (c_int, [_n, _v, _n, _ccsp, _v]),
+    "sattime_ccs_encode_n": (c_int, [_n, _v, _ccsp, _v, _n]),
+    "sattime_pfield_read_ccs": (c_int, [_v, _n, _ccsp, POINTER(_n)]),
+    "sattime_pfield_write_ccs": (c_int, [_ccsp, _v, _n, POINTER(_n)]),
     "sattime_cuc_decode_n": (c_int, [_n, _v, _n, _cucp, _v]),
     "sattime_cuc_encode_n": (c_int, [_n, _v, _cucp, _v, _n]),
     "sattime_cds_decode_n": (c_int, [_n, _v, _n, _cdsp, _v]),
@@ -228,6 +241,11 @@ _PROTOTYPES = {
     "sattime_cuc_to_tai58_n": (c_int, [_n, _v, _n, _cucp, _v]),
     "sattime_cds_to_unix_n": (c_int, [_n, _v, _n, _cdsp, _v]),
     "sattime_cds_to_tai58_n": (c_int, [_n, _v, _n, _cdsp, _v]),
+    # The default leap-second table
+    "sattime_leap_default_path": (c_char_p, [_n]),
+    "sattime_leap_load_freshest": (c_int, [POINTER(c_char_p), _n]),
+    "sattime_leap_probe": (c_int, [c_char_p, _dp]),
+    "sattime_leap_origin": (c_int, [_v, _n]),
 }
 
 # Symbols present only in a sanitizer-instrumented build.

@@ -1,4 +1,4 @@
-"""CUC and CDS codes from Python: bytes and numpy record arrays both ways,
+"""CUC, CDS and CCS codes from Python: bytes and numpy record arrays both ways,
 against codes built here from the definitions (base-256 counts and fractions;
 UTC days with tzdata's leap-seconds.list for TAI-UTC), a million 6-byte CUC
 records in one call, and the P-fields."""
@@ -53,21 +53,34 @@ def cds_instant(days, ms, sub, fmt, steps):
 
 
 @pytest.mark.parametrize("coarse", range(1, 8))
-@pytest.mark.parametrize("fine", range(0, 7))
+@pytest.mark.parametrize("fine", range(0, 11))
 def test_cuc_every_format_both_ways(coarse, fine):
     for epoch in [(0, 0), (1167264033, 250000000000000000)]:
         fmt = sattime.CucFormat(coarse, fine, epoch)
-        codes = [bytes(coarse + fine), b"\xff" * (coarse + fine)] + \
+        # Above 7 fine octets the largest fractions round up to the next
+        # second, which the full count cannot hold; keep the first fine
+        # octet below 0xff there.
+        top = b"\xff" * (coarse + fine) if fine <= 7 else \
+            b"\xff" * coarse + b"\x7f" + b"\xff" * (fine - 1)
+        codes = [bytes(coarse + fine), top] + \
             [RNG.randbytes(coarse + fine) for _ in range(50)]
         for code in codes:
             t = sattime.cuc_decode(code, fmt)
             assert t == cuc_instant(code, fmt)
-            assert sattime.cuc_encode(t, fmt) == code
+            if fine <= 7:
+                assert sattime.cuc_encode(t, fmt) == code
+            else:
+                # The last code of the same instant, which decodes to it.
+                back = sattime.cuc_encode(t, fmt)
+                assert back >= code and sattime.cuc_decode(back, fmt) == t
         block = np.frombuffer(b"".join(codes), dtype=np.uint8).reshape(len(codes), -1)
         ts = sattime.cuc_decode(block, fmt)
         assert ts.dtype == sattime.INSTANT_DTYPE
         assert [sattime.Instant(*x) for x in ts.tolist()] == [cuc_instant(c, fmt) for c in codes]
-        assert np.array_equal(sattime.cuc_encode(ts, fmt), block)
+        if fine <= 7:
+            assert np.array_equal(sattime.cuc_encode(ts, fmt), block)
+        else:
+            assert np.array_equal(sattime.cuc_decode(sattime.cuc_encode(ts, fmt), fmt), ts)
 
 
 def test_a_million_cuc_records_in_one_call():
@@ -158,17 +171,87 @@ def test_errors_raise():
 
 
 @pytest.mark.parametrize("octets, code, fmt", [
-    ("2e", 2, sattime.CucFormat(4, 2)),
-    ("2f", 2, sattime.CucFormat(4, 3)),
-    ("af20", 2, sattime.CucFormat(5, 3)),
-    ("1e", 1, sattime.CucFormat(4, 2, (5, 6))),
+    ("1e", 1, sattime.CucFormat(4, 2)),
+    ("1f", 1, sattime.CucFormat(4, 3)),
+    ("9f04", 1, sattime.CucFormat(4, 4)),
+    ("9f20", 1, sattime.CucFormat(5, 3)),
+    ("9f7c", 1, sattime.CucFormat(7, 10)),
+    ("10", 1, sattime.CucFormat(1, 0)),
+    ("2e", 2, sattime.CucFormat(4, 2, (5, 6))),
     ("40", 4, sattime.CdsFormat(2, 0)),
     ("41", 4, sattime.CdsFormat(2, 2)),
     ("42", 4, sattime.CdsFormat(2, 4)),
     ("4c", 4, sattime.CdsFormat(3, 0, 9)),
+    ("52", 5, sattime.CcsFormat(0, 2)),
+    ("5a", 5, sattime.CcsFormat(1, 2)),
+    ("50", 5, sattime.CcsFormat(0, 0)),
+    ("5e", 5, sattime.CcsFormat(1, 6)),
 ])
 def test_pfields(octets, code, fmt):
     data = bytes.fromhex(octets)
     assert sattime.pfield_read(data + b"\xff", epoch=(5, 6), epoch_days=9) == \
         (code, fmt, len(data))
-    assert sattime.pfield_write(fmt, agency=code == 1) == data
+    assert sattime.pfield_write(fmt, agency=code == sattime.PFIELD_CUC_AGENCY) == data
+
+
+def test_pfield_ids_follow_the_standard():
+    assert (sattime.PFIELD_CUC, sattime.PFIELD_CUC_AGENCY, sattime.PFIELD_CDS,
+            sattime.PFIELD_CCS) == (1, 2, 4, 5)
+    # The mission's bits of the second octet are read past.
+    assert sattime.pfield_read(b"\x9f\x7f")[1] == sattime.CucFormat(7, 10)
+    for bad in (b"\x57", b"\xd0\x00", b"\x60", b"\x9f\x80"):
+        with pytest.raises(sattime.SattimeError):
+            sattime.pfield_read(bad)
+
+
+# The leap second at the end of 2016 and the test's own BCD encoder.
+def bcd(value, octets):
+    if octets == 0:
+        return b""
+    digits = f"{value:0{2 * octets}d}"
+    return bytes(int(digits[i], 10) * 16 + int(digits[i + 1], 10) for i in range(0, len(digits), 2))
+
+
+def ccs_code(y, m, d, yday, hh, mm, ss, asec, fmt):
+    date = bcd(yday, 2) if fmt.doy else bcd(m, 1) + bcd(d, 1)
+    unit = 10 ** (18 - 2 * fmt.subsec_octets)
+    return bcd(y, 2) + date + bcd(hh, 1) + bcd(mm, 1) + bcd(ss, 1) + \
+        bcd(asec // unit, fmt.subsec_octets)
+
+
+@pytest.mark.parametrize("doy", [0, 1])
+@pytest.mark.parametrize("subsec", range(0, 7))
+def test_ccs_every_format_both_ways(doy, subsec):
+    fmt = sattime.CcsFormat(doy, subsec)
+    steps = tai_utc_steps()
+    unit = 10 ** (18 - 2 * subsec)
+    cases = []
+    for _ in range(50):
+        day = RNG.randrange(731, 30000)  # 1972-01-02 ..
+        sod = RNG.randrange(86400)
+        asec = RNG.randrange(ATTO) // unit * unit
+        t = sattime.Instant((day + DAYS_1958_TO_1970) * 86400 + tai_utc(day, steps) + sod, asec)
+        tm = calendar.timegm((1970, 1, 1, 0, 0, 0)) + day * 86400 + sod
+        g = __import__("time").gmtime(tm)
+        cases.append((t, ccs_code(g.tm_year, g.tm_mon, g.tm_mday, g.tm_yday, g.tm_hour,
+                                  g.tm_min, g.tm_sec, asec, fmt)))
+    # 2016-12-31T23:59:60.5Z, inside the inserted second.
+    cases.append((sattime.Instant(1861920036, 5 * 10 ** 17 // unit * unit),
+                  ccs_code(2016, 12, 31, 366, 23, 59, 60, 5 * 10 ** 17, fmt)))
+    for t, code in cases:
+        assert sattime.ccs_encode(t, fmt) == code
+        assert sattime.ccs_decode(code, fmt) == t
+    block = np.frombuffer(b"".join(c for _, c in cases), dtype=np.uint8).reshape(len(cases), -1)
+    ts = sattime.ccs_decode(block, fmt)
+    assert [sattime.Instant(*x) for x in ts.tolist()] == [t for t, _ in cases]
+    assert np.array_equal(sattime.ccs_encode(ts, fmt), block)
+
+
+def test_ccs_refuses_bad_fields():
+    fmt = sattime.CcsFormat(0, 1)
+    for bad in ("2016133123595950", "20161231235960A0", "1971123123595950",
+                "2016123023596050"):
+        with pytest.raises(sattime.SattimeError):
+            sattime.ccs_decode(bytes.fromhex(bad), fmt)
+    with pytest.raises(sattime.SattimeError):
+        sattime.ccs_decode(bytes(8), sattime.CcsFormat(0, 7))

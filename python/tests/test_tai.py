@@ -110,9 +110,22 @@ def test_unset_root_raises_and_the_load_is_retried(call, tmp_path):
     done = run_python(code, QXVARROOT=None, SATTIME_LEAP_FILE=None, PYTHONPATH=str(tmp_path),
                       PYTHONWARNINGS="ignore::UserWarning")
     assert done.stderr == ""
-    assert done.stdout == ("-5 QXVARROOT environment variable is not defined\n"
-                           "no error\n")
+    # With nothing set the package takes the freshest of the library's default
+    # files (tzdata's list among them); only a machine without any raises.
+    defaults = [p for p in (sattime_default_paths()) if os.path.isfile(p)]
+    first = "no error\n" if defaults else "-5 QXVARROOT environment variable is not defined\n"
+    assert done.stdout == first + "no error\n"
     assert done.returncode == 0
+
+
+def sattime_default_paths():
+    """The files sattime_leap_load(NULL) weighs, from the library itself."""
+    import sattime._library as lib
+    paths, i = [], 0
+    while (p := lib.C.sattime_leap_default_path(i)) is not None:
+        paths.append(os.fsdecode(p))
+        i += 1
+    return paths
 
 
 def write_table(root, years):
