@@ -283,17 +283,26 @@ struct Instant {
       return strftime_utc(tai + 32 + tt_ms / 1000, "%Y-%m-%dT%H:%M:%S") +
              printed(".%03d", tt_ms % 1000);
     }
-    if (name == "gps") {
+    // GST = GPS from week 1024 (1999-08-22); BDT = TAI - 33 s from 2006-01-01.
+    if (name == "gps" || name == "gst" || name == "bdt") {
       constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
-      const int64_t gps = tai - 19 - kGpsEpochUnix;
-      std::string sow = printed("%lld %lld", static_cast<long long>(gps / 604800),
-                                static_cast<long long>(gps % 604800));
+      constexpr int64_t kGstEpochUnix = kGpsEpochUnix + 1024 * 604800;
+      constexpr int64_t kBdtEpochUnix = 1136073600;  // 2006-01-01
+      const int64_t since = name == "bdt" ? tai - 33 - kBdtEpochUnix
+                            : name == "gst" ? tai - 19 - kGstEpochUnix
+                                            : tai - 19 - kGpsEpochUnix;
+      const int64_t week = since >= 0 ? since / 604800 : -((-since + 604799) / 604800);
+      std::string sow = printed("%lld %lld", static_cast<long long>(week),
+                                static_cast<long long>(since - week * 604800));
       if (ms != 0) {
         std::string f = printed(".%03d", ms);
         while (f.back() == '0') f.pop_back();
         sow += f;
       }
       return sow;
+    }
+    if (name == "glonass") {
+      return strftime_utc(w + 3 * 3600, "%Y-%m-%dT%H:%M:%S") + printed(".%03d", ms);
     }
     if (name == "gpssec") {
       constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
@@ -363,7 +372,8 @@ const std::vector<std::string> kOutputForms = {
     "unix", "iso",  "iso-local", "ydhmsf", "yds",   "ymdhms", "ydmsec",
     "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
 // The forms on the exact scales, which start at 1972-01-01 UTC.
-const std::vector<std::string> kExactForms = {"tai", "tt", "gps", "cuc", "cds"};
+const std::vector<std::string> kExactForms = {"tai", "tt",  "gps", "cuc",
+                                              "cds", "gst", "bdt", "glonass"};
 // The fixed-epoch counts listed after them (count itself only with --epoch).
 const std::vector<std::string> kCountForms = {"mjd", "gpssec"};
 std::vector<std::string> all_output_forms() {
@@ -638,8 +648,9 @@ TEST(ToolForms, ListingAndJson) {
                   : f == "tai58" ? "1483272032.5" : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
     const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
-                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds";
-    if (f == "yds" || f == "ydmsec" || f == "gps") {
+                        f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds" ||
+                        f == "glonass";
+    if (f == "yds" || f == "ydmsec" || f == "gps" || f == "gst" || f == "bdt") {
       for (char& c : v) c = c == ' ' ? ',' : c;
       v = "[" + v + "]";
     }
@@ -902,7 +913,7 @@ TEST(ToolExact, InsideEveryInsertedSecond) {
   EXPECT_EQ(want_tai, tai.out);
   const ChildResult cds = sattime({"--from", "tai93", "--to", "cds"}, tai93);
   EXPECT_EQ(want_cds, cds.out);
-  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds"}) {
+  for (const std::string form : {"tai", "tt", "gps", "cuc", "cds", "gst", "bdt", "glonass"}) {
     SCOPED_TRACE(form);
     const ChildResult r = sattime({"--from", "tai93", "--to", form}, tai93);
     EXPECT_EQ(0, r.exit_status) << r.err;

@@ -81,6 +81,20 @@ constexpr FormInfo kForms[] = {
      "CCSDS day-segmented code in hex, UTC days since 1958, ms of\n"
      "day and sub-ms; layout from --ccsds-format (cds:2.2)",
      "430F02932FF40000"},
+    {Form::kGst, "gst", true, true, true,
+     "Galileo week since 1999-08-22 (GPS week 1024) and second of\n"
+     "week, GST = TAI - 19 s", "279 561613.5"},
+    {Form::kBdt, "bdt", true, true, true,
+     "BeiDou week since 2006-01-01 and second of week, BDT = TAI - 33 s\n"
+     "(no week before 2006: negative)", "-53 561599.5"},
+    {Form::kGlonass, "glonass", true, true, true,
+     "ISO 8601 text in GLONASS time, UTC + 3 h with its second 60 at\n"
+     "02:59:60 (no zone), read in the forms of iso", "2005-01-01T15:00:00.500"},
+    {Form::kRinex, "rinex", true, false, true,
+     "RINEX observation epoch record, 2.11 or 3/4 (its satellite\n"
+     "count and what follows are not shown), in GPS time unless\n"
+     "--rinex-system names the file's; the line as it stands",
+     "> 2005 01 01 12 00 13.5000000  0 12"},
     {Form::kCount, "count", true, true, true,
      "ticks since --epoch: a name (unix, ptp, ntp, gps, tai58, tai93,\n"
      "j2000, tt2000, mjd, jd, cdf_epoch) or CF units with --calendar;\n"
@@ -364,6 +378,10 @@ ReadStatus read_scale_text(std::string_view text, int scale, Moment* m, std::str
     *why = kIsoField;
     return ReadStatus::kBadField;
   }
+  if (st == SATTIME_ERANGE) {  // GLONASS before 1972-01-01T03:00:00
+    *why = kOutsideExact;
+    return ReadStatus::kOutOfRange;
+  }
   if (st != SATTIME_OK) return ReadStatus::kBadText;
   if (set_exact(t, m)) return ReadStatus::kOk;
   *why = kOutsideExact;
@@ -580,8 +598,10 @@ ReadStatus read_tai(std::string_view s, bool tai58, Moment* m) {
   return ReadStatus::kOk;
 }
 
-// GPS week and second of week, the second exactly as written.
-ReadStatus read_gps(std::string_view s, Moment* m, std::string* why) {
+// A week and second of week in scale's numbering, the second exactly as
+// written; with --week-bits the week is a broadcast one, resolved near --near.
+ReadStatus read_week(std::string_view s, int scale, const ReadOptions& opt, Moment* m,
+                     std::string* why) {
   std::string_view f[2];
   if (!split_fields(s, f, 2)) return ReadStatus::kBadText;
   int64_t week = 0;
@@ -594,12 +614,52 @@ ReadStatus read_gps(std::string_view s, Moment* m, std::string* why) {
     *why = "the week is 32-bit and the second of week 0 up to 604800";
     return ReadStatus::kOutOfRange;
   }
+  if (opt.week_bits > 0) {
+    int32_t full = 0;
+    const int st = sattime_gnss_week_resolve(scale, static_cast<int32_t>(week), opt.week_bits,
+                                             opt.near, &full);
+    if (st == SATTIME_EFIELD) {
+      *why = "a broadcast week of " + std::to_string(opt.week_bits) + " bits is 0 to " +
+             std::to_string((1 << opt.week_bits) - 1);
+      return ReadStatus::kOutOfRange;
+    }
+    if (st != SATTIME_OK) {
+      *why = kOutsideExact;
+      return ReadStatus::kOutOfRange;
+    }
+    week = full;
+  }
   sattime_instant t{};
-  if (sattime_from_gps_week(static_cast<int32_t>(week), static_cast<int32_t>(whole), asec, &t) ==
-          SATTIME_OK &&
+  if (sattime_from_gnss_week(scale, static_cast<int32_t>(week), static_cast<int32_t>(whole), asec,
+                             &t) == SATTIME_OK &&
       set_exact(t, m)) {
     return ReadStatus::kOk;
   }
+  *why = kOutsideExact;
+  return ReadStatus::kOutOfRange;
+}
+
+// A RINEX epoch record, read by the library in the file's time system.
+ReadStatus read_rinex(std::string_view s, const ReadOptions& opt, Moment* m, std::string* why) {
+  sattime_instant t{};
+  int flag = 0;
+  int count = 0;
+  const int st = sattime_rinex_epoch_parse(s.data(), s.size(), opt.rinex_scale, &t, &flag, &count);
+  if (st == SATTIME_NOEPOCH) {
+    *why = "an event record (flag " + std::to_string(flag) + ", " + std::to_string(count) +
+           " records follow) without an epoch";
+    return ReadStatus::kNoEpoch;
+  }
+  if (st == SATTIME_EFIELD) {
+    *why = "a date or time field out of range in a RINEX epoch record";
+    return ReadStatus::kBadField;
+  }
+  if (st == SATTIME_ERANGE) {
+    *why = kOutsideExact;
+    return ReadStatus::kOutOfRange;
+  }
+  if (st != SATTIME_OK) return ReadStatus::kBadText;
+  if (set_exact(t, m)) return ReadStatus::kOk;
   *why = kOutsideExact;
   return ReadStatus::kOutOfRange;
 }
@@ -706,7 +766,11 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
     case Form::kCcsds: return read_ccsds(s, m);
     case Form::kTai: return read_scale_text(s, SATTIME_TAI, m, why);
     case Form::kTt: return read_scale_text(s, SATTIME_TT, m, why);
-    case Form::kGps: return read_gps(s, m, why);
+    case Form::kGps: return read_week(s, SATTIME_GPS, opt, m, why);
+    case Form::kGst: return read_week(s, SATTIME_GST, opt, m, why);
+    case Form::kBdt: return read_week(s, SATTIME_BDT, opt, m, why);
+    case Form::kGlonass: return read_scale_text(s, SATTIME_GLONASS, m, why);
+    case Form::kRinex: return read_rinex(s, opt, m, why);
     case Form::kCuc: return read_code(s, false, opt.codes, m, why);
     case Form::kCds: return read_code(s, true, opt.codes, m, why);
     case Form::kCount:

@@ -38,6 +38,10 @@ enum class Form {
   kGps,
   kCuc,
   kCds,
+  kGst,
+  kBdt,
+  kGlonass,
+  kRinex,  // input only: a RINEX observation epoch record
   kCount,   // ticks since --epoch
   kMjd,     // POSIX days since 1858-11-17
   kGpsSec,  // GPS seconds since 1980-01-06, continuous
@@ -91,6 +95,7 @@ enum class ReadStatus {
   kBadText,     // not a text of the form
   kOutOfRange,  // a number or a time outside the accepted range
   kBadField,    // a field that no date or time has; the reason is given
+  kNoEpoch,     // a RINEX event record whose date is blank: no time to give
 };
 
 // The epoch of the count form: --epoch NAME, or --epoch UNITS with
@@ -103,6 +108,11 @@ struct CountEpoch {
 
 struct ReadOptions {
   CodeLayouts codes;  // --ccsds-format
+  // --week-bits: the gps, gst and bdt weeks read are broadcast in this many
+  // bits (0: full weeks), resolved to the week nearest `near` (--near).
+  int week_bits = 0;
+  sattime_instant near{};
+  int rinex_scale = SATTIME_GPS;  // --rinex-system: the time system of rinex lines
   CountEpoch count;   // --epoch
 };
 

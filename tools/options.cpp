@@ -13,6 +13,9 @@
 namespace sattime::tool {
 namespace {
 
+// Broadcast weeks of up to 16 bits, as the library resolves them.
+constexpr int kMaxWeekBits = 16;
+
 bool looks_like_number(std::string_view a) {
   return a.size() >= 2 && a[0] == '-' && ((a[1] >= '0' && a[1] <= '9') || a[1] == '.');
 }
@@ -144,6 +147,14 @@ class Reader {
     if (name == "--from" || name == "--to") return form_option(name, inline_value);
     if (name == "--digits") return digits(name, inline_value);
     if (name == "--ccsds-format") return layout(name, inline_value);
+    if (name == "--week-bits") return week_bits(name, inline_value);
+    if (name == "--near") {
+      if (!value(name, inline_value, "TIME", &opt_.near)) return false;
+      near_given_ = true;
+      return true;
+    }
+    if (name == "--rinex-system") return rinex_system(name, inline_value);
+    if (name == "--rinex-skip") return flag(name, inline_value, &opt_.rinex_skip);
     if (name == "--ccsds-epoch") return ccsds_epoch(name, inline_value);
     if (name == "--epoch") return value(name, inline_value, "NAME or UNITS", &opt_.epoch);
     if (name == "--calendar") return value(name, inline_value, "CALENDAR", &opt_.calendar);
@@ -217,6 +228,37 @@ class Reader {
     return true;
   }
 
+  bool week_bits(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "number", &v)) return false;
+    int n = -1;
+    const auto [end, ec] = std::from_chars(v.data(), v.data() + v.size(), n);
+    if (ec != std::errc() || end != v.data() + v.size() || n < 1 || n > kMaxWeekBits) {
+      return fail("--week-bits: '" + shown(v) + "' is not a number of bits from 1 to " +
+                  std::to_string(kMaxWeekBits) + " (10 GPS LNAV, 12 Galileo, 13 BeiDou)");
+    }
+    opt_.read.week_bits = n;
+    return true;
+  }
+
+  // RINEX's three-letter names of the file time systems.
+  bool rinex_system(std::string_view name, const std::string_view* inline_value) {
+    std::string v;
+    if (!value(name, inline_value, "SYSTEM", &v)) return false;
+    constexpr struct {
+      const char* name;
+      int scale;
+    } kSystems[] = {{"GPS", SATTIME_GPS}, {"GLO", SATTIME_GLONASS}, {"GAL", SATTIME_GST},
+                    {"BDT", SATTIME_BDT}, {"QZS", SATTIME_QZSST},  {"IRN", SATTIME_IRNSST}};
+    for (const auto& s : kSystems) {
+      if (v == s.name) {
+        opt_.read.rinex_scale = s.scale;
+        return true;
+      }
+    }
+    return fail("--rinex-system: '" + shown(v) + "' is not GPS, GLO, GAL, BDT, QZS or IRN");
+  }
+
   // The epoch of agency-epoch codes, read and written alike.
   bool ccsds_epoch(std::string_view name, const std::string_view* inline_value) {
     std::string v;
@@ -231,6 +273,8 @@ class Reader {
   }
 
   bool check_mode() {
+    if ((opt_.read.week_bits > 0) != near_given_)
+      return fail("--week-bits and --near go together: --week-bits N --near TIME");
     bool counts = opt_.from == Form::kCount || opt_.to == Form::kCount;
     for (const Operand& o : opt_.operands) counts = counts || o.form == Form::kCount;
     if (opt_.epoch.empty() && (!opt_.calendar.empty() || !opt_.units_metadata.empty()))
@@ -259,6 +303,7 @@ class Reader {
   bool options_done_ = false;
   bool leap_modes_clash_ = false;
   bool leap_file_given_ = false;
+  bool near_given_ = false;
   bool make_output_given_ = false;
   int other_options_ = 0;  // options other than the leap modes' own
 };

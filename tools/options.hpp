@@ -29,6 +29,8 @@ struct Options {
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
   std::string leap_file;  // --leap-file, empty when not given
+  std::string near;       // --near TIME (auto form), read once the table is loaded
+  bool rinex_skip = false;  // --rinex-skip: lines that are no epoch record give nothing
   bool quiet = false;     // --quiet: no warnings about the leap-second table
   std::string leap_output;  // --make-leap-file --output PATH, empty for stdout
   bool leap_install = false;  // --make-leap-file --install

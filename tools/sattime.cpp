@@ -14,6 +14,7 @@
 
 #include "forms.hpp"
 #include "leapdata.hpp"
+#include "moment.hpp"
 #include "options.hpp"
 #include "output.hpp"
 #include "sattime.h"
@@ -87,6 +88,16 @@ void print_help() {
       "  --local             iso, ydhmsf and ymdhms in the host's local time (TZ)\n"
       "  --digits N          fraction digits of iso, iso-local, ymdhms, tai and tt,\n"
       "                      0 to 18 (default 3), truncated toward the earlier time\n"
+      "  --week-bits N --near TIME\n"
+      "                      the gps, gst and bdt weeks read are broadcast in N bits (10\n"
+      "                      GPS LNAV, QZSS and NavIC, 12 Galileo, 13 BeiDou and GPS\n"
+      "                      CNAV): each becomes the full week nearest the week of TIME\n"
+      "                      (a tie goes to the later week)\n"
+      "  --rinex-system SYS  time system of rinex lines: GPS (default), GLO (epochs in\n"
+      "                      UTC), GAL, BDT, QZS or IRN\n"
+      "  --rinex-skip        lines that are not RINEX epoch records (headers,\n"
+      "                      observations, event records without a date) give no output\n"
+      "                      line and no message\n"
       "  --ccsds-format LAYOUT\n"
       "                      layout of the cuc and cds codes: cuc:C.F (C coarse octets\n"
       "                      1-7, F fine 0-10; default cuc:4.2), cds:D.S (D day octets\n"
@@ -161,7 +172,8 @@ std::string why_bad(ReadStatus st, std::string_view text, Form form, std::string
   switch (st) {
     case ReadStatus::kOutOfRange:
       return "out of range: " + (why.empty() ? std::string("outside the years 1 to 9999") : why);
-    case ReadStatus::kBadField: return why;
+    case ReadStatus::kBadField:
+    case ReadStatus::kNoEpoch: return why;
     case ReadStatus::kBadText:
     case ReadStatus::kOk: break;
   }
@@ -184,6 +196,11 @@ class Converter {
     Moment m;
     std::string why;
     const ReadStatus st = read_time(form, text, opt_.read, &m, &why);
+    if (form == Form::kRinex && opt_.rinex_skip &&
+        (st == ReadStatus::kBadText || st == ReadStatus::kNoEpoch)) {
+      skipped_ = true;
+      return false;
+    }
     if (st != ReadStatus::kOk) {
       bad(text, why_bad(st, text, form, std::move(why)), where, line);
       return false;
@@ -277,11 +294,15 @@ class Converter {
   // One line in gives one line out when --to or --json is given, so results
   // stay aligned with their input: an empty line or a JSON object with null
   // for a blank or a bad one.
+  // RINEX lines keep their leading blanks: their columns are fixed.
   void handle_line(std::string_view s, const char* name, long line) {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
-    while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    if (opt_.from != Form::kRinex) {
+      while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
+    }
     bool ok = false;
+    skipped_ = false;
     if (s.empty()) {
       // blank: no result and no error
     } else if (s.size() > kMaxLine) {
@@ -292,7 +313,7 @@ class Converter {
     } else {
       ok = convert(s, opt_.from, name, line);
     }
-    if (!ok) no_result(s);
+    if (!ok && !skipped_) no_result(s);
   }
 
   void put_json_input(std::string_view text) {
@@ -411,11 +432,13 @@ class Converter {
   Output out_;
   std::string json_;
   bool failed_ = false;
+  bool skipped_ = false;  // the last TIME was a line --rinex-skip passes over
   long blocks_ = 0;
 };
 
 bool needs_leap_table(const Options& opt) {
-  bool needs = !opt.to_given || info(opt.to).needs_leap || info(opt.from).needs_leap;
+  bool needs = !opt.to_given || info(opt.to).needs_leap || info(opt.from).needs_leap ||
+               opt.read.week_bits > 0;
   for (const Operand& o : opt.operands) needs = needs || info(o.form).needs_leap;
   return needs;
 }
@@ -429,7 +452,18 @@ int convert_all(const Options& opt) {
   } else {
     use_exact_instants(load_leap_table_if_there());
   }
-  Converter conv(opt);
+  Options resolved = opt;
+  if (!opt.near.empty() || opt.read.week_bits > 0) {
+    Moment m;
+    std::string why;
+    if (read_time(Form::kAuto, opt.near, opt.read, &m, &why) != ReadStatus::kOk ||
+        !instant_of(m, &resolved.read.near)) {
+      std::fprintf(stderr, "sattime: --near: bad time \"%s\": %s\n", shown(opt.near).c_str(),
+                   why.empty() ? "not ISO 8601 from 1972 on, a zulu string or now" : why.c_str());
+      return kExitUsage;
+    }
+  }
+  Converter conv(resolved);
   if (opt.operands.empty()) conv.file("-");
   for (const Operand& o : opt.operands) {
     if (conv.output_failed()) break;

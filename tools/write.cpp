@@ -323,12 +323,13 @@ int write_code(const Moment& m, bool cds, const WriteOptions& opt, char* dst) {
              : write_cuc(t, opt.codes.cuc, opt.json, dst);
 }
 
-int write_gps(const Moment& m, bool json, char* dst) {
+int write_week(const Moment& m, int scale, bool json, char* dst) {
   int32_t week = 0;
   int32_t second = 0;
   int64_t asec = 0;
   sattime_instant t{};
-  if (!instant_of(m, &t) || sattime_to_gps_week(t, &week, &second, &asec) != SATTIME_OK) return -1;
+  if (!instant_of(m, &t) || sattime_to_gnss_week(scale, t, &week, &second, &asec) != SATTIME_OK)
+    return -1;
   char sow[48];
   if (put_seconds(second, asec, sow) < 0) return -1;
   return put_pair(week, sow, json, dst);
@@ -418,7 +419,10 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kCcsds: return write_ccsds(m, opt.json, dst);
     case Form::kTai: return scale_text(m, SATTIME_TAI, opt, dst);
     case Form::kTt: return scale_text(m, SATTIME_TT, opt, dst);
-    case Form::kGps: return write_gps(m, opt.json, dst);
+    case Form::kGps: return write_week(m, SATTIME_GPS, opt.json, dst);
+    case Form::kGst: return write_week(m, SATTIME_GST, opt.json, dst);
+    case Form::kBdt: return write_week(m, SATTIME_BDT, opt.json, dst);
+    case Form::kGlonass: return scale_text(m, SATTIME_GLONASS, opt, dst);
     case Form::kCuc: return write_code(m, false, opt, dst);
     case Form::kCds: return write_code(m, true, opt, dst);
     case Form::kCount: {
@@ -435,6 +439,7 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kMjd: return write_count(m, mjd_epoch(), dst);
     case Form::kGpsSec: return write_count(m, gps_seconds_epoch(), dst);
     case Form::kAuto:
+    case Form::kRinex:
     case Form::kYmd: return -1;
   }
   return -1;
