@@ -10,7 +10,7 @@
 using namespace sattime::detail;
 using ccsds::ccs_format_ok;
 using ccsds::ccs_length;
-using ccsds::instant_ok;
+using ccsds::asec_in_range;
 using ccsds::kMaxCcsSubsec;
 
 namespace {
@@ -110,7 +110,7 @@ SATTIME_API int sattime_ccs_decode(const uint8_t* t, size_t n, const sattime_ccs
 
 SATTIME_API int sattime_ccs_encode(sattime_instant t, const sattime_ccs_format* f, uint8_t* out,
                                    size_t size) {
-  if (f == nullptr || !ccs_format_ok(*f) || !instant_ok(t)) return SATTIME_EARG;
+  if (f == nullptr || !ccs_format_ok(*f) || !asec_in_range(t)) return SATTIME_EARG;
   if (out == nullptr || size < ccs_length(*f)) return SATTIME_ESIZE;
   uint8_t code[kMaxCcsOctets];
   const int status = ccs_encode_core(t, *f, code);
@@ -141,7 +141,7 @@ SATTIME_API int sattime_ccs_encode_n(size_t n, const sattime_instant* t,
   if (t == nullptr || out == nullptr || stride < ccs_length(*f)) return SATTIME_ESIZE;
   uint8_t code[kMaxCcsOctets];
   for (size_t i = 0; i < n; ++i) {
-    if (!instant_ok(t[i])) return SATTIME_EARG;
+    if (!asec_in_range(t[i])) return SATTIME_EARG;
     const int status = ccs_encode_core(t[i], *f, code);
     if (status != SATTIME_OK) return status;
   }

@@ -34,7 +34,8 @@ int cds_read(const uint8_t* t, size_t n, const sattime_cds_format* f, const Out*
   if (status == SATTIME_OK) status = utc_steps(steps);
   if (status != SATTIME_OK) return status;
   *c = cds_load(t, *f);
-  return cds_check(**steps, *c, *f);
+  UtcCursor cursor(**steps);
+  return cds_check(cursor, *c, *f);
 }
 
 // A checked CDS code to *out, as finish(steps, fields, format) gives it.
@@ -83,7 +84,7 @@ SATTIME_API int sattime_cuc_decode(const uint8_t* t, size_t n, const sattime_cuc
 
 SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* f, uint8_t* out,
                                    size_t size) {
-  if (f == nullptr || !cuc_format_ok(*f) || !instant_ok(t)) return SATTIME_EARG;
+  if (f == nullptr || !cuc_format_ok(*f) || !asec_in_range(t)) return SATTIME_EARG;
   if (out == nullptr || size < cuc_length(*f)) return SATTIME_ESIZE;
   CucFields c{};
   const int status = cuc_fields(t, *f, &c);
@@ -96,21 +97,21 @@ SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds
                                    sattime_instant* out) {
   return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
                                          const sattime_cds_format& g) {
-    StepRun d;
-    return cds_instant(s, c, g, &d);
+    UtcCursor cursor(s);
+    return cds_instant(cursor, c, g);
   });
 }
 
 SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
                                    size_t size) {
-  if (f == nullptr || !cds_format_ok(*f) || !instant_ok(t)) return SATTIME_EARG;
+  if (f == nullptr || !cds_format_ok(*f) || !asec_in_range(t)) return SATTIME_EARG;
   if (out == nullptr || size < cds_length(*f)) return SATTIME_ESIZE;
   const UtcSteps* steps = nullptr;
   int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
+  UtcCursor cursor(*steps);
   CdsFields c{};
-  status = cds_fields(*steps, t, *f, &d, &c);
+  status = cds_fields(cursor, t, *f, &c);
   if (status != SATTIME_OK) return status;
   cds_store(c, *f, out);
   return SATTIME_OK;
@@ -120,7 +121,7 @@ SATTIME_API int sattime_cuc_to_tai58(const uint8_t* t, size_t n, const sattime_c
                                      double* out) {
   sattime_instant x{};
   const int status = cuc_decode_checked(t, n, f, out == nullptr ? nullptr : &x);
-  if (status == SATTIME_OK) *out = instant_tai58(x);
+  if (status == SATTIME_OK) *out = nearest_double(x, 0);
   return status;
 }
 
@@ -131,16 +132,16 @@ SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cu
   const UtcSteps* steps = nullptr;
   if (status == SATTIME_OK) status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  UtcDay d;
-  return instant_unix(*steps, x, &d, out) ? SATTIME_OK : SATTIME_ERANGE;
+  UtcCursor cursor(*steps);
+  return instant_unix(cursor, x, out) ? SATTIME_OK : SATTIME_ERANGE;
 }
 
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out) {
   return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
                                          const sattime_cds_format& g) {
-    StepRun d;
-    return instant_tai58(cds_instant(s, c, g, &d));
+    UtcCursor cursor(s);
+    return nearest_double(cds_instant(cursor, c, g), 0);
   });
 }
 

@@ -10,11 +10,11 @@
 #include <cstring>
 
 #include "civil.hpp"
+#include "seconds.hpp"
 #include "utc.hpp"
 
 namespace sattime::detail::ccsds {
 
-inline constexpr int64_t kAttoPerSecond = 1'000'000'000'000'000'000;
 inline constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 inline constexpr int64_t kAttoPerMicro = kAttoPerMilli / 1000;
 inline constexpr int64_t kAttoPerPico = kAttoPerMicro / 1'000'000;
@@ -52,7 +52,8 @@ inline size_t ccs_length(const sattime_ccs_format& f) noexcept {
   return static_cast<size_t>(7 + f.subsec_octets);
 }
 
-inline bool instant_ok(const sattime_instant& t) noexcept {
+// The attoseconds of t in range (its seconds are the codes' to check).
+inline bool asec_in_range(const sattime_instant& t) noexcept {
   return t.asec >= 0 && t.asec < kAttoPerSecond;
 }
 
@@ -188,54 +189,12 @@ inline void cuc_store(const CucFields& c, const sattime_cuc_format& f, uint8_t* 
   store_be(out + f.coarse, f.fine, c.ticks);
 }
 
-// ---- CDS: UTC days and milliseconds over the TAI-UTC steps.
+// ---- CDS: UTC days and milliseconds over the TAI-UTC steps, through a
+// cursor (utc.hpp) that the bulk forms keep from record to record.
 
-// One UTC day on the TAI58 count: its first second and its length. The bulk
-// encoders keep the last day they met, so that records of one day search the
-// steps once.
-struct UtcDay {
-  int64_t day = INT64_MIN;  // days since 1970-01-01; INT64_MIN: none yet
-  int64_t tai58 = 0;        // TAI58 second of its 00:00:00
-  int64_t length = 0;       // seconds, inserted ones included
-};
-
-// The UTC days that share one TAI-UTC step, [first, end): their midnights lie
-// 86400 s apart from `start`, the TAI58 second of day first's 00:00:00 (the
-// seconds a step inserts end the day before the next step). The bulk
-// decoders keep the last run they met.
-struct StepRun {
-  int64_t first = 1, end = 0;  // empty until filled
-  int64_t start = 0;
-};
-
-// TAI58 second of the 00:00:00 that starts UTC day `day` (|day| <
-// kUtcMaxAbsDay) through the run *r; false before 1972.
-inline bool utc_midnight(const UtcSteps& s, int64_t day, StepRun* r, int64_t* tai58) noexcept {
-  if (day < r->first || day >= r->end) {
-    const int32_t i = utc_step_on_day(s, day);
-    if (i < 0) return false;
-    r->first = s.day[i];
-    r->end = i + 1 < s.count ? s.day[i + 1] : kUtcMaxAbsDay;
-    utc_to_tai58(s, r->first, 0, &r->start);
-  }
-  *tai58 = r->start + (day - r->first) * kSecondsPerDay;
-  return true;
-}
-
-// Largest |TAI58 second| utc_day_of takes: past every code's count, and far
-// enough from int64's ends for the mapping's sums and products.
-inline constexpr int64_t kUtcDayOfLimit = int64_t{1} << 62;
-
-// The UTC day holding TAI58 second x into *d; false before 1972 or for
-// |x| >= kUtcDayOfLimit.
-inline bool utc_day_of(const UtcSteps& s, int64_t x, UtcDay* d) noexcept {
-  if (d->day != INT64_MIN && x >= d->tai58 && x - d->tai58 < d->length) return true;
-  if (x <= -kUtcDayOfLimit || x >= kUtcDayOfLimit) return false;
-  int64_t day = 0, sod = 0;
-  if (!tai58_to_utc(s, x, &day, &sod)) return false;
-  *d = {day, x - sod, utc_day_length(s, day)};
-  return true;
-}
+// Largest |TAI58 second| the codes map to UTC: past every code's count, and
+// far enough from int64's ends for the mapping's sums and products.
+inline constexpr int64_t kUtcCodeLimit = int64_t{1} << 62;
 
 struct CdsFields {
   uint64_t days;     // since the format's epoch date
@@ -274,60 +233,57 @@ inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept
 // end of its day, SATTIME_ERANGE for a day before the first step (UTC
 // before 1972). Only milliseconds of a day's last regular second or later
 // look up the day's length, which a removed second shortens.
-inline int cds_check(const UtcSteps& s, const CdsFields& c, const sattime_cds_format& f) noexcept {
+inline int cds_check(UtcCursor& cursor, const CdsFields& c, const sattime_cds_format& f) noexcept {
   if (submilli_atto(c.submilli, f.submilli_octets) < 0) return SATTIME_EBADTEXT;
   const int64_t day = cds_day(c, f);
-  if (day < s.day[0]) return SATTIME_ERANGE;  // where utc_step_on_day gives -1
-  if (c.ms >= (kSecondsPerDay - 1) * 1000 && c.ms >= utc_day_length(s, day) * 1000) {
+  if (day < cursor.steps().day[0]) return SATTIME_ERANGE;  // where the steps begin
+  if (c.ms >= (kSecondsPerDay - 1) * 1000 && c.ms >= cursor.day_length(day) * 1000) {
     return SATTIME_EBADTEXT;
   }
   return SATTIME_OK;
 }
 
-// The instant of checked fields, through the step run *r.
-inline sattime_instant cds_instant(const UtcSteps& s, const CdsFields& c,
-                                   const sattime_cds_format& f, StepRun* r) noexcept {
+// The instant of checked fields.
+inline sattime_instant cds_instant(UtcCursor& cursor, const CdsFields& c,
+                                   const sattime_cds_format& f) noexcept {
   int64_t midnight = 0;
-  utc_midnight(s, cds_day(c, f), r, &midnight);
+  cursor.to_tai58(cds_day(c, f), 0, &midnight);
   return {midnight + c.ms / 1000,
           (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets)};
 }
 
-// A checked instant to the fields of a checked format, through *d.
-inline int cds_fields(const UtcSteps& s, const sattime_instant& t, const sattime_cds_format& f,
-                      UtcDay* d, CdsFields* out) noexcept {
-  if (!utc_day_of(s, t.sec, d)) return SATTIME_ERANGE;
-  const int64_t days = d->day + kDays1958To1970 - f.epoch_days;
+// A checked instant to the fields of a checked format.
+inline int cds_fields(UtcCursor& cursor, const sattime_instant& t, const sattime_cds_format& f,
+                      CdsFields* out) noexcept {
+  int64_t day = 0, sod = 0;
+  if (t.sec >= kUtcCodeLimit || !cursor.to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
+  const int64_t days = day + kDays1958To1970 - f.epoch_days;
   if (days < 0 || days >> (8 * f.day_octets) != 0) return SATTIME_ERANGE;
   const int64_t milli = t.asec / kAttoPerMilli;
   const int64_t rest = t.asec - milli * kAttoPerMilli;
   const int64_t sub = f.submilli_octets == 2   ? rest / kAttoPerMicro
                       : f.submilli_octets == 4 ? rest / kAttoPerPico
                                                : 0;
-  *out = {static_cast<uint64_t>(days), static_cast<uint32_t>((t.sec - d->tai58) * 1000 + milli),
+  *out = {static_cast<uint64_t>(days), static_cast<uint32_t>(sod * 1000 + milli),
           static_cast<uint32_t>(sub)};
   return SATTIME_OK;
 }
 
-// ---- Instants as doubles
-
-inline double instant_tai58(const sattime_instant& t) noexcept {
-  return static_cast<double>(t.sec) + static_cast<double>(t.asec) / 1e18;
-}
+// ---- Instants as doubles, through nearest_double (seconds.hpp)
 
 // Unix seconds of UTC day `day` (since 1970), second of day `sod` and
 // attoseconds `asec`: an inserted second holds at 23:59:59, as
-// tai58_to_unix holds it.
+// sattime_to_unix holds it.
 inline double utc_unix(int64_t day, int64_t sod, int64_t asec) noexcept {
   const int64_t whole = day * kSecondsPerDay + (sod < kSecondsPerDay ? sod : kSecondsPerDay - 1);
-  return static_cast<double>(whole) + static_cast<double>(asec) / 1e18;
+  return nearest_double(whole, asec);
 }
 
-// Unix seconds of an instant; false before 1972.
-inline bool instant_unix(const UtcSteps& s, const sattime_instant& t, UtcDay* d,
-                         double* out) noexcept {
-  if (!utc_day_of(s, t.sec, d)) return false;
-  *out = utc_unix(d->day, t.sec - d->tai58, t.asec);
+// Unix seconds of an instant; false before 1972 and past the mapping's range.
+inline bool instant_unix(UtcCursor& cursor, const sattime_instant& t, double* out) noexcept {
+  int64_t secs = 0, extra = 0;
+  if (t.sec >= kUtcCodeLimit || !cursor.to_unix_seconds(t.sec, &secs, &extra)) return false;
+  *out = nearest_double(secs, t.asec);
   return true;
 }
 

@@ -50,7 +50,7 @@ int cuc_encode_fixed(size_t n, const sattime_instant* t, const sattime_instant& 
   const sattime_cuc_format f{kCoarse, kFine, epoch};
   for (size_t i = 0; i < n; ++i) {
     CucFields c{};
-    const int status = instant_ok(t[i]) ? cuc_fields(t[i], f, &c) : SATTIME_EARG;
+    const int status = asec_in_range(t[i]) ? cuc_fields(t[i], f, &c) : SATTIME_EARG;
     if (status != SATTIME_OK) return status;
   }
   for (size_t i = 0; i < n; ++i) {
@@ -144,9 +144,10 @@ auto with_cds_layout(const sattime_cds_format& f, Fn fn) noexcept {
 // The status of n CDS records: the first failing record's, else SATTIME_OK.
 int cds_check_all(const UtcSteps& s, size_t n, const uint8_t* t, size_t stride,
                   const sattime_cds_format& f) noexcept {
+  UtcCursor cursor(s);
   return with_cds_layout(f, [&](const sattime_cds_format& g) {
     for (size_t i = 0; i < n; ++i) {
-      const int status = cds_check(s, cds_load(t + i * stride, g), g);
+      const int status = cds_check(cursor, cds_load(t + i * stride, g), g);
       if (status != SATTIME_OK) return status;
     }
     return SATTIME_OK;
@@ -201,9 +202,9 @@ SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
   const UtcSteps* steps = nullptr;
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  StepRun d;
+  UtcCursor cursor(*steps);
   return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) out[i] = cds_instant(*steps, cds_load(t + i * stride, g), g, &d);
+    for (size_t i = 0; i < n; ++i) out[i] = cds_instant(cursor, cds_load(t + i * stride, g), g);
     return SATTIME_OK;
   });
 }
@@ -215,10 +216,10 @@ SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
   const UtcSteps* steps = nullptr;
   if (status == SATTIME_OK) status = utc_steps(&steps);
   for (int pass = 0; pass < 2 && status == SATTIME_OK; ++pass) {
-    UtcDay d;
+    UtcCursor cursor(*steps);
     for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
       CdsFields c{};
-      status = instant_ok(t[i]) ? cds_fields(*steps, t[i], *f, &d, &c) : SATTIME_EARG;
+      status = asec_in_range(t[i]) ? cds_fields(cursor, t[i], *f, &c) : SATTIME_EARG;
       if (pass == 1) cds_store(c, *f, out + i * stride);
     }
   }
@@ -237,7 +238,8 @@ SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride
     }
   }
   if (status != SATTIME_OK) return status;
-  cuc_to_doubles(n, t, stride, *f, instant_tai58, out);
+  cuc_to_doubles(
+      n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
   return SATTIME_OK;
 }
 
@@ -249,21 +251,21 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
   if (status == SATTIME_OK) status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
   // UTC in whole seconds runs from the first step to the mapping's limit.
+  UtcCursor cursor(*steps);
   int64_t first = 0;
-  utc_to_tai58(*steps, steps->day[0], 0, &first);
+  cursor.to_tai58(steps->day[0], 0, &first);
   sattime_instant buf[kBlock];
   for (size_t i = 0; i < n; i += kBlock) {
     const size_t m = n - i < kBlock ? n - i : kBlock;
     status = cuc_decode_all(m, t + i * stride, stride, f, buf);
     if (status != SATTIME_OK) return status;
     for (size_t j = 0; j < m; ++j) {
-      if (buf[j].sec < first || buf[j].sec >= kUtcDayOfLimit) return SATTIME_ERANGE;
+      if (buf[j].sec < first || buf[j].sec >= kUtcCodeLimit) return SATTIME_ERANGE;
     }
   }
-  UtcDay d;
   const auto to_unix = [&](const sattime_instant& x) {
     double v = 0;
-    instant_unix(*steps, x, &d, &v);
+    instant_unix(cursor, x, &v);
     return v;
   };
   cuc_to_doubles(n, t, stride, *f, to_unix, out);
@@ -276,10 +278,10 @@ SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride
   const UtcSteps* steps = nullptr;
   const int status = cds_start(n, t, stride, f, out, &steps);
   if (status != SATTIME_OK) return status;
-  StepRun d;
+  UtcCursor cursor(*steps);
   return with_cds_layout(*f, [&](const sattime_cds_format& g) {
     for (size_t i = 0; i < n; ++i) {
-      out[i] = instant_tai58(cds_instant(*steps, cds_load(t + i * stride, g), g, &d));
+      out[i] = nearest_double(cds_instant(cursor, cds_load(t + i * stride, g), g), 0);
     }
     return SATTIME_OK;
   });

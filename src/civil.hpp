@@ -22,13 +22,20 @@ inline constexpr int32_t kJulianDay1970 = 2440588;
 inline constexpr int32_t kDays1958To1970 = kJulianDay1970 - kJulianDay1958;
 static_assert(kDays1958To1970 == 12 * 365 + 3);
 
-// The TAI scale offsets, as doubles: the Unix seconds of the TAI93 epoch, the
-// seconds from 1958-01-01 to 1993-01-01, and TAI-UTC on 1993-01-01.
+// TAI-UTC on 1993-01-01, and the whole TAI58 seconds of 1993-01-01T00:00:00
+// UTC, the TAI93 epoch: the 12784 days from 1958-01-01 plus that TAI-UTC.
+// TAI93 = TAI58 - kTai58At1993.
+inline constexpr int64_t kTaiUtc1993 = 27;
+inline constexpr int64_t kTai58At1993 =
+    (kDays1958To1970 + kUnixAt1993 / kSecondsPerDay) * kSecondsPerDay + kTaiUtc1993;
+static_assert(kTai58At1993 == 12784 * 86400 + 27 && kTai58At1993 == 1104537627);
+
+// The same offsets as doubles, for the classic scales: the Unix seconds of the
+// TAI93 epoch, the seconds from 1958-01-01 to 1993-01-01 (without TAI-UTC),
+// and TAI-UTC on 1993-01-01.
 inline constexpr double kTai93EpochUnix = static_cast<double>(kUnixAt1993);
-inline constexpr double kTai58To93 =
-    static_cast<double>((kDays1958To1970 + kUnixAt1993 / kSecondsPerDay) * kSecondsPerDay);
-static_assert(kTai58To93 == 12784 * 86400.0);
-inline constexpr double kTaiMinusUtc1993 = 27.0;
+inline constexpr double kTai58To93 = static_cast<double>(kTai58At1993 - kTaiUtc1993);
+inline constexpr double kTaiMinusUtc1993 = static_cast<double>(kTaiUtc1993);
 
 // The values written where a conversion has no result.
 inline constexpr double kFill = TIME_UNDEFINED;

@@ -4,6 +4,8 @@
 // leave only through the exact conversions at the bottom of this file.
 #include "instant.hpp"
 
+#include "bulk.hpp"
+
 #include <cmath>
 #include <cstring>
 
@@ -45,34 +47,6 @@ constexpr unsigned kFixedScales = 1u << SATTIME_TAI | 1u << SATTIME_GPS | 1u << 
 // A scale read as TAI plus a fixed offset.
 constexpr bool fixed_offset_scale(int scale) noexcept {
   return static_cast<unsigned>(scale) < kScales && ((kFixedScales >> scale) & 1u) != 0;
-}
-
-// Nearest double to whole + asec / 10^18 (0 <= asec < 10^18, |whole| < 2^64),
-// ties to even: the quotient of the exact attosecond count by 10^18, scaled
-// so that it has 53 bits, with the remainder deciding the last bit.
-double nearest_double(i128 whole, int64_t asec) noexcept {
-  const i128 n = whole * kAttoPerSecond + asec;
-  if (n == 0) return 0.0;
-  const bool negative = n < 0;
-  const u128 a = negative ? -static_cast<u128>(n) : static_cast<u128>(n);
-  const auto hi = static_cast<uint64_t>(a >> 64);
-  const int bits = hi != 0 ? 128 - __builtin_clzll(hi) : 64 - __builtin_clzll(static_cast<uint64_t>(a));
-  // 10^18 has 60 bits: a * 2^k / 10^18 lies in (2^52, 2^54) for k = 113 - bits.
-  for (int k = 113 - bits;; --k) {
-    u128 num = a, den = kAttoPerSecond;
-    if (k >= 0) {
-      num <<= k;
-    } else {
-      den <<= -k;
-    }
-    u128 q = num / den;
-    const u128 r = num % den;
-    if (q >= (u128{1} << 53)) continue;
-    if (2 * r > den || (2 * r == den && (q & 1) != 0)) ++q;
-    const double m = static_cast<double>(static_cast<uint64_t>(q));
-    const double v = std::ldexp(m, -k);
-    return negative ? -v : v;
-  }
 }
 
 // Attoseconds of the fraction f / 2^k of a second (0 <= f < 2^53, f < 2^k),
@@ -203,12 +177,11 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   return SATTIME_OK;
 }
 
-// Fields of the inserted second k (0 for the first) that ends the UTC day
-// before day `next`: 23:59:60 (and on, for a longer step).
-[[gnu::noinline]] int put_inserted_second(int64_t next, int64_t k, int64_t asec,
+// Fields of Unix-style seconds and `extra` seconds past them: 23:59:60 (and
+// on) of an inserted second, the 23:59:59 before it being secs.
+[[gnu::noinline]] int put_inserted_second(int64_t secs, int64_t extra, int64_t asec,
                                           sattime_civil* out) noexcept {
-  return put_fields(u64(next * kSecondsPerDay - 1) + kShiftedUnixZero, static_cast<int32_t>(k + 1),
-                    asec, out);
+  return put_fields(u64(secs) + kShiftedUnixZero, static_cast<int32_t>(extra), asec, out);
 }
 
 // UTC fields with a zone offset or a second past 59, from their checked day:
@@ -226,53 +199,32 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
+  UtcCursor cursor(*steps);
   // Only a second 60, or 23:59:59 on a day whose last second is removed, can
   // lie past the day's end; other seconds need no length.
-  if (sod >= kSecondsPerDay - 1 && sod >= utc_day_length(*steps, utc_day)) return SATTIME_EFIELD;
+  if (sod >= kSecondsPerDay - 1 && sod >= cursor.day_length(utc_day)) return SATTIME_EFIELD;
   int64_t tai58 = 0;
-  if (!utc_to_tai58(*steps, utc_day, sod, &tai58)) return SATTIME_ERANGE;
+  if (!cursor.to_tai58(utc_day, sod, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, c.asec};
   return SATTIME_OK;
 }
 
 // UTC fields of instant t (asec checked) over the steps s. TAI58 seconds
-// before the first step are SATTIME_ERANGE; on and after it the seconds are
-// far from overflow, and put_fields checks the years. The regular seconds
-// end in the one put_fields below, inlined once; inserted ones go out of line.
+// before the first step are SATTIME_ERANGE; on and after it put_fields checks
+// the years. The regular seconds end in the one put_fields below, inlined
+// once; inserted ones, and instants the index does not reach, go out of line.
+[[gnu::noinline]] int utc_to_fields_searching(const UtcSteps& s, int64_t sec, int64_t asec,
+                                              sattime_civil* out) noexcept {
+  int64_t secs = 0, extra = 0;
+  if (!UtcCursor(s).to_unix_seconds(sec, &secs, &extra)) return SATTIME_ERANGE;
+  return put_inserted_second(secs, extra, asec, out);
+}
 inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* out) noexcept {
-  int64_t i = s.count - 1;
-  uint64_t shifted = 0;  // of the UTC reading, TAI less the step's offset
-  if (s.indexed != 0) [[likely]] {
-    // The published table: its precomputed starts and buckets.
-    if (t.sec < s.start[i]) {
-      const uint64_t bucket =
-          (u64(t.sec) - u64(s.start[0])) >> kUtcTaiShift;  // wraps above the range before 1972
-      if (bucket >= kUtcTaiBuckets) {
-        i = utc_step_before_last(s, t.sec);
-        if (i < 0) return SATTIME_ERANGE;
-      } else {
-        i = s.tai_bucket[bucket];
-        while (s.start[i + 1] <= t.sec) ++i;  // stops by the last step, which starts after t
-      }
-      if (t.sec >= s.inserted_from[i + 1]) {
-        return put_inserted_second(s.day[i + 1], t.sec - s.inserted_from[i + 1], t.asec, out);
-      }
-    }
-    shifted = u64(t.sec) + (kShiftedUnixZero - u64(kTai58DayZero)) - u64(int64_t{s.tai_utc[i]});
-  } else {
-    if (t.sec < utc_step_start(s, i)) {
-      i = utc_step_before_last(s, t.sec);
-      if (i < 0) return SATTIME_ERANGE;
-      // The seconds a positive step inserts follow 23:59:59 of the day before it.
-      const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
-      const int64_t first_inserted = utc_step_start(s, i + 1) - inserted;
-      if (inserted > 0 && t.sec >= first_inserted) {
-        return put_inserted_second(s.day[i + 1], t.sec - first_inserted, t.asec, out);
-      }
-    }
-    shifted = u64(t.sec) + (kShiftedUnixZero - u64(kTai58DayZero)) - u64(int64_t{s.tai_utc[i]});
+  int64_t secs = 0, extra = 0;
+  if (!UtcCursor(s).try_to_unix_seconds(t.sec, &secs, &extra) || extra != 0) [[unlikely]] {
+    return utc_to_fields_searching(s, t.sec, t.asec, out);
   }
-  return put_fields(shifted, 0, t.asec, out);
+  return put_fields(u64(secs) + kShiftedUnixZero, 0, t.asec, out);
 }
 
 // utc_to_fields when no table is published yet: loads it first, except for
@@ -349,12 +301,13 @@ static_assert(months_agree());
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  const int32_t i = utc_step_on_day(*steps, day);
-  if (i < 0) return SATTIME_ERANGE;
-  if (second_of_day == kSecondsPerDay - 1 && second_of_day >= utc_day_length(*steps, day)) {
+  UtcCursor cursor(*steps);
+  int64_t tai58 = 0;
+  if (!cursor.to_tai58(day, second_of_day, &tai58)) return SATTIME_ERANGE;
+  if (second_of_day == kSecondsPerDay - 1 && second_of_day >= cursor.day_length(day)) {
     return SATTIME_EFIELD;  // a removed second
   }
-  *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+  *out = {tai58, c.asec};
   return SATTIME_OK;
 }
 
@@ -387,23 +340,14 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
-    // A published table has a step (leap.hpp); days on or after the last
-    // need no index.
-    int64_t i = int64_t{steps->count} - 1;
-    if (day < steps->day[i]) {
-      const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-      if (steps->indexed == 0 || bucket >= kUtcDayBuckets) {
-        return from_fields_general(c, scale, out, offset_min);
-      }
-      i = steps->day_bucket[bucket];
-      while (steps->day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
-      // 23:59:59 before a step back is the second it removes.
-      if (second_of_day == kSecondsPerDay - 1 && steps->day[i + 1] == day + 1 &&
-          steps->tai_utc[i + 1] < steps->tai_utc[i]) {
-        return SATTIME_EFIELD;
-      }
+    // Days before 1972 or past the index, and 23:59:59 (a removed second on
+    // the day before a step back), take the general path.
+    int64_t tai58 = 0;
+    if (second_of_day == kSecondsPerDay - 1 ||
+        !UtcCursor(*steps).try_to_tai58(day, second_of_day, &tai58)) {
+      return from_fields_general(c, scale, out, offset_min);
     }
-    *out = {kTai58DayZero + day * kSecondsPerDay + second_of_day + steps->tai_utc[i], c.asec};
+    *out = {tai58, c.asec};
     return SATTIME_OK;
   }
   if (!fixed_offset_scale(scale)) return from_fields_general(c, scale, out, offset_min);
@@ -448,36 +392,27 @@ SATTIME_API int sattime_to_civil(sattime_instant t, int scale, sattime_civil* ou
 
 namespace {
 
-int from_unix(const UtcSteps& steps, double t, sattime_instant* out) noexcept {
+int from_unix(UtcCursor& cursor, double t, sattime_instant* out) noexcept {
   int64_t s = 0, as = 0;
   if (!split_double(t, &s, &as)) return SATTIME_ERANGE;
   // |s| < 2^62: the day and the TAI58 sum below stay far from overflow.
   const int64_t day = floor_div(s, kSecondsPerDay);
   int64_t tai58 = 0;
-  if (!utc_to_tai58(steps, day, s - day * kSecondsPerDay, &tai58)) return SATTIME_ERANGE;
+  if (!cursor.to_tai58(day, s - day * kSecondsPerDay, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, as};
   return SATTIME_OK;
 }
 
 // Unix seconds of an instant; an inserted second reads as the 23:59:59 before
-// it, with its fraction. NaN and false outside the instant range and before
-// 1972.
-bool to_unix(const UtcSteps& steps, sattime_instant t, double* out) noexcept {
-  int64_t day = 0, sod = 0;
-  // From the last step on the reading is TAI less one offset, for any sec.
-  const int32_t final_step = steps.count - 1;
-  if (u64(t.asec) < u64(kAttoPerSecond) && final_step >= 0 &&
-      t.sec >= utc_step_start(steps, final_step)) {
-    *out = nearest_double(i128{t.sec} - kTai58DayZero - steps.tai_utc[final_step], t.asec);
-    return true;
-  }
-  // Earlier: within 1972 and the last step, or before 1972.
-  if (!instant_in_range(t) || !tai58_to_utc(steps, t.sec, &day, &sod)) {
+// it, with its fraction. Any sec from 1972 on; NaN and false for a bad asec
+// and before 1972.
+bool to_unix(UtcCursor& cursor, sattime_instant t, double* out) noexcept {
+  int64_t secs = 0, extra = 0;
+  if (u64(t.asec) >= u64(kAttoPerSecond) || !cursor.to_unix_seconds(t.sec, &secs, &extra)) {
     *out = NAN;
     return false;
   }
-  const int64_t last = kSecondsPerDay - 1;
-  *out = nearest_double(day * kSecondsPerDay + (sod < last ? sod : last), t.asec);
+  *out = nearest_double(secs, t.asec);
   return true;
 }
 
@@ -489,11 +424,6 @@ int from_double(double x, int64_t epoch, sattime_instant* out) noexcept {
   return SATTIME_OK;
 }
 
-double to_double(sattime_instant t, int64_t epoch) noexcept {
-  if (t.asec < 0 || t.asec >= kAttoPerSecond) return NAN;
-  return nearest_double(static_cast<i128>(t.sec) - epoch, t.asec);
-}
-
 }  // namespace
 
 SATTIME_API int sattime_from_unix(double t, sattime_instant* out) {
@@ -501,35 +431,34 @@ SATTIME_API int sattime_from_unix(double t, sattime_instant* out) {
   const UtcSteps* steps = nullptr;
   const int status = utc_steps(&steps);
   if (status != SATTIME_OK) return status;
-  return from_unix(*steps, t, out);
+  UtcCursor cursor(*steps);
+  return from_unix(cursor, t, out);
 }
 
 SATTIME_API double sattime_to_unix(sattime_instant t) {
   const UtcSteps* steps = nullptr;
   double u = NAN;
-  if (utc_steps(&steps) == SATTIME_OK) to_unix(*steps, t, &u);
+  if (utc_steps(&steps) == SATTIME_OK) {
+    UtcCursor cursor(*steps);
+    to_unix(cursor, t, &u);
+  }
   return u;
 }
 
 SATTIME_API int sattime_from_tai58(double s, sattime_instant* out) { return from_double(s, 0, out); }
-SATTIME_API double sattime_to_tai58(sattime_instant t) { return to_double(t, 0); }
+SATTIME_API double sattime_to_tai58(sattime_instant t) { return nearest_double(t, 0); }
 SATTIME_API int sattime_from_tai93(double s, sattime_instant* out) {
   return from_double(s, kTai58At1993, out);
 }
-SATTIME_API double sattime_to_tai93(sattime_instant t) { return to_double(t, kTai58At1993); }
+SATTIME_API double sattime_to_tai93(sattime_instant t) { return nearest_double(t, kTai58At1993); }
 
 SATTIME_API int sattime_from_unix_n(size_t n, const double* t, sattime_instant* out, int* status) {
   if (n == 0) return SATTIME_OK;
   const UtcSteps* steps = nullptr;
   const int load = utc_steps(&steps);
   if (load != SATTIME_OK) return load;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
-    const int s = from_unix(*steps, t[i], &out[i]);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+  UtcCursor cursor(*steps);
+  return each_with_status(n, status, [&](size_t i) { return from_unix(cursor, t[i], &out[i]); });
 }
 
 SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* out, int* status) {
@@ -537,13 +466,10 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
   const UtcSteps* steps = nullptr;
   const int load = utc_steps(&steps);
   if (load != SATTIME_OK) return load;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
-    const int s = to_unix(*steps, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+  UtcCursor cursor(*steps);
+  return each_with_status(n, status, [&](size_t i) {
+    return to_unix(cursor, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
+  });
 }
 
 // ---- Arithmetic.

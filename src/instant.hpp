@@ -8,21 +8,15 @@
 
 #include "civil.hpp"
 #include "leap.hpp"
+#include "seconds.hpp"
 #include "text.hpp"
 #include "utc.hpp"
 
 namespace sattime::detail {
 
-inline constexpr int64_t kAttoPerSecond = 1'000'000'000'000'000'000;
-
 // The years of the calendar fields, in every scale and on the plain calendar.
 inline constexpr int32_t kFirstYear = 1;
 inline constexpr int32_t kLastYear = 9999;
-
-// Whole TAI58 seconds of 1993-01-01T00:00:00 UTC: the 12784 days from
-// 1958-01-01 plus TAI-UTC of 27 s on that day. TAI93 = TAI58 - this.
-inline constexpr int64_t kTai58At1993 = 12784 * kSecondsPerDay + 27;
-static_assert(kTai58At1993 == 1104537627);
 
 // Largest |sec| an instant may carry into a calendar or a scale reading: the
 // UTC mapping's own limit, well past years 1..9999 and far from overflow.

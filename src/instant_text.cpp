@@ -6,6 +6,8 @@
 // fields on the proleptic calendar, with no scale (sattime_civil_*).
 #include "instant.hpp"
 
+#include "bulk.hpp"
+
 #include <algorithm>
 #include <bit>
 #include <cstdio>
@@ -325,14 +327,10 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
   if (!scale_known(scale)) return SATTIME_EARG;
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
+  return each_with_status(n, status, [&](size_t i) {
     const char* rec = text + i * width;
-    const int s = parse_instant(rec, record_length(rec, width), scale, &out[i]);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+    return parse_instant(rec, record_length(rec, width), scale, &out[i]);
+  });
 }
 
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
@@ -343,8 +341,7 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   }
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
+  return each_with_status(n, status, [&](size_t i) {
     char* rec = out + i * width;
     const int s = format_one(t[i], scale, form, digits, rec, width);
     // Every byte of the record is written, the text then zeros.
@@ -352,10 +349,8 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
       const size_t used = strnlen(rec, width - 1) + 1;
       std::memset(rec + used, 0, width - used);
     }
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
-  }
-  return first;
+    return s;
+  });
 }
 
 // ---- Civil fields on the proleptic calendar, no scale.

@@ -105,17 +105,23 @@ struct UtcSteps {
   int32_t count;  // 1..kUtcSlots; day[0] is 1972-01-01 with 10 s
   int64_t day[kUtcSlots];
   int32_t tai_utc[kUtcSlots];
-  // Built when the table is published (index_utc_steps); a table built
-  // elsewhere leaves indexed 0 and is searched.
-  int32_t indexed;
+  // Built by index_utc_steps, which every table gets before a cursor
+  // (utc.hpp) reads it: the starts always, the buckets where they hold.
+  int32_t indexed;           // kUtcUnindexed, kUtcIndexed or kUtcIndexedSpaced
   int64_t start[kUtcSlots];  // TAI58 second at which each step begins
   // TAI58 second at which the seconds step i inserts begin (start[i] less
-  // them; start[i] for a step that inserts none).
-  int64_t inserted_from[kUtcSlots];
+  // them; start[i] for a step that inserts none); INT64_MAX at [count].
+  int64_t inserted_from[kUtcSlots + 1];
   uint8_t day_bucket[kUtcDayBuckets];
   uint8_t tai_bucket[kUtcTaiBuckets];
 };
 static_assert(kUtcSlots <= 256, "a bucket holds a step index in one byte");
+// No buckets (a table that does not begin with 1972-01-01, or whose starts do
+// not ascend: lookups search), buckets, and buckets of steps that lie a bucket
+// or more apart, as real ones do, so that a lookup moves on by at most one.
+inline constexpr int32_t kUtcUnindexed = 0;
+inline constexpr int32_t kUtcIndexed = 1;
+inline constexpr int32_t kUtcIndexedSpaced = 2;
 
 // 1972-01-01, where UTC's whole-second steps begin, with TAI-UTC 10 s.
 inline constexpr int64_t kDay1972 = 2 * 365;

@@ -16,39 +16,259 @@ static_assert(kDays1958To1970 == -days_from_civil(1958, 1, 1));
 // TAI-UTC: the midnight that starts UTC day d (days since 1970-01-01) is TAI58
 // (d + 4383) * 86400 + TAI-UTC(d).
 inline constexpr int64_t kTai58DayZero = int64_t{kDays1958To1970} * kSecondsPerDay;
-static_assert(kTai58DayZero + 8401 * kSecondsPerDay + 27 == 1104537627,
-              "1993-01-01T00:00:00Z is TAI58 1104537627");
+static_assert(kTai58DayZero + kUnixAt1993 + kTaiUtc1993 == kTai58At1993);
 
 // Largest |UTC day| and |TAI58 second| the mapping takes: past years
 // 1..9999 on either side, and far from int64 overflow in its products.
 inline constexpr int64_t kUtcMaxAbsDay = int64_t{1} << 32;
 inline constexpr int64_t kUtcMaxAbsTai58 = kUtcMaxAbsDay * kSecondsPerDay;
 
-// Index of the step in effect on UTC day `day`: the last i with
-// s.day[i] <= day, or -1 before the first step (UTC before 1972). Days on or
-// after the last step (most instants in use) take one compare; earlier days
-// of an indexed table take their bucket's step and move on from it; the rest
-// search.
-inline int32_t utc_step_on_day(const UtcSteps& s, int64_t day) noexcept {
-  const int32_t last = s.count - 1;
-  if (last >= 0 && day >= s.day[last]) [[likely]] return last;
-  const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-  if (s.indexed != 0 && bucket < kUtcDayBuckets) {
-    int32_t i = s.day_bucket[bucket];
-    while (s.day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
-    return i;
+// ---- The cursor: a position on the mapping, the one walk over the steps.
+//
+// A cursor holds one step and its run: the UTC days [first_day, first_day +
+// day_count) it covers and their regular TAI58 seconds [first_tai, first_tai
+// + tai_count), the seconds a positive step after it inserts excluded. A
+// lookup inside the run costs a subtraction and a compare; one outside finds
+// the step and moves the run there, so sorted records (bulk forms) look the
+// steps up once per step, and a fresh cursor starts on the last step, where
+// most instants in use lie. Finding a step takes the last step first, then
+// for an indexed table the step of the day's or second's bucket, moved on by
+// one without a branch (a compare added in) where the steps lie a bucket or
+// more apart, as real ones do; a closer file's steps are walked on from the
+// bucket; days and seconds out of the buckets' reach, and tables without
+// buckets, search. The try_ forms leave the search out (false where it would
+// be needed), for scalar paths that keep it out of line. The table has been
+// through index_utc_steps.
+class UtcCursor {
+ public:
+  // On the last step of s, an indexed table of at least one step.
+  [[gnu::always_inline]] explicit UtcCursor(const UtcSteps& s) noexcept : s_(&s) {
+    if (s.count < 1) __builtin_unreachable();
+    move_to(s.count - 1);
   }
-  if (last < 0 || day < s.day[0]) return -1;
-  int32_t lo = 0, hi = last;  // s.day[lo] <= day < s.day[hi]
-  while (hi - lo > 1) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (s.day[mid] <= day) {
-      lo = mid;
+
+  const UtcSteps& steps() const noexcept { return *s_; }
+
+  // Index of the step in effect on UTC day `day`: the last i with
+  // s.day[i] <= day, or -1 before the first step (UTC before 1972).
+  [[gnu::always_inline]] int32_t step_on_day(int64_t day) noexcept {
+    return step_on_day_impl<true>(day);
+  }
+
+  // TAI58 second of second `sod` of UTC day `day` (sod may run past 86399
+  // into an inserted second; callers check it against day_length). False
+  // before 1972-01-01. |day| * 86400 < 2^62, 0 <= sod < 2 * 86400.
+  [[gnu::always_inline]] bool to_tai58(int64_t day, int64_t sod, int64_t* tai58) noexcept {
+    return to_tai58_impl<true>(day, sod, tai58);
+  }
+  [[gnu::always_inline]] bool try_to_tai58(int64_t day, int64_t sod, int64_t* tai58) noexcept {
+    return to_tai58_impl<false>(day, sod, tai58);
+  }
+
+  // Seconds in UTC day `day` (86401 where a second is inserted at its end,
+  // 86399 where one is removed); 0 before 1972, where UTC is not counted in
+  // whole seconds. |day| * 86400 < 2^62.
+  [[gnu::always_inline]] int64_t day_length(int64_t day) noexcept {
+    const int32_t i = step_on_day(day);
+    if (i < 0) return 0;
+    if (i + 1 < s_->count && s_->day[i + 1] == day + 1) {
+      return kSecondsPerDay + s_->tai_utc[i + 1] - tai_utc_;
+    }
+    return kSecondsPerDay;
+  }
+
+  // UTC of whole TAI58 second x as Unix-style seconds (days since 1970 times
+  // 86400 plus the second of the day) into *secs, with *extra 0; a second a
+  // step inserts reads as the 23:59:59 before it with *extra 1 for the first
+  // (2 for the next, for a longer step). Any x: false before
+  // 1972-01-01T00:00:00Z, and no overflow after it (callers bound x as they
+  // need).
+  [[gnu::always_inline]] bool to_unix_seconds(int64_t x, int64_t* secs, int64_t* extra) noexcept {
+    return to_unix_seconds_impl<true>(x, secs, extra);
+  }
+  [[gnu::always_inline]] bool try_to_unix_seconds(int64_t x, int64_t* secs,
+                                                  int64_t* extra) noexcept {
+    return to_unix_seconds_impl<false>(x, secs, extra);
+  }
+
+  // UTC day and second of day of whole TAI58 second x; inside an inserted
+  // second sod is 86400 (or more, for a step of several seconds). False as
+  // for to_unix_seconds.
+  [[gnu::always_inline]] bool to_utc(int64_t x, int64_t* day, int64_t* sod) noexcept {
+    int64_t u = 0, extra = 0;
+    if (!to_unix_seconds(x, &u, &extra)) return false;
+    *day = floor_div(u, kSecondsPerDay);
+    *sod = u - *day * kSecondsPerDay + extra;
+    return true;
+  }
+
+  // The step on day `day` and at TAI58 second x, without the run (-1 before
+  // the first step).
+  int32_t find_day(int64_t day) const noexcept {
+    return static_cast<int32_t>(find_day_impl<true>(day));
+  }
+  int32_t find_tai58(int64_t x) const noexcept {
+    return static_cast<int32_t>(find_tai58_impl<true>(x));
+  }
+
+ private:
+  // What a lookup without the search gives where it would be needed.
+  static constexpr int64_t kSearch = -2;
+
+  // The run of step i (0 <= i < count).
+  [[gnu::always_inline]] void move_to(int64_t i) noexcept {
+    const UtcSteps& s = *s_;
+    step_ = static_cast<int32_t>(i);
+    tai_utc_ = s.tai_utc[i];
+    first_day_ = s.day[i];
+    first_tai_ = s.start[i];
+    if (i + 1 < s.count) {
+      day_count_ = static_cast<uint64_t>(s.day[i + 1] - first_day_);
+      const int64_t end = s.inserted_from[i + 1];
+      tai_count_ = end > first_tai_ ? static_cast<uint64_t>(end - first_tai_) : 0;
     } else {
-      hi = mid;
+      day_count_ = uint64_t{1} << 63;  // every later day (|day| * 86400 < 2^62 as ever)
+      // Every later second: x - first_tai_ taken unsigned is below this
+      // exactly for first_tai_ <= x <= INT64_MAX.
+      tai_count_ = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(first_tai_) + 1;
     }
   }
-  return lo;
+
+  template <bool kMaySearch>
+  [[gnu::always_inline]] int32_t step_on_day_impl(int64_t day) noexcept {
+    if (static_cast<uint64_t>(day) - static_cast<uint64_t>(first_day_) < day_count_) [[likely]] {
+      return step_;
+    }
+    const int64_t i = find_day_impl<kMaySearch>(day);
+    if (i >= 0) move_to(i);
+    return static_cast<int32_t>(i);
+  }
+
+  template <bool kMaySearch>
+  [[gnu::always_inline]] bool to_tai58_impl(int64_t day, int64_t sod, int64_t* tai58) noexcept {
+    if (step_on_day_impl<kMaySearch>(day) < 0) return false;
+    *tai58 = kTai58DayZero + day * kSecondsPerDay + sod + tai_utc_;
+    return true;
+  }
+
+  template <bool kMaySearch>
+  [[gnu::always_inline]] bool to_unix_seconds_impl(int64_t x, int64_t* secs,
+                                                   int64_t* extra) noexcept {
+    if (static_cast<uint64_t>(x) - static_cast<uint64_t>(first_tai_) >= tai_count_) {
+      const int64_t i = find_tai58_impl<kMaySearch>(x);
+      if (i < 0) return false;
+      // The seconds a positive step inserts follow 23:59:59 of the day before it.
+      const int64_t from = s_->inserted_from[i + 1];  // INT64_MAX after the last step
+      if (x >= from) {
+        *secs = s_->day[i + 1] * kSecondsPerDay - 1;
+        *extra = x - from + 1;
+        return true;
+      }
+      move_to(i);
+    }
+    *secs = x - kTai58DayZero - tai_utc_;
+    *extra = 0;
+    return true;
+  }
+
+  // The last step first, then a spaced table's bucket, then (kMaySearch)
+  // the walk from another bucket or the search.
+  template <bool kMaySearch>
+  [[gnu::always_inline]] int64_t find_day_impl(int64_t day) const noexcept {
+    const UtcSteps& s = *s_;
+    const int64_t last = s.count - 1;
+    if (day >= s.day[last]) return last;
+    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+    if (bucket < kUtcDayBuckets && s.indexed == kUtcIndexedSpaced) [[likely]] {
+      const int64_t i = s.day_bucket[bucket];  // below last: the bucket starts before it
+      return i + (s.day[i + 1] <= day);
+    }
+    return kMaySearch ? search_day(s, day) : kSearch;
+  }
+  template <bool kMaySearch>
+  [[gnu::always_inline]] int64_t find_tai58_impl(int64_t x) const noexcept {
+    const UtcSteps& s = *s_;
+    const int64_t last = s.count - 1;
+    if (x >= s.start[last]) return last;
+    const uint64_t bucket =
+        (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >> kUtcTaiShift;
+    if (bucket < kUtcTaiBuckets && s.indexed == kUtcIndexedSpaced) [[likely]] {
+      const int64_t i = s.tai_bucket[bucket];  // below last: x lies before its start
+      return i + (s.start[i + 1] <= x);
+    }
+    return kMaySearch ? search_tai58(s, x) : kSearch;
+  }
+
+  // The other lookups, out of line: from a bucket of a table with closer
+  // steps, walking on; without one (days and seconds out of the buckets'
+  // reach, tables without buckets), a binary search. Static, so that a
+  // cursor stays in registers.
+  [[gnu::noinline]] static int32_t search_day(const UtcSteps& s, int64_t day) noexcept {
+    const int32_t last = s.count - 1;
+    if (last < 0 || day < s.day[0]) return -1;
+    if (day >= s.day[last]) return last;
+    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
+    if (bucket < kUtcDayBuckets && s.indexed != kUtcUnindexed) {
+      int32_t i = s.day_bucket[bucket];
+      while (s.day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
+      return i;
+    }
+    int32_t lo = 0, hi = last;  // s.day[lo] <= day < s.day[hi]
+    while (hi - lo > 1) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (s.day[mid] <= day) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+  [[gnu::noinline]] static int32_t search_tai58(const UtcSteps& s, int64_t x) noexcept {
+    const int32_t last = s.count - 1;
+    if (last < 0 || x < s.start[0]) return -1;
+    if (x >= s.start[last]) return last;
+    const uint64_t bucket =
+        (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >> kUtcTaiShift;
+    if (bucket < kUtcTaiBuckets && s.indexed != kUtcUnindexed) {
+      int32_t i = s.tai_bucket[bucket];
+      while (s.start[i + 1] <= x) ++i;  // stops by the last step, which starts after x
+      return i;
+    }
+    int32_t lo = 0, hi = last;  // start(lo) <= x < start(hi)
+    while (hi - lo > 1) {
+      const int32_t mid = lo + (hi - lo) / 2;
+      if (s.start[mid] <= x) {
+        lo = mid;
+      } else {
+        hi = mid;
+      }
+    }
+    return lo;
+  }
+
+  const UtcSteps* s_;
+  int32_t step_ = -1;
+  int32_t tai_utc_ = 0;
+  int64_t first_day_ = 1;
+  uint64_t day_count_ = 0;  // empty until placed on a step
+  int64_t first_tai_ = 1;
+  uint64_t tai_count_ = 0;
+};
+
+// One lookup each, on a fresh cursor.
+inline int32_t utc_step_on_day(const UtcSteps& s, int64_t day) noexcept {
+  return UtcCursor(s).step_on_day(day);
+}
+inline int64_t utc_day_length(const UtcSteps& s, int64_t day) noexcept {
+  return UtcCursor(s).day_length(day);
+}
+inline bool utc_to_tai58(const UtcSteps& s, int64_t day, int64_t sod, int64_t* tai58) noexcept {
+  return UtcCursor(s).to_tai58(day, sod, tai58);
+}
+// False before 1972-01-01T00:00:00Z and for |x| >= kUtcMaxAbsTai58.
+inline bool tai58_to_utc(const UtcSteps& s, int64_t x, int64_t* day, int64_t* sod) noexcept {
+  return x < kUtcMaxAbsTai58 && UtcCursor(s).to_utc(x, day, sod);
 }
 
 // TAI58 second at which step i begins: the UTC midnight of its day.
@@ -56,99 +276,30 @@ inline int64_t utc_step_start(const UtcSteps& s, int32_t i) noexcept {
   return kTai58DayZero + s.day[i] * kSecondsPerDay + s.tai_utc[i];
 }
 
-// Index of the step in effect at TAI58 second x before the last step's
-// start: the last i with utc_step_start(s, i) <= x, or -1 before the first.
-// Any x below the last step's start.
-inline int32_t utc_step_before_last(const UtcSteps& s, int64_t x) noexcept {
-  if (s.indexed != 0) {
-    const uint64_t bucket = (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >>
-                            kUtcTaiShift;
-    if (bucket < kUtcTaiBuckets) {
-      int32_t i = s.tai_bucket[bucket];
-      while (s.start[i + 1] <= x) ++i;  // stops by the last step, which starts after x
-      return i;
-    }
-  }
-  if (s.count <= 0 || x < utc_step_start(s, 0)) return -1;
-  int32_t lo = 0, hi = s.count - 1;  // start(lo) <= x < start(hi)
-  while (hi - lo > 1) {
-    const int32_t mid = lo + (hi - lo) / 2;
-    if (utc_step_start(s, mid) <= x) {
-      lo = mid;
-    } else {
-      hi = mid;
-    }
-  }
-  return lo;
-}
-
-// Seconds in UTC day `day` (86401 where a second is inserted at its end,
-// 86399 where one is removed); 0 before 1972, where UTC is not counted in
-// whole seconds. |day| < kUtcMaxAbsDay.
-inline int64_t utc_day_length(const UtcSteps& s, int64_t day) noexcept {
-  const int32_t i = utc_step_on_day(s, day);
-  if (i < 0) return 0;
-  if (i + 1 < s.count && s.day[i + 1] == day + 1) {
-    return kSecondsPerDay + s.tai_utc[i + 1] - s.tai_utc[i];
-  }
-  return kSecondsPerDay;
-}
-
-// TAI58 second of second `sod` of UTC day `day` (sod may run past 86399 into
-// an inserted second; callers check it against utc_day_length). False before
-// 1972-01-01. |day| < kUtcMaxAbsDay, 0 <= sod < 2 * 86400.
-inline bool utc_to_tai58(const UtcSteps& s, int64_t day, int64_t sod, int64_t* tai58) noexcept {
-  const int32_t i = utc_step_on_day(s, day);
-  if (i < 0) return false;
-  *tai58 = kTai58DayZero + day * kSecondsPerDay + sod + s.tai_utc[i];
-  return true;
-}
-
-// UTC day and second of day of whole TAI58 second x; inside an inserted
-// second sod is 86400 (or more, for a step of several seconds). False before
-// 1972-01-01T00:00:00Z. |x| < kUtcMaxAbsTai58.
-inline bool tai58_to_utc(const UtcSteps& s, int64_t x, int64_t* day, int64_t* sod) noexcept {
-  if (s.count <= 0) return false;
-  int32_t i = s.count - 1;
-  if (x < utc_step_start(s, i)) {
-    i = utc_step_before_last(s, x);
-    if (i < 0) return false;
-  }
-  const auto start = [&s](int32_t k) { return utc_step_start(s, k); };
-  // The seconds a positive step inserts sit at the end of the day before it.
-  if (i + 1 < s.count) {
-    const int64_t inserted = s.tai_utc[i + 1] - s.tai_utc[i];
-    const int64_t first_inserted = start(i + 1) - inserted;
-    if (inserted > 0 && x >= first_inserted) {
-      *day = s.day[i + 1] - 1;
-      *sod = kSecondsPerDay + (x - first_inserted);
-      return true;
-    }
-  }
-  const int64_t u = x - kTai58DayZero - s.tai_utc[i];  // Unix-style seconds of UTC
-  *day = floor_div(u, kSecondsPerDay);
-  *sod = u - *day * kSecondsPerDay;
-  return true;
-}
-
-// Builds the index of steps when published: the starts, the inserted
-// seconds and the buckets (leap.hpp). A table that does not begin with
-// 1972-01-01 or whose starts do not ascend stays unindexed (indexed 0).
+// Builds the index of a table, as it is published: the starts and the
+// inserted seconds of every step, and the buckets (leap.hpp). A table that
+// does not begin with 1972-01-01 or whose starts do not ascend gets no
+// buckets (indexed 0) and is searched.
 inline void index_utc_steps(UtcSteps* steps) noexcept {
   const int32_t n = steps->count;
-  steps->indexed = n > 0 && steps->day[0] == kDay1972;
-  if (steps->indexed == 0) return;
+  bool buckets = n > 0 && steps->day[0] == kDay1972;
+  bool spaced = true;
   for (int32_t i = 0; i < n; ++i) {
     steps->start[i] = kTai58DayZero + steps->day[i] * kSecondsPerDay + steps->tai_utc[i];
-    // The TAI buckets need the starts to ascend, as they do unless a step
-    // falls back by a day or more.
-    if (i > 0 && steps->start[i] <= steps->start[i - 1]) steps->indexed = 0;
-  }
-  if (steps->indexed == 0) return;
-  for (int32_t i = 0; i < n; ++i) {
     const int64_t inserted = i > 0 ? steps->tai_utc[i] - steps->tai_utc[i - 1] : 0;
     steps->inserted_from[i] = steps->start[i] - (inserted > 0 ? inserted : 0);
+    if (i == 0) continue;
+    // The TAI buckets need the starts to ascend, as they do unless a step
+    // falls back by a day or more.
+    if (steps->start[i] <= steps->start[i - 1]) buckets = false;
+    if (steps->day[i] - steps->day[i - 1] < (int64_t{1} << kUtcDayShift) ||
+        steps->start[i] - steps->start[i - 1] < (int64_t{1} << kUtcTaiShift)) {
+      spaced = false;
+    }
   }
+  steps->inserted_from[n] = INT64_MAX;
+  steps->indexed = !buckets ? kUtcUnindexed : spaced ? kUtcIndexedSpaced : kUtcIndexed;
+  if (steps->indexed == 0) return;
   for (int32_t b = 0, i = 0; b < kUtcDayBuckets; ++b) {
     const int64_t first = kDay1972 + (int64_t{b} << kUtcDayShift);
     while (i + 1 < n && steps->day[i + 1] <= first) ++i;

@@ -10,6 +10,8 @@
 #include <array>
 #include <cstdint>
 #include <cstring>
+#include <cstdio>
+#include <cstdlib>
 #include <ctime>
 #include <random>
 #include <vector>
@@ -839,10 +841,12 @@ TEST(Cds, DayLengthsOfAnyTable) {
   s.count = 3;
   s.day[0] = 730, s.day[1] = 1000, s.day[2] = 2000;  // days since 1970
   s.tai_utc[0] = 10, s.tai_utc[1] = 11, s.tai_utc[2] = 10;
+  index_utc_steps(&s);
   const sattime_cds_format f = cds(2, 0);
   const auto check = [&](int64_t day1970, uint32_t ms) {
     const ccsds::CdsFields c{static_cast<uint64_t>(day1970 + kDays1958To1970), ms, 0};
-    return ccsds::cds_check(s, c, f);
+    UtcCursor cursor(s);
+    return ccsds::cds_check(cursor, c, f);
   };
   EXPECT_EQ(check(729, 0), SATTIME_ERANGE);
   EXPECT_EQ(check(999, 86'400'999), SATTIME_OK);
@@ -851,14 +855,14 @@ TEST(Cds, DayLengthsOfAnyTable) {
   EXPECT_EQ(check(1999, 86'399'000), SATTIME_EBADTEXT);
   EXPECT_EQ(check(2000, 86'399'999), SATTIME_OK);
   // Midnights through a run of one step: the removed second moves day 2000 on by 86399 s.
-  ccsds::StepRun run;
+  UtcCursor run(s);
   int64_t a = 0, b = 0, c = 0;
-  ASSERT_TRUE(ccsds::utc_midnight(s, 1999, &run, &a));
-  ASSERT_TRUE(ccsds::utc_midnight(s, 2000, &run, &b));
-  ASSERT_TRUE(ccsds::utc_midnight(s, 1998, &run, &c));
+  ASSERT_TRUE(run.to_tai58(1999, 0, &a));
+  ASSERT_TRUE(run.to_tai58(2000, 0, &b));
+  ASSERT_TRUE(run.to_tai58(1998, 0, &c));
   EXPECT_EQ(b - a, 86399);
   EXPECT_EQ(a - c, 86400);
-  EXPECT_FALSE(ccsds::utc_midnight(s, 729, &run, &a));
+  EXPECT_FALSE(run.to_tai58(729, 0, &a));
 }
 
 TEST(Cds, EncodeTruncatesToTheSubMillisecond) {
@@ -1078,6 +1082,106 @@ TEST(Bulk, OneBadRecordFailsTheCallAndWritesNothing) {
   EXPECT_EQ(sattime_cuc_decode_n(2, cuc_block.data(), kStride, &bad_cuc, t.data()), SATTIME_EARG);
   EXPECT_EQ(sattime_cuc_decode_n(0, nullptr, 0, nullptr, nullptr), SATTIME_OK);
   EXPECT_EQ(sattime_cds_encode_n(0, nullptr, nullptr, nullptr, 0), SATTIME_OK);
+}
+
+// ---- One way to a double: every code's double is its instant's, bit for bit
+
+bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }
+
+// strtod of the instant's exact decimal, the correctly rounded oracle.
+double exact_double(const sattime_instant& t) {
+  char text[64];
+  // A negative second with a fraction is -(|sec| - 1) - (1 - fraction).
+  const bool negative = t.sec < 0;
+  const int64_t whole = !negative ? t.sec : t.asec != 0 ? -(t.sec + 1) : -t.sec;
+  const int64_t frac = negative && t.asec != 0 ? kAtto - t.asec : t.asec;
+  std::snprintf(text, sizeof text, "%s%lld.%018lld", negative ? "-" : "",
+                static_cast<long long>(whole), static_cast<long long>(frac));
+  return std::strtod(text, nullptr);
+}
+
+TEST(Doubles, CucDoublesAreTheDecodedInstantsForEveryLayout) {
+  std::mt19937_64 rng(21);
+  constexpr size_t kStride = 24, kCount = 300;
+  for (const sattime_instant epoch : {sattime_instant{0, 0}, sattime_instant{441763210, 0},
+                                      sattime_instant{1104537627, 123456789}}) {
+    for (const sattime_cuc_format& f : every_cuc_format(epoch)) {
+      SCOPED_TRACE(testing::Message() << f.coarse << "." << f.fine << " epoch " << epoch.sec);
+      const size_t len = static_cast<size_t>(f.coarse + f.fine);
+      Bytes block(kCount * kStride);
+      for (uint8_t& b : block) b = static_cast<uint8_t>(rng());
+      // The example of a half-ulp tie: 1800000000 s and 90178 / 2^24 s.
+      const Bytes tie = {0x6B, 0x49, 0xD2, 0x00, 0x01, 0x60, 0x42};
+      if (f.coarse == 4 && f.fine == 3) std::memcpy(block.data(), tie.data(), tie.size());
+      std::vector<double> tai58(kCount), unix(kCount);
+      ASSERT_EQ(sattime_cuc_to_tai58_n(kCount, block.data(), kStride, &f, tai58.data()),
+                SATTIME_OK);
+      const int unix_n = sattime_cuc_to_unix_n(kCount, block.data(), kStride, &f, unix.data());
+      bool all_utc = true;
+      for (size_t i = 0; i < kCount; ++i) {
+        const uint8_t* code = block.data() + i * kStride;
+        sattime_instant t{};
+        ASSERT_EQ(sattime_cuc_decode(code, len, &f, &t), SATTIME_OK);
+        double x = 0, u = 0;
+        ASSERT_EQ(sattime_cuc_to_tai58(code, len, &f, &x), SATTIME_OK);
+        EXPECT_TRUE(same_bits(x, sattime_to_tai58(t))) << i;
+        EXPECT_TRUE(same_bits(x, exact_double(t))) << i;
+        EXPECT_TRUE(same_bits(tai58[i], x)) << i;
+        const int status = sattime_cuc_to_unix(code, len, &f, &u);
+        const double want = sattime_to_unix(t);
+        if (status == SATTIME_OK) {
+          EXPECT_TRUE(same_bits(u, want)) << i;
+          if (unix_n == SATTIME_OK) {
+            EXPECT_TRUE(same_bits(unix[i], u)) << i;
+          }
+        } else {
+          EXPECT_TRUE(std::isnan(want)) << i;
+          all_utc = false;
+        }
+      }
+      EXPECT_EQ(unix_n == SATTIME_OK, all_utc);
+      if (f.coarse == 4 && f.fine == 3 && epoch.sec == 0) {
+        EXPECT_EQ(tai58[0], 1800000000.0053751);
+      }
+    }
+  }
+}
+
+TEST(Doubles, CdsDoublesAreTheDecodedInstantsForEveryLayout) {
+  std::mt19937_64 rng(22);
+  constexpr size_t kStride = 16, kCount = 300;
+  for (const sattime_cds_format& f : every_cds_format(0)) {
+    SCOPED_TRACE(testing::Message() << f.day_octets << "." << f.submilli_octets);
+    const size_t len = static_cast<size_t>(f.day_octets + 4 + f.submilli_octets);
+    Bytes block(kCount * kStride);
+    for (size_t i = 0; i < kCount; ++i) {
+      // Days 1972..2040, the last seconds of a day (inserted ones too) one time in four.
+      const int64_t day = 5114 + static_cast<int64_t>(rng() % 24800);
+      const int64_t ms = rng() % 4 == 0 ? 86'399'000 + static_cast<int64_t>(rng() % 1000)
+                                        : static_cast<int64_t>(rng() % 86'400'000);
+      const int64_t sub = f.submilli_octets == 2   ? static_cast<int64_t>(rng() % 1000)
+                          : f.submilli_octets == 4 ? static_cast<int64_t>(rng() % 1'000'000'000)
+                                                   : 0;
+      const Bytes code = cds_code(day, ms, sub, f);
+      std::memcpy(block.data() + i * kStride, code.data(), code.size());
+    }
+    std::vector<double> tai58(kCount), unix(kCount);
+    ASSERT_EQ(sattime_cds_to_tai58_n(kCount, block.data(), kStride, &f, tai58.data()), SATTIME_OK);
+    ASSERT_EQ(sattime_cds_to_unix_n(kCount, block.data(), kStride, &f, unix.data()), SATTIME_OK);
+    for (size_t i = 0; i < kCount; ++i) {
+      const uint8_t* code = block.data() + i * kStride;
+      sattime_instant t{};
+      ASSERT_EQ(sattime_cds_decode(code, len, &f, &t), SATTIME_OK);
+      double x = 0, u = 0;
+      ASSERT_EQ(sattime_cds_to_tai58(code, len, &f, &x), SATTIME_OK);
+      ASSERT_EQ(sattime_cds_to_unix(code, len, &f, &u), SATTIME_OK);
+      EXPECT_TRUE(same_bits(x, sattime_to_tai58(t))) << i;
+      EXPECT_TRUE(same_bits(x, exact_double(t))) << i;
+      EXPECT_TRUE(same_bits(u, sattime_to_unix(t))) << i;
+      EXPECT_TRUE(same_bits(tai58[i], x)) << i;
+      EXPECT_TRUE(same_bits(unix[i], u)) << i;
+    }
+  }
 }
 
 }  // namespace

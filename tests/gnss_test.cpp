@@ -22,7 +22,6 @@
 namespace {
 
 constexpr int64_t kAtto = 1000000000000000000;
-constexpr int64_t kWeek = 604800;
 
 sattime_civil civil(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s,
                     int64_t asec = 0) {

@@ -10,11 +10,20 @@
 #include "sattime.h"
 #include "utc.hpp"
 
+#include <algorithm>
+#include <random>
 #include <vector>
 
 namespace {
 
 using namespace sattime::detail;
+
+// A table with its starts but without the buckets: every lookup searches.
+UtcSteps searched(UtcSteps s) {
+  index_utc_steps(&s);
+  s.indexed = kUtcUnindexed;
+  return s;
+}
 
 // TAI-UTC on each UTC day 1972-01-01..2035-12-31 from ERFA, as steps.
 UtcSteps erfa_steps() {
@@ -30,7 +39,7 @@ UtcSteps erfa_steps() {
       ++s.count;
     }
   }
-  return s;
+  return searched(s);
 }
 
 TEST(Utc, EveryStepBothWays) {
@@ -89,7 +98,7 @@ UtcSteps spaced_steps(std::vector<int64_t> gaps, std::vector<int32_t> changes) {
     s.tai_utc[s.count] = s.tai_utc[s.count - 1] + changes[k % changes.size()];
     ++s.count;
   }
-  return s;
+  return searched(s);
 }
 
 TEST(Utc, IndexedTablesAgreeWithTheSearch) {
@@ -110,7 +119,7 @@ TEST(Utc, IndexedTablesAgreeWithTheSearch) {
     const UtcSteps& plain = c.steps;
     UtcSteps indexed = plain;
     index_utc_steps(&indexed);
-    ASSERT_EQ(indexed.indexed, 1);
+    ASSERT_NE(indexed.indexed, kUtcUnindexed);
     const int64_t last_day = plain.day[plain.count - 1];
     for (int64_t day = plain.day[0] - 400; day < last_day + 400; ++day) {
       ASSERT_EQ(utc_step_on_day(indexed, day), utc_step_on_day(plain, day)) << day;
@@ -132,8 +141,48 @@ TEST(Utc, IndexedTablesAgreeWithTheSearch) {
         ASSERT_EQ(day_a, day_b) << x;
         ASSERT_EQ(sod_a, sod_b) << x;
       }
-      if (x < utc_step_start(plain, plain.count - 1)) {
-        ASSERT_EQ(utc_step_before_last(indexed, x), utc_step_before_last(plain, x)) << x;
+      ASSERT_EQ(UtcCursor(indexed).find_tai58(x), UtcCursor(plain).find_tai58(x)) << x;
+    }
+  }
+}
+
+// One cursor kept across lookups (as the bulk forms keep it) answers what a
+// fresh one answers, over sorted and shuffled days and seconds, on indexed
+// and plain tables with inserted and removed seconds.
+TEST(Utc, AKeptCursorAgreesWithFreshOnes) {
+  for (UtcSteps s : {erfa_steps(), spaced_steps(std::vector<int64_t>(100, 20), {1, 1, -1})}) {
+    for (const bool index : {false, true}) {
+      SCOPED_TRACE(index);
+      if (index) index_utc_steps(&s);
+      const int64_t first = s.day[0] - 30, last = s.day[s.count - 1] + 30;
+      std::vector<int64_t> days;
+      for (int64_t d = first; d <= last; ++d) days.push_back(d);
+      std::vector<int64_t> xs;
+      for (int64_t d = first; d <= last; ++d) {
+        const int64_t midnight = kTai58DayZero + d * kSecondsPerDay + 10;
+        for (const int64_t o : {-2, -1, 0, 1, 43200, 86398}) xs.push_back(midnight + o);
+      }
+      for (const bool shuffle : {false, true}) {
+        if (shuffle) {
+          std::mt19937_64 rng(7);
+          std::shuffle(days.begin(), days.end(), rng);
+          std::shuffle(xs.begin(), xs.end(), rng);
+        }
+        UtcCursor kept(s);
+        for (const int64_t d : days) {
+          ASSERT_EQ(kept.step_on_day(d), UtcCursor(s).step_on_day(d)) << d;
+          ASSERT_EQ(kept.day_length(d), UtcCursor(s).day_length(d)) << d;
+          int64_t a = 0, b = 0;
+          ASSERT_EQ(kept.to_tai58(d, 3600, &a), UtcCursor(s).to_tai58(d, 3600, &b)) << d;
+          ASSERT_EQ(a, b) << d;
+        }
+        for (const int64_t x : xs) {
+          int64_t day_a = 0, sod_a = 0, day_b = 0, sod_b = 0;
+          const bool ok = kept.to_utc(x, &day_a, &sod_a);
+          ASSERT_EQ(ok, UtcCursor(s).to_utc(x, &day_b, &sod_b)) << x;
+          ASSERT_EQ(day_a, day_b) << x;
+          ASSERT_EQ(sod_a, sod_b) << x;
+        }
       }
     }
   }
@@ -142,13 +191,21 @@ TEST(Utc, IndexedTablesAgreeWithTheSearch) {
 TEST(Utc, StartsThatFallBackLeaveTheTableUnindexed) {
   UtcSteps s = spaced_steps({100, 1}, {1, -90000});  // the second start lies before the first
   index_utc_steps(&s);
-  EXPECT_EQ(s.indexed, 0);
+  EXPECT_EQ(s.indexed, kUtcUnindexed);
   UtcSteps late{};
   late.count = 1;
   late.day[0] = days_from_civil(1973, 1, 1);
   late.tai_utc[0] = 11;
   index_utc_steps(&late);
-  EXPECT_EQ(late.indexed, 0);
+  EXPECT_EQ(late.indexed, kUtcUnindexed);
+  // Neither is searched wrongly: the starts are there all the same.
+  for (const UtcSteps& t : {s, late}) {
+    int64_t x = 0, day = 0, sod = 0;
+    ASSERT_TRUE(utc_to_tai58(t, t.day[0] + 1, 5, &x));
+    ASSERT_TRUE(tai58_to_utc(t, x, &day, &sod));
+    EXPECT_EQ(day, t.day[0] + 1);
+    EXPECT_EQ(sod, 5);
+  }
 }
 
 }  // namespace

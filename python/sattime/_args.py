@@ -63,7 +63,10 @@ def _not_a_time(name: str, what: str) -> TypeError:
 
 
 def _datetime_seconds(value: _dt.datetime) -> float:
-    """Unix seconds of a datetime, exact to the microsecond (pandas: ns)."""
+    """Unix seconds of a datetime, exact to the microsecond (pandas: ns);
+    NaN for one unequal to itself (pandas.NaT, a datetime that is no time)."""
+    if value != value:
+        return math.nan
     nanos = getattr(value, "value", None)
     if isinstance(nanos, int) and hasattr(value, "nanosecond"):  # pandas Timestamp
         whole, rest = divmod(nanos, 10**9)
@@ -88,8 +91,16 @@ def time_value(value: Any, name: str) -> float:
     return float(value)
 
 
+def native_order(a: Any) -> Any:
+    """An array in the machine's byte order (FITS and netCDF data are often
+    big-endian); a view of it when it already is."""
+    return a if a.dtype.isnative else a.astype(a.dtype.newbyteorder("="))
+
+
 def _datetime64_seconds(a: Any) -> Any:
-    """float64 seconds of a datetime64 array of any unit; NaT gives NaN."""
+    """float64 seconds of a datetime64 array of any unit, in its shape (0-d
+    included); NaT gives NaN."""
+    a = native_order(np.asarray(a))
     unit, _ = np.datetime_data(a.dtype)
     if unit == "generic":
         a = a.astype("datetime64[s]")
@@ -106,9 +117,7 @@ def _datetime64_seconds(a: Any) -> Any:
     else:
         scale = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 604800}[unit]
         out = counts.astype(np.float64) * scale
-    if nat.any():
-        out[nat] = np.nan
-    return out
+    return np.where(nat, np.nan, out)
 
 
 def _pandas_naive(value: Any) -> Any:
@@ -231,7 +240,24 @@ def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
         raise TypeError(f"{name} must hold str or bytes, not {a.dtype}")
     if a.dtype.itemsize == 0:
         a = a.astype("S1")
-    return np.asarray(a, order="C"), a.shape, mask
+    a = np.asarray(a, order="C")
+    refuse_inner_zero(a)
+    return a, a.shape, mask
+
+
+def refuse_inner_zero(b: Any) -> None:
+    """SattimeError (EBADTEXT) for the first record of an "S" array that
+    holds a zero byte before other bytes: the library would read the text
+    only up to it. Zero bytes that pad a record's end are no text."""
+    width = b.dtype.itemsize
+    if width < 2 or b.size == 0:
+        return
+    octets = np.asarray(b, order="C").reshape(-1).view(np.uint8).reshape(-1, width)
+    inner = ((octets[:, :-1] == 0) & (octets[:, 1:] != 0)).any(axis=1)
+    if inner.any():
+        index = int(np.flatnonzero(inner)[0])
+        raise _errors.SattimeError(_errors.EBADTEXT,
+                                   f"element {index}: {octets[index].tobytes()!r}")
 
 
 # Below this many texts numpy's own str-to-bytes cast is the cheaper: its

@@ -472,7 +472,9 @@ def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
     elif b.dtype.kind != "S":
         b = A.text_block(b, "texts")[0]  # str and bytes objects, else a TypeError
     # Fixed-width records, zero-padded: each ends at its first zero byte.
-    return A.np.asarray(b if b.dtype.itemsize > 0 else b.astype("S1"), order="C"), mask
+    b = A.np.asarray(b if b.dtype.itemsize > 0 else b.astype("S1"), order="C")
+    A.refuse_inner_zero(b)
+    return b, mask
 
 
 def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
@@ -546,26 +548,55 @@ def to_unix_array(instants: Any) -> Any:
     return A.masked(out, mask)
 
 
+# Seconds per count of the datetime64 units of a second and longer.
+_UNIT_SECONDS = {"s": 1, "m": 60, "h": 3600, "D": 86400, "W": 604800}
+# Whole seconds a double holds exactly: the bulk form takes them as doubles.
+_EXACT_WHOLE = 1 << 53
+
+
+def _whole_and_atto(raw: Any) -> Tuple[Any, Any, Any]:
+    """Flat int64 whole seconds (floor), attoseconds and NaT flags of a
+    native datetime64 array, in its own unit (no pass through nanoseconds,
+    whose counts end in 2262). Counts whose seconds leave int64 raise."""
+    unit, _ = A.np.datetime_data(raw.dtype)
+    if unit in ("Y", "M", "generic"):  # calendar units: as days
+        raw = raw.astype("datetime64[D]")
+        unit = "D"
+    flat = raw.reshape(-1)
+    nat = A.np.isnat(flat)
+    counts = A.np.where(nat, 0, flat.view(A.np.int64))
+    if unit in A._SUBSECOND:
+        per = A._SUBSECOND[unit]
+        whole, rest = A.np.divmod(counts, per)
+        return whole, rest * (10**18 // per), nat
+    per = _UNIT_SECONDS[unit]
+    if counts.size and int(abs(counts).max()) > (2**62) // per:
+        raise SattimeError(ERANGE, f"datetime64[{unit}] beyond 2^62 seconds")
+    return counts * per, A.np.zeros(counts.shape, dtype=A.np.int64), nat
+
+
 def from_datetime64_array(t: Any) -> Any:
-    """datetime64 values (UTC, any unit down to ns) to instants, exactly:
-    the whole Unix seconds go through the bulk form, the rest is added."""
+    """datetime64 values (UTC, any unit, either byte order) to instants,
+    exactly: the whole Unix seconds go through the bulk form, the rest is
+    added."""
     mask = A.masks(t)
     raw = A.np.asarray(A.ma.getdata(t))
     if raw.dtype.kind != "M":
         raise TypeError(f"t must hold datetime64 values, not {raw.dtype}")
-    # Flat, since arithmetic on 0-d arrays gives scalars.
-    ns = raw.astype("datetime64[ns]").astype(A.np.int64).reshape(-1)
-    whole = ns // 10**9
+    whole, atto, nat = _whole_and_atto(A.native_order(raw))
+    if whole.size and int(abs(whole).max()) >= _EXACT_WHOLE:
+        raise SattimeError(ERANGE, "datetime64 beyond 2^53 seconds")
     secs = whole.astype(A.np.float64)
-    secs[A.np.isnat(raw.reshape(-1))] = A.np.nan
+    secs[nat] = A.np.nan
     out = A.ma.getdata(from_unix_array(A.masked(secs.reshape(raw.shape), mask)))
-    out["asec"] = ((ns - whole * 10**9) * 10**9).reshape(raw.shape)
+    out["asec"] = atto.reshape(raw.shape)
     return A.masked(out, mask)
 
 
 def to_datetime64_array(instants: Any, unit: str = "ns") -> Any:
-    """Instants to datetime64 in UTC, truncated to the unit; an inserted
-    second reads as 23:59:59 and its fraction."""
+    """Instants to datetime64 in UTC, truncated to the unit (counted in it:
+    years past 2262 in "s" or "us" are fine); an inserted second reads as
+    23:59:59 and its fraction. An instant the unit cannot count raises."""
     t, mask = instant_array(instants)
     whole = t.copy()
     whole["asec"] = 0
@@ -576,5 +607,16 @@ def to_datetime64_array(instants: Any, unit: str = "ns") -> Any:
         secs = A.np.where(mask, 0.0, secs)
     if undefined.any():
         raise SattimeError(ERANGE, "an instant before 1972 has no UTC reading")
-    ns = A.np.asarray(secs.astype(A.np.int64) * 10**9 + t["asec"] // 10**9)
-    return A.masked(ns.astype("datetime64[ns]").astype(f"datetime64[{unit}]"), mask)
+    if secs.size and float(A.np.abs(secs).max()) >= _EXACT_WHOLE:
+        raise SattimeError(ERANGE, "an instant beyond 2^53 Unix seconds")
+    seconds = A.np.asarray(secs.astype(A.np.int64))
+    base = unit if unit in A._SUBSECOND or unit in _UNIT_SECONDS else "s"
+    if base in A._SUBSECOND:
+        per = A._SUBSECOND[base]
+        if seconds.size and int(abs(seconds).max()) > (2**63 - 1) // per - 1:
+            raise SattimeError(ERANGE, f"an instant datetime64[{unit}] cannot count")
+        counts = seconds * per + t["asec"] // (10**18 // per)
+    else:
+        counts = seconds // _UNIT_SECONDS[base]  # floor: truncated toward the earlier
+    out = A.np.asarray(counts).astype(f"datetime64[{base}]")
+    return A.masked(out if base == unit else out.astype(f"datetime64[{unit}]"), mask)

@@ -22,7 +22,7 @@ from dataclasses import dataclass
 from typing import Optional, Tuple, Union
 
 from . import _library
-from ._errors import check, ENOROOT
+from ._errors import check, ENOFILE, ENOROOT, SattimeError
 
 __all__ = ["LeapStatus", "SattimeWarning", "leap_status", "leap_load", "LEAP_TAIUTC", "LEAP_LIST",
            "LEAP_IERS"]
@@ -172,7 +172,10 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError(f"path must be str, bytes or a path, not {type(path).__name__}")
     global _warned_for
-    check(_load(os.fsencode(path)), path)
+    encoded = os.fsencode(path)
+    if b"\0" in encoded:  # C would read the path only up to it
+        raise SattimeError(ENOFILE, repr(path))
+    check(_load(encoded), path)
     _warned_for = None
     status = _current()
     _warn_if_expired(status)

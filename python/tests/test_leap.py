@@ -155,3 +155,19 @@ def test_an_empty_root_is_still_a_root():
             print(e.code)
     """, QXVARROOT="", SATTIME_LEAP_FILE=None)
     assert (out, err, status) == (f"{sattime.ENOFILE}\n", "", 0)
+
+
+def test_a_nul_in_the_path_raises():
+    paths = (LIST_2100 + "\0junk", LIST_2100.encode() + b"\0junk")
+    out, err, status = child(f"""
+        warnings.simplefilter('ignore')
+        sattime.leap_load({LIST_2100!r})
+        for path in {paths!r}:
+            try:
+                sattime.leap_load(path)
+            except sattime.SattimeError as e:
+                print(e.code == sattime.ENOFILE)
+    """)
+    assert err == ""
+    assert out == "True\nTrue\n"
+    assert status == 0

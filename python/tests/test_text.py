@@ -258,3 +258,18 @@ def test_text_arrays_written_whole_and_str_read_as_bytes(count):
     np.testing.assert_array_equal(sattime.isodate2unix(accented.astype(str)), want)
     np.testing.assert_array_equal(
         sattime.isodate2unix(np.array([s.encode() for s in accented])), want)
+
+
+def test_a_nul_inside_a_text_raises():
+    import sattime
+    import numpy as np
+    for texts in (["2016-12-31\x00junk"], np.array(["2016-12-31\x00junk"]),
+                  np.array([b"2016-12-31\x00junk"])):
+        with pytest.raises(sattime.SattimeError) as e:
+            sattime.parse_array(texts)
+        assert e.value.code == sattime.EBADTEXT
+        with pytest.raises(sattime.SattimeError):
+            sattime.isodate2unix(texts)
+    # Zero bytes that pad a record are no text.
+    assert sattime.parse_array(np.array([b"2016-12-31", b"2017-001"], dtype="S12"))["sec"].tolist() == \
+        [sattime.Instant.parse("2016-12-31").sec, sattime.Instant.parse("2017-001").sec]

@@ -340,3 +340,60 @@ def test_instant_and_ccsds_arrays_never_loop_over_the_scalar_functions(monkeypat
         prefix = "cuc" if fmt is CUC else "cds"
         for to in ("decode", "to_unix", "to_tai58"):
             getattr(sattime, f"{prefix}_{to}")(codes, fmt)
+
+
+# ---- Byte order, NaT, 0-d and years past 2262 ------------------------------------
+
+@pytest.mark.parametrize("unit", ["s", "ms", "us", "ns", "D"])
+def test_big_endian_datetime64_reads_as_native(unit):
+    native = np.array(["2005-01-01T12:00", "1999-12-31T23:59:59"]).astype(f"datetime64[{unit}]")
+    swapped = native.astype(native.dtype.newbyteorder(">"))
+    assert sattime.unix2isodate(swapped).tolist() == sattime.unix2isodate(native).tolist()
+    assert sattime.unix_to_tai93(swapped).tolist() == sattime.unix_to_tai93(native).tolist()
+    assert (sattime.from_datetime64_array(swapped) == sattime.from_datetime64_array(native)).all()
+
+
+def test_nat_and_zero_d_datetime64():
+    nat = np.datetime64("NaT")
+    assert sattime.unix2isodate(nat) == "Undefined time"
+    assert math.isnan(sattime.unix_to_tai93(np.datetime64("NaT", "us")))
+    zero_d = np.array(np.datetime64("2005-01-01T00:00:00.5", "ms"))
+    out = sattime.unix2isodate(zero_d)
+    assert out.shape == () and out[()] == b"2005-01-01T00:00:00.500Z"
+    tai = sattime.unix_to_tai93(zero_d)
+    assert np.shape(tai) == () and tai == sattime.unix_to_tai93(T)
+
+
+def test_pandas_nat_is_no_time():
+    pd = pytest.importorskip("pandas")
+    assert sattime.unix2isodate(pd.NaT) == "Undefined time"
+
+
+def test_a_datetime_subclass_that_is_no_time_is_undefined():
+    class NotATime(dt.datetime):  # as pandas.NaT: unequal to itself
+        def __eq__(self, other):
+            return False
+
+        def __ne__(self, other):
+            return True
+
+        __hash__ = dt.datetime.__hash__
+
+    assert sattime.unix2isodate(NotATime(2005, 1, 1)) == "Undefined time"
+
+
+@pytest.mark.parametrize("unit", ["s", "ms", "us", "D"])
+def test_datetime64_after_2262_in_its_own_unit(unit):
+    d = np.array(["2600-01-01", "3000-01-01T12:00:00", "9999-12-31"]).astype(f"datetime64[{unit}]")
+    t = sattime.from_datetime64_array(d)
+    assert [sattime.Instant(*x.tolist()).format(digits=0) for x in t] == \
+        [str(v.astype("datetime64[s]")) + "Z" for v in d]
+    back = sattime.to_datetime64_array(t, unit)
+    assert back.dtype == d.dtype and (back == d).all()
+
+
+def test_datetime64_beyond_a_unit_raises():
+    t = sattime.from_datetime64_array(np.array(["3000-01-01"], dtype="datetime64[s]"))
+    with pytest.raises(sattime.SattimeError) as e:
+        sattime.to_datetime64_array(t, "ns")
+    assert e.value.code == sattime.ERANGE
