@@ -1261,12 +1261,45 @@ TEST(ToolBulk, DashReadsStandardInput) {
   EXPECT_EQ(0u, r.err.find("sattime: <stdin>:2: bad time \"bad\": not ISO 8601")) << r.err;
 }
 
+// "@N" is Unix seconds, as GNU date writes them: recognised without --from,
+// and taken by the unix form too; the UTC text against gmtime_r.
+TEST(ToolInput, AtUnixSeconds) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    int64_t whole;
+    const char* fraction;
+  };
+  const Case cases[] = {
+      {"recognised", {"--to", "iso", "@1104580800"}, 1104580800, ".000"},
+      {"with a fraction", {"--to", "iso", "@1104580800.5"}, 1104580800, ".500"},
+      {"negative", {"--to", "iso", "@-1"}, -1, ".000"},
+      {"past 2^31", {"--to", "iso", "@4102444800"}, 4102444800, ".000"},
+      {"by --unix", {"--to", "iso", "--unix", "@1104580800"}, 1104580800, ".000"},
+      {"by --from unix", {"--from", "unix", "--to", "iso", "@0"}, 0, ".000"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(strftime_utc(c.whole, "%Y-%m-%dT%H:%M:%S") + c.fraction + "Z\n", r.out);
+  }
+  const ChildResult all = sattime({"@1104580800"});
+  EXPECT_EQ(0u, all.out.find("input      @1104580800 (unix)\nunix       1104580800\n")) << all.out;
+  const ChildResult bulk = sattime({"--to", "unix", "-"}, "@1104580800\n2005-01-01T12:00:00Z\n");
+  EXPECT_EQ("1104580800\n1104580800\n", bulk.out);
+  for (const char* bad : {"@", "@@1", "@1x", "@ 1"}) {
+    const ChildResult r = sattime({"--to", "iso", bad});
+    EXPECT_EQ(1, r.exit_status) << bad;
+  }
+}
+
 // ---- bad input and bad usage ----------------------------------------------------
 
 TEST(ToolErrors, BadTimes) {
   const std::string kAuto =
-      ": not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; name "
-      "other forms with --from FORM or a flag such as --unix\n";
+      ": not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, @ and Unix seconds, "
+      "or now; name other forms with --from FORM or a flag such as --unix\n";
   const std::string kField =
       "a date, time or zone field out of range (second 60 only in an inserted leap second)\n";
   struct Case {

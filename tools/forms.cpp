@@ -751,9 +751,11 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
       switch (recognised(s)) {
         case Form::kIso: return read_iso(s, m, why);
         case Form::kYdhmsf: return read_zulu(s, m, why);
+        case Form::kUnix: return read_unix(s.substr(1), m);
         default: return read_now(m);
       }
-    case Form::kUnix: return read_unix(s, m);
+    // "@N" is Unix seconds too, as GNU date writes them.
+    case Form::kUnix: return read_unix(s.starts_with('@') ? s.substr(1) : s, m);
     case Form::kIso:
     case Form::kYmdhms: return read_iso(s, m, why);
     case Form::kYdhmsf: return read_zulu(s, m, why);
@@ -797,6 +799,7 @@ std::span<const FormInfo> all_forms() { return kForms; }
 
 Form recognised(std::string_view text) {
   if (text == "now") return Form::kAuto;
+  if (text.starts_with('@')) return Form::kUnix;
   return all_digits(text) ? Form::kYdhmsf : Form::kIso;
 }
 

@@ -65,7 +65,8 @@ const FormInfo& info(Form form);
 const FormInfo* find_form(std::string_view name);
 
 // The form an auto TIME is read as: kYdhmsf (a zulu string: digits only),
-// kAuto for "now", else kIso.
+// kUnix for "@N" (Unix seconds, as GNU date writes them), kAuto for "now",
+// else kIso.
 Form recognised(std::string_view text);
 
 // One instant as the command carries it from reader to writers.

@@ -179,8 +179,8 @@ std::string why_bad(ReadStatus st, std::string_view text, Form form, std::string
   }
   if (text.empty()) return "empty";
   if (form == Form::kAuto) {
-    return "not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, or now; "
-           "name other forms with --from FORM or a flag such as --unix";
+    return "not ISO 8601, a zulu string of 7, 9, 11, 13, 15, 16 or 19 digits, @ and Unix "
+           "seconds, or now; name other forms with --from FORM or a flag such as --unix";
   }
   return std::string("not in form ") + info(form).name + ", e.g. " + info(form).example;
 }

@@ -16,8 +16,9 @@ the process: whatever the library refuses (bad text, a bad zone, no
 leap-second table) raises SattimeError, a ValueError carrying the library's
 message and status code. The library is found through SATTIME_LIBRARY, then
 the copy inside an installed wheel, then the installed copy, then a build
-tree beside this package. The TAI functions read the leap-second table under
-QXVARROOT, else the data tree inside an installed wheel. sattime.dask
+tree beside this package. The TAI functions read the leap-second file that
+SATTIME_LEAP_FILE or QXVARROOT names, else the freshest of the package's
+data tree and the library's default files (leap_status().origin says why). sattime.dask
 applies the array conversions to Dask arrays and xarray variables.
 
 >>> import sattime
@@ -32,6 +33,7 @@ import importlib as _importlib
 
 # One line per module; each module's __all__ names what it adds.
 from . import _library
+from . import _errors, _calendar, _text, _tai, _leap, _ccsds, _instant
 from ._errors import *
 from ._calendar import *
 from ._text import *
@@ -48,3 +50,17 @@ try:  # written into the wheel from the header's version
     __version__: str = _importlib.import_module("._version", __name__).version
 except ImportError:  # a source tree: the library beside it is the same version
     __version__ = library_version
+
+# The public API, as help(sattime) and "from sattime import *" see it: every
+# module's __all__, each function and class shown as sattime's own.
+__all__ = [name for module in (_errors, _calendar, _text, _tai, _leap, _ccsds, _instant)
+           for name in module.__all__] + ["TIME_UNDEFINED", "library_path", "library_version"]
+for _name in __all__:
+    _obj = globals()[_name]
+    if (isinstance(_obj, type) or callable(_obj)) and \
+            getattr(_obj, "__module__", "").startswith("sattime._"):
+        try:
+            _obj.__module__ = __name__
+        except (AttributeError, TypeError):
+            pass
+del _name, _obj

@@ -297,12 +297,18 @@ class Instant:
         return GpsWeek(w.value, s.value, a.value)
 
     def to_datetime(self) -> _dt.datetime:
-        """A naive datetime in UTC, truncated to the microsecond; an inserted
-        second reads as 23:59:59 and its fraction, as Unix time does."""
+        """An aware datetime in UTC (tzinfo datetime.timezone.utc), truncated
+        to the microsecond; an inserted second reads as 23:59:59 and its
+        fraction, as Unix time does.
+
+        >>> import sattime
+        >>> sattime.Instant.parse("2005-01-01T12:00:00.5Z").to_datetime().isoformat()
+        '2005-01-01T12:00:00.500000+00:00'
+        """
         c = self.civil(UTC)
         second = min(c.second, 59)
         return _dt.datetime(c.year, c.month, c.day, c.hour, c.minute, second,
-                            c.asec // 10**12)
+                            c.asec // 10**12, tzinfo=_dt.timezone.utc)
 
     def to_datetime64(self, unit: str = "ns") -> Any:
         """A numpy datetime64 in UTC in the unit given, truncated."""

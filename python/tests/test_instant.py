@@ -5,6 +5,7 @@ millisecond instants and within 1 ns (astropy's own precision) on
 nanosecond ones; the value type, its arithmetic, datetime and datetime64
 in and out, and the array forms against the scalar ones."""
 
+import calendar
 import datetime
 import fractions
 import random
@@ -180,10 +181,13 @@ def test_datetime_in_and_out():
                               tzinfo=datetime.timezone(datetime.timedelta(hours=5, minutes=30)))
     t = Instant.from_datetime(aware)
     assert t == Instant.parse("2005-01-01T12:00:00.123456Z")
-    assert t.to_datetime() == datetime.datetime(2005, 1, 1, 12, 0, 0, 123456)
+    utc = datetime.timezone.utc
+    assert t.to_datetime() == datetime.datetime(2005, 1, 1, 12, 0, 0, 123456, tzinfo=utc)
+    assert t.to_datetime().tzinfo is utc
+    assert t.to_datetime().timestamp() == calendar.timegm((2005, 1, 1, 12, 0, 0)) + 0.123456
     assert Instant.from_datetime(t.to_datetime()) == t
     leap = Instant.parse("2016-12-31T23:59:60.75Z")
-    assert leap.to_datetime() == datetime.datetime(2016, 12, 31, 23, 59, 59, 750000)
+    assert leap.to_datetime() == datetime.datetime(2016, 12, 31, 23, 59, 59, 750000, tzinfo=utc)
 
 
 def test_datetime64_in_and_out():

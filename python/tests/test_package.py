@@ -140,3 +140,21 @@ def test_license_is_named_everywhere():
                        ("README.md", "BSD 3-Clause License")):
         with open(os.path.join(repo, path), encoding="utf-8") as f:
             assert text in f.read(), path
+
+
+def test_help_lists_every_public_name():
+    """help(sattime) shows every public function and class: __all__ holds each
+    public name of the package, and each shows as sattime's own."""
+    import inspect
+    import pydoc
+    import types
+    public = {name for name, obj in vars(sattime).items()
+              if not name.startswith("_") and not isinstance(obj, types.ModuleType)}
+    assert sorted(public - set(sattime.__all__)) == []
+    assert sorted(set(sattime.__all__) - public) == []
+    text = pydoc.render_doc(sattime, renderer=pydoc.plaintext)
+    for name in sattime.__all__:
+        obj = getattr(sattime, name)
+        if inspect.isfunction(obj) or inspect.isclass(obj):
+            assert obj.__module__ == "sattime", name
+            assert (f"class {name}" if inspect.isclass(obj) else f"{name}(") in text, name
