@@ -219,16 +219,30 @@ def against_c():
           f"({os.path.relpath(sattime.library_path, ROOT)}), numpy {np.__version__}, "
           f"Python {sys.version.split()[0]}")
     print()
-    print("| function | Python ns/value | C bulk form ns/value | ratio | one call on one value (us) |")
-    print("|---|---|---|---|---|")
+    # The memory floor: a copy of the larger of each form's input and output.
+    src = np.empty(count * 32, np.uint8)
+    src[:] = 7
+    dst = np.empty_like(src)
+
+    def floor(row_bytes):
+        return median_time(lambda: np.copyto(dst[:count * row_bytes], src[:count * row_bytes]))
+
+    sizes = {"unix_to_tai93": 8, "unix2yds": 12, "unix2isodate": 30, "ydhmsf": 17,
+             "zulu2unix": 17, "from_unix_array": 16, "to_unix_array": 16, "format_array": 25}
+    print("| function | Python ns/value | C bulk form ns/value | ratio | memcpy of its bytes "
+          "ns/value | C / memcpy | one call on one value (us) |")
+    print("|---|---|---|---|---|---|---|")
     for name, py, arg, c in rows:
         py_ns = median_time(lambda: py(arg)) / count * 1e9
         c_ns = median_time(c) / count * 1e9
+        row_bytes = sizes.get(name.split(" ")[0], 30 if "isodate" in name else 25)
+        copy_ns = floor(row_bytes) / count * 1e9
         one = arg[:1].copy()
         calls = 20000
         per_call = min(median_time(lambda: [py(one) for _ in range(calls // 10)])
                        for _ in range(2)) / (calls // 10) * 1e6
-        print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {per_call:.2f} |")
+        print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {copy_ns:.1f} | "
+              f"{c_ns / copy_ns:.1f} | {per_call:.2f} |")
 
 
 if __name__ == "__main__":

@@ -5,6 +5,7 @@
 // second 60 inside an inserted second. The same forms read and write civil
 // fields on the proleptic calendar, with no scale (sattime_civil_*).
 #include "instant.hpp"
+#include "text_lanes.hpp"
 
 #include "bulk.hpp"
 
@@ -308,6 +309,10 @@ int parse_instant(const char* text, size_t len, int scale, sattime_instant* out)
   return instant_from_fields(c, scale, offset_sec / 60, out);
 }
 
+int parse_record(const char* rec, size_t width, int scale, sattime_instant* out) noexcept {
+  return parse_instant(rec, record_length(rec, width), scale, out);
+}
+
 }  // namespace sattime::detail
 
 
@@ -327,10 +332,7 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
   if (!scale_known(scale)) return SATTIME_EARG;
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
-  return each_with_status(n, status, [&](size_t i) {
-    const char* rec = text + i * width;
-    return parse_instant(rec, record_length(rec, width), scale, &out[i]);
-  });
+  return parse_lanes(best_lane_target(), n, text, width, scale, out, status);
 }
 
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
@@ -345,9 +347,9 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
     char* rec = out + i * width;
     const int s = format_one(t[i], scale, form, digits, rec, width);
     // Every byte of the record is written, the text then zeros.
+    // (a byte loop: the texts end a byte or two before the width).
     if (width > 0) {
-      const size_t used = strnlen(rec, width - 1) + 1;
-      std::memset(rec + used, 0, width - used);
+      for (size_t j = strnlen(rec, width - 1) + 1; j < width; ++j) rec[j] = '\0';
     }
     return s;
   });

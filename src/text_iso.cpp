@@ -4,6 +4,7 @@
 #include "scan.hpp"
 #include "text.hpp"
 #include "records.hpp"
+#include "text_lanes.hpp"
 
 #include <charconv>
 #include <cmath>
@@ -244,16 +245,14 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
 
 SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out) {
   if (width == 0) return SATTIME_ESIZE;
-  RecordReader record;
-  int status = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
-    const int s = isodate2unix_r(record(text + i * width, width), &out[i]);
-    if (s != SATTIME_OK) {
-      out[i] = __builtin_nan("");
-      if (status == SATTIME_OK) status = s;
-    }
-  }
-  return status;
+  return isodate2unix_lanes(best_lane_target(), n, text, width, out);
 }
 
 }  // extern "C"
+
+int sattime::detail::isodate2unix_record(const char* rec, size_t width, double* out) noexcept {
+  RecordReader record;
+  const int s = isodate2unix_r(record(rec, width), out);
+  if (s != SATTIME_OK) *out = __builtin_nan("");
+  return s;
+}
