@@ -13,6 +13,7 @@
 #include <algorithm>
 #include <cctype>
 #include <charconv>
+#include <chrono>
 #include <climits>
 #include <cmath>
 #include <cstdarg>
@@ -25,6 +26,7 @@
 #include <random>
 #include <sstream>
 #include <string>
+#include <thread>
 #include <vector>
 
 #include "child.hpp"
@@ -1449,7 +1451,24 @@ TEST(ToolErrors, HelpAndVersion) {
   const ChildResult v = sattime({"--version"});
   EXPECT_EQ(0, v.exit_status);
   EXPECT_EQ(std::string("sattime ") + sattime_version() + "\n", v.out);
-  const ChildResult h = sattime({"--help"});
+  // --help is short: the usage, ten examples first, the options, the form
+  // names; --help-forms gives each form with an example.
+  const ChildResult brief = sattime({"--help"});
+  EXPECT_EQ(0, brief.exit_status);
+  EXPECT_EQ("", brief.err);
+  const std::vector<std::string> brief_lines = lines_of(brief.out);
+  const auto examples = std::find(brief_lines.begin(), brief_lines.end(), "Examples:");
+  ASSERT_NE(brief_lines.end(), examples) << brief.out;
+  EXPECT_LT(examples - brief_lines.begin(), 10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(0u, examples[i].find("  sattime ")) << examples[i];
+  EXPECT_EQ("", examples[11]);
+  EXPECT_LT(brief_lines.size(), 100u);
+  const std::string names = brief.out.substr(brief.out.find("\nForms: "));
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (!f.listed) continue;
+    EXPECT_NE(std::string::npos, names.find(std::string(" ") + f.name)) << f.name;
+  }
+  const ChildResult h = sattime({"--help-forms"});
   EXPECT_EQ(0, h.exit_status);
   EXPECT_EQ("", h.err);
   // Every form is documented with an example that the command reads back.
@@ -1476,6 +1495,55 @@ TEST(ToolErrors, HelpAndVersion) {
 }
 
 // ---- leap-second data ----------------------------------------------------------
+
+// A line's fate does not depend on how the bytes arrive: each input given
+// whole (a file) and through a FIFO in two writes, split inside the line,
+// gives the same output and messages. A line is its bytes before '\n'; more
+// than 1024 of them is too long, blanks included.
+TEST(ToolBulk, SameBytesSameResultHoweverTheyArrive) {
+  const std::string time = "2005-01-01T00:00:00Z";
+  const struct {
+    const char* what;
+    std::string line;
+    size_t split;  // bytes in the first write
+  } cases[] = {
+      {"a time and 1100 blanks", time + std::string(1100, ' '), 600},
+      {"a time and 1100 blanks, split past 1024", time + std::string(1100, ' '), 1050},
+      {"a line of 1024 bytes", time + std::string(1024 - time.size(), ' '), 1024},
+      {"a line of 1025 bytes", time + std::string(1025 - time.size(), ' '), 1025},
+      {"1024 bytes and a CR", time + std::string(1024 - time.size(), ' ') + "\r", 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = "2005-001\n" + c.line + "\n2005-002\n";
+    const TempTree tree("tool");
+    const std::string file = tree.root() + "/whole";
+    write_file(file, input);
+    const ChildResult whole = sattime({"--to", "unix", "-f", file});
+    const std::string fifo = tree.root() + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const size_t first = 9 + c.split;
+      EXPECT_EQ(static_cast<ssize_t>(first), write(fd, input.data(), first));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(static_cast<ssize_t>(input.size() - first),
+                write(fd, input.data() + first, input.size() - first));
+      close(fd);
+    });
+    const ChildResult piped = sattime({"--to", "unix", "-f", fifo});
+    writer.join();
+    EXPECT_EQ(whole.exit_status, piped.exit_status);
+    EXPECT_EQ(whole.out, piped.out);
+    std::string err = piped.err;
+    for (size_t at; (at = err.find(fifo)) != std::string::npos;) err.replace(at, fifo.size(), file);
+    EXPECT_EQ(whole.err, err);
+    const bool too_long = c.line.size() > 1024;
+    EXPECT_EQ(too_long ? 1 : 0, whole.exit_status) << whole.err;
+    EXPECT_EQ(too_long, whole.err.find("longer than 1024 bytes") != std::string::npos) << whole.err;
+  }
+}
 
 // With QXVARROOT unset the build tree's command uses the source tree's data.
 // That tree runs to 2027-06-28: --leap-info says so, and neither it nor a
@@ -2403,6 +2471,63 @@ TEST(ToolErrors, OptionsWithEquals) {
   std::remove((dir + "/times").c_str());
 }
 
+// The bash completion, run in bash against this command: --from offers the
+// input forms and --to the output forms of the form table, each taken by the
+// command; options are the option table and --FORM for each input form, each
+// known to the reader, and every option --help names is among them.
+TEST(ToolCompletion, WordsComeFromTheFormAndOptionTables) {
+  const std::string script = SATTIME_SOURCE_DIR "/completions/sattime";
+  // COMPREPLY for a command line ending in cur after prev, one word a line.
+  const auto complete = [&](const std::string& prev, const std::string& cur) {
+    const std::string code = "source '" + script + "'; COMP_WORDS=('" SATTIME_CLI "' '" + prev +
+                             "' '" + cur + "'); COMP_CWORD=2; _sattime; printf '%s\\n' "
+                             "\"${COMPREPLY[@]}\"";
+    return lines_of(run_exe("/bin/bash", {"-c", code}).out);
+  };
+  std::vector<std::string> inputs, outputs;
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (f.input) inputs.push_back(f.name);
+    if (f.output) outputs.push_back(f.name);
+  }
+  EXPECT_EQ(inputs, complete("--from", ""));
+  EXPECT_EQ(outputs, complete("--to", ""));
+  EXPECT_EQ(std::vector<std::string>{"tai93"}, complete("--to", "tai9"));
+  for (const std::string& form : inputs) {
+    std::vector<std::string> args = {"--from", form, "--to", "unix"};
+    if (form == "count") args.insert(args.end(), {"--epoch", "unix"});
+    EXPECT_EQ(0, sattime(args, "").exit_status) << "--from " << form;
+  }
+  for (const std::string& form : outputs) {
+    std::vector<std::string> args = {"--from", "unix", "--to", form};
+    if (form == "count") args.insert(args.end(), {"--epoch", "unix"});
+    EXPECT_EQ(0, sattime(args, "").exit_status) << "--to " << form;
+  }
+  const std::vector<std::string> options = complete("--json", "--");
+  for (const std::string& o : options) {
+    sattime::tool::Options opt;
+    std::string error;
+    std::string arg = o;
+    std::vector<char*> argv{const_cast<char*>("sattime"), arg.data(), nullptr};
+    sattime::tool::parse_options(2, argv.data(), &opt, &error);
+    EXPECT_EQ(std::string::npos, error.find("unknown option")) << o << ": " << error;
+  }
+  // Every option --help names is offered: the failure names those missing.
+  const std::string help = sattime({"--help"}).out;
+  std::vector<std::string> missing;
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) ||
+                                 std::isdigit(static_cast<unsigned char>(help[end])) ||
+                                 help[end] == '-'))
+      ++end;
+    const std::string name = help.substr(at, end - at);
+    if (name.size() > 2 && std::find(options.begin(), options.end(), name) == options.end() &&
+        std::find(missing.begin(), missing.end(), name) == missing.end())
+      missing.push_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, missing) << "options in --help that completion lacks";
+}
+
 // The reading of a command line, without a process.
 TEST(ToolOptions, ParseOptions) {
   using sattime::tool::Form;
@@ -2507,7 +2632,21 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   std::remove(list.c_str());
   const ChildResult endless = sattime({"--make-leap-file", "/dev/zero"});
   EXPECT_EQ(1, endless.exit_status);
-  EXPECT_EQ("sattime: /dev/zero is larger than 1024 KiB: not a leap-seconds.list\n", endless.err);
+  EXPECT_EQ("sattime: /dev/zero is not a regular file: not a leap-seconds.list\n", endless.err);
+  // A FIFO is refused at once, not waited on: a command that waited would
+  // go on only when the writer below comes, and then read nothing.
+  const TempTree fifo_tree("tool");
+  const std::string fifo = fifo_tree.root() + "/list";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::thread late_writer([&] {
+    std::this_thread::sleep_for(std::chrono::seconds(2));
+    const int fd = open(fifo.c_str(), O_WRONLY | O_NONBLOCK);
+    if (fd >= 0) close(fd);
+  });
+  const ChildResult piped = sattime({"--make-leap-file", fifo});
+  late_writer.join();
+  EXPECT_EQ(1, piped.exit_status);
+  EXPECT_EQ("sattime: " + fifo + " is not a regular file: not a leap-seconds.list\n", piped.err);
 }
 
 // The command's epochs, checked against the library's own conversions.
