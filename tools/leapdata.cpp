@@ -2,6 +2,7 @@
 // table in use, and writing a tai-utc.dat file from a leap-seconds.list.
 #include "leapdata.hpp"
 
+#include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -211,25 +212,35 @@ bool g_table_chosen = false;  // --leap-file gave the table
 // refused before it fills the memory.
 constexpr size_t kMaxListBytes = size_t{1} << 20;
 
-enum class FileRead { kOk, kError, kTooLarge };
+enum class FileRead { kOk, kError, kTooLarge, kNotRegular };
 
 // The whole of a file up to kMaxListBytes; kError with errno set when it
 // cannot be read. --make-leap-file reads the list first for these two
 // answers (the system's reason, the size bound); the library reads it again.
 FileRead read_file(const char* path, std::string* text) {
-  std::FILE* f = std::fopen(path, "rb");
-  if (!f) return FileRead::kError;
+  // Opened without waiting for a FIFO's writer, then refused unless it is a
+  // regular file, as the library's loader does.
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return FileRead::kError;
+  struct stat st;
+  if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
+    close(fd);
+    return FileRead::kNotRegular;
+  }
   char buf[1 << 16];
-  size_t n = 0;
-  while (text->size() <= kMaxListBytes && (n = std::fread(buf, 1, sizeof buf, f)) > 0)
-    text->append(buf, n);
-  const FileRead st = std::ferror(f)                   ? FileRead::kError
-                      : text->size() > kMaxListBytes ? FileRead::kTooLarge
-                                                       : FileRead::kOk;
+  FileRead result = FileRead::kOk;
+  while (text->size() <= kMaxListBytes) {
+    const ssize_t n = read(fd, buf, sizeof buf);
+    if (n < 0 && errno == EINTR) continue;
+    if (n < 0) result = FileRead::kError;
+    if (n <= 0) break;
+    text->append(buf, static_cast<size_t>(n));
+  }
+  if (result == FileRead::kOk && text->size() > kMaxListBytes) result = FileRead::kTooLarge;
   const int err = errno;
-  std::fclose(f);
+  close(fd);
   errno = err;
-  return st;
+  return result;
 }
 
 // The first line of a made file: where it came from, and the list's expiry.
@@ -528,6 +539,10 @@ int make_leap_file(const char* list_path, const std::string& output, bool instal
     case FileRead::kTooLarge:
       std::fprintf(stderr, "sattime: %s is larger than %zu KiB: not a leap-seconds.list\n",
                    name.c_str(), kMaxListBytes >> 10);
+      return 1;
+    case FileRead::kNotRegular:
+      std::fprintf(stderr, "sattime: %s is not a regular file: not a leap-seconds.list\n",
+                   name.c_str());
       return 1;
   }
   struct sattime_leap_status st{};
