@@ -221,7 +221,7 @@ inline bool ticks(int64_t count, const Plan& p, int64_t* sec, int64_t* asec) noe
     case Tick::kPart: {
       const int64_t s = floor_div(count, p.den);
       *sec = s;
-      *asec = (count - s * p.den) * p.part_asec;
+      *asec = floor_mod(count, p.den) * p.part_asec;
       return true;
     }
     case Tick::kOther:
