@@ -61,8 +61,8 @@ TEST(NearestDouble, Table) {
 TEST(NearestDouble, RandomValuesOfEveryMagnitude) {
   std::mt19937_64 rng(1993);
   for (int i = 0; i < 200000; ++i) {
-    const int shift = 1 + static_cast<int>(rng() % 63);  // magnitudes below 2^0 .. 2^63
-    auto whole = static_cast<int64_t>(rng() >> shift);
+    const int bits = static_cast<int>(rng() % 64);
+    auto whole = static_cast<int64_t>((rng() >> 1) >> (63 - bits));
     if (rng() & 1) whole = -whole;
     const auto asec = static_cast<int64_t>(rng() % kAttoPerSecond);
     expect_nearest(whole, asec);
