@@ -65,6 +65,9 @@ TEST(ToolGnss, WorkedValues) {
     const ChildResult back = sattime({"--to", "iso", "--" + std::string(c.form), value});
     EXPECT_EQ("2017-01-01T00:00:00.000Z\n", back.out) << back.err;
   }
+  // Elapsed seconds from each system's week 0: week 906 second 18, week 574 second 4.
+  EXPECT_EQ("547948818\n", sattime({"--to", "count", "--epoch", "gst", "2017-01-01T00:00:00Z"}).out);
+  EXPECT_EQ("347155204\n", sattime({"--to", "count", "--epoch", "bdt", "2017-01-01T00:00:00Z"}).out);
   const ChildResult json = sattime({"--json", "--to", "bdt", "2017-01-01T00:00:00.5Z"});
   EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"bdt\":[574,4.5]}\n", json.out);
   const ChildResult listing = sattime({"2017-01-01T00:00:00Z"});

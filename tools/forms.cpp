@@ -96,8 +96,8 @@ constexpr FormInfo kForms[] = {
      "--rinex-system names the file's; the line as it stands",
      "> 2005 01 01 12 00 13.5000000  0 12"},
     {Form::kCount, "count", true, true, true,
-     "ticks since --epoch: a name (unix, ptp, ntp, gps, tai58, tai93,\n"
-     "j2000, tt2000, mjd, jd, cdf_epoch) or CF units with --calendar;\n"
+     "ticks since --epoch: a name (unix, ptp, ntp, gps, gst, bdt, tai58,\n"
+     "tai93, j2000, tt2000, mjd, jd, cdf_epoch) or CF units with --calendar;\n"
      "integers read exactly, others as doubles",
      "157852864684000000 (--epoch tt2000)", false},
     {Form::kMjd, "mjd", true, true, false,

@@ -53,7 +53,7 @@ _SECONDS_PER_UNIT = {"W": 604800, "D": 86400, "h": 3600, "m": 60, "s": 1}
 _SHIFT = re.compile(r"^\s*(\S+?)\s*(?:\s(?:since|after|from|ref)\s|@)", re.IGNORECASE)
 _YEARS = re.compile(r"^(year|yr|month|common_year|leap_year|julian_year|gregorian_year|"
                     r"tropical_year|sidereal_year)s?$", re.IGNORECASE)
-_NAMES = "unix, ptp, ntp, gps, tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch"
+_NAMES = "unix, ptp, ntp, gps, gst, bdt, tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch"
 
 
 def _text_or_none(value: Optional[str], name: str) -> Optional[bytes]:
@@ -92,7 +92,7 @@ def cf_trouble(status: int, units: str, calendar: Optional[str],
 
 class Epoch:
     """A count's epoch: ``Epoch(name)`` for a named one (unix, ptp, ntp,
-    gps, tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch) or
+    gps, gst, bdt, tai58, tai93, j2000, tt2000, mjd, jd, cdf_epoch) or
     ``Epoch(units=..., calendar=..., units_metadata=...)`` for CF time
     attributes; ``Epoch.from_cf(attrs)`` reads them, with the fill value,
     from a mapping. ``fill`` is a count that means "no time" (tt2000's is

@@ -176,3 +176,9 @@ def test_rinex_epoch_format():
     line = sattime.rinex_epoch_format(t, "BDT", 3, 5, 0)
     e = sattime.rinex_epochs([line], "BDT")
     assert e.instants.tolist() == [t.as_array().tolist()] and e.flags.tolist() == [5]
+
+
+def test_named_epochs_count_from_week_zero():
+    assert sattime.Epoch("gst").to_count(A) == 906 * 604800 + 18
+    assert sattime.Epoch("bdt").to_count(A) == 574 * 604800 + 4
+    assert sattime.Epoch("bdt").from_count(0) == sattime.from_gnss_week(0, 0, scale=BDT)
