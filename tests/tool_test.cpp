@@ -1528,6 +1528,34 @@ TEST(ToolBulk, SameBytesSameResultHoweverTheyArrive) {
   }
 }
 
+// What iso-local writes reads back as iso, to the same instant, in zones
+// whose offsets have hours, minutes or seconds (Liberia kept -00:44:30 into
+// January 1972, after UTC's whole seconds began).
+TEST(ToolZones, IsoLocalReadsBack) {
+  const std::vector<std::string> times = {
+      "1937-06-30T12:00:00Z", "1971-12-31T12:00:00Z", "1972-01-01T00:00:00Z",
+      "1972-01-03T00:00:00Z", "1972-01-06T23:59:59.250Z", "1972-01-07T01:00:00Z",
+      "2016-12-31T12:00:00Z"};
+  std::vector<std::string> args = {"--to", "iso"};
+  args.insert(args.end(), times.begin(), times.end());
+  const ChildResult want = sattime(args);
+  ASSERT_EQ(0, want.exit_status) << want.err;
+  for (const char* zone : {"Africa/Monrovia", "Europe/Amsterdam", "Asia/Kolkata",
+                           "America/New_York", "UTC"}) {
+    SCOPED_TRACE(zone);
+    ScopedEnv tz("TZ", zone);
+    std::vector<std::string> local_args = {"--to", "iso-local"};
+    local_args.insert(local_args.end(), times.begin(), times.end());
+    const ChildResult local = sattime(local_args);
+    ASSERT_EQ(0, local.exit_status) << local.err;
+    std::vector<std::string> back_args = {"--to", "iso"};
+    for (const std::string& line : lines_of(local.out)) back_args.push_back(line);
+    const ChildResult back = sattime(back_args);
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(want.out, back.out) << local.out;
+  }
+}
+
 // With QXVARROOT unset the build tree's command uses the source tree's data.
 // That tree runs to 2027-06-28: --leap-info says so, and neither it nor a
 // conversion warns.
