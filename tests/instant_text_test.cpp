@@ -12,6 +12,7 @@
 #include <ctime>
 #include <random>
 #include <string>
+#include <tuple>
 #include <vector>
 
 #include "sattime.h"
@@ -455,7 +456,11 @@ TEST(CivilText, ParseZonesAndErrors) {
       EXPECT_EQ(-7, east);
       continue;
     }
-    EXPECT_EQ(0, std::memcmp(&c.want, &got, sizeof got))
+    // Field by field: the struct has padding before asec.
+    const auto fields = [](const sattime_civil& x) {
+      return std::tuple(x.year, x.month, x.day, x.yday, x.hour, x.minute, x.second, x.asec);
+    };
+    EXPECT_EQ(fields(c.want), fields(got))
         << got.year << "-" << got.month << "-" << got.day << " " << got.yday << " " << got.hour
         << ":" << got.minute << ":" << got.second << " " << got.asec;
     EXPECT_EQ(c.east, east);

@@ -1451,7 +1451,24 @@ TEST(ToolErrors, HelpAndVersion) {
   const ChildResult v = sattime({"--version"});
   EXPECT_EQ(0, v.exit_status);
   EXPECT_EQ(std::string("sattime ") + sattime_version() + "\n", v.out);
-  const ChildResult h = sattime({"--help"});
+  // --help is short: the usage, ten examples first, the options, the form
+  // names; --help-forms gives each form with an example.
+  const ChildResult brief = sattime({"--help"});
+  EXPECT_EQ(0, brief.exit_status);
+  EXPECT_EQ("", brief.err);
+  const std::vector<std::string> brief_lines = lines_of(brief.out);
+  const auto examples = std::find(brief_lines.begin(), brief_lines.end(), "Examples:");
+  ASSERT_NE(brief_lines.end(), examples) << brief.out;
+  EXPECT_LT(examples - brief_lines.begin(), 10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(0u, examples[i].find("  sattime ")) << examples[i];
+  EXPECT_EQ("", examples[11]);
+  EXPECT_LT(brief_lines.size(), 100u);
+  const std::string names = brief.out.substr(brief.out.find("\nForms: "));
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (!f.listed) continue;
+    EXPECT_NE(std::string::npos, names.find(std::string(" ") + f.name)) << f.name;
+  }
+  const ChildResult h = sattime({"--help-forms"});
   EXPECT_EQ(0, h.exit_status);
   EXPECT_EQ("", h.err);
   // Every form is documented with an example that the command reads back.
@@ -2480,6 +2497,63 @@ TEST(ToolErrors, OptionsWithEquals) {
   EXPECT_EQ(2, bad.exit_status);
   EXPECT_EQ(0u, bad.err.find("sattime: option '--json' takes no value\n")) << bad.err;
   std::remove((dir + "/times").c_str());
+}
+
+// The bash completion, run in bash against this command: --from offers the
+// input forms and --to the output forms of the form table, each taken by the
+// command; options are the option table and --FORM for each input form, each
+// known to the reader, and every option --help names is among them.
+TEST(ToolCompletion, WordsComeFromTheFormAndOptionTables) {
+  const std::string script = SATTIME_SOURCE_DIR "/completions/sattime";
+  // COMPREPLY for a command line ending in cur after prev, one word a line.
+  const auto complete = [&](const std::string& prev, const std::string& cur) {
+    const std::string code = "source '" + script + "'; COMP_WORDS=('" SATTIME_CLI "' '" + prev +
+                             "' '" + cur + "'); COMP_CWORD=2; _sattime; printf '%s\\n' "
+                             "\"${COMPREPLY[@]}\"";
+    return lines_of(run_exe("/bin/bash", {"-c", code}).out);
+  };
+  std::vector<std::string> inputs, outputs;
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (f.input) inputs.push_back(f.name);
+    if (f.output) outputs.push_back(f.name);
+  }
+  EXPECT_EQ(inputs, complete("--from", ""));
+  EXPECT_EQ(outputs, complete("--to", ""));
+  EXPECT_EQ(std::vector<std::string>{"tai93"}, complete("--to", "tai9"));
+  for (const std::string& form : inputs) {
+    std::vector<std::string> args = {"--from", form, "--to", "unix"};
+    if (form == "count") args.insert(args.end(), {"--epoch", "unix"});
+    EXPECT_EQ(0, sattime(args, "").exit_status) << "--from " << form;
+  }
+  for (const std::string& form : outputs) {
+    std::vector<std::string> args = {"--from", "unix", "--to", form};
+    if (form == "count") args.insert(args.end(), {"--epoch", "unix"});
+    EXPECT_EQ(0, sattime(args, "").exit_status) << "--to " << form;
+  }
+  const std::vector<std::string> options = complete("--json", "--");
+  for (const std::string& o : options) {
+    sattime::tool::Options opt;
+    std::string error;
+    std::string arg = o;
+    std::vector<char*> argv{const_cast<char*>("sattime"), arg.data(), nullptr};
+    sattime::tool::parse_options(2, argv.data(), &opt, &error);
+    EXPECT_EQ(std::string::npos, error.find("unknown option")) << o << ": " << error;
+  }
+  // Every option --help names is offered: the failure names those missing.
+  const std::string help = sattime({"--help"}).out;
+  std::vector<std::string> missing;
+  for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
+    size_t end = at + 2;
+    while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) ||
+                                 std::isdigit(static_cast<unsigned char>(help[end])) ||
+                                 help[end] == '-'))
+      ++end;
+    const std::string name = help.substr(at, end - at);
+    if (name.size() > 2 && std::find(options.begin(), options.end(), name) == options.end() &&
+        std::find(missing.begin(), missing.end(), name) == missing.end())
+      missing.push_back(name);
+  }
+  EXPECT_EQ(std::vector<std::string>{}, missing) << "options in --help that completion lacks";
 }
 
 // The reading of a command line, without a process.

@@ -4,6 +4,7 @@
 #include "options.hpp"
 
 #include <charconv>
+#include <cstdio>
 #include <string>
 #include <string_view>
 
@@ -59,7 +60,9 @@ class Reader {
       } else if (!(a.starts_with("--") ? long_option(a) : short_option(a))) {
         return false;
       }
-      if (opt_.mode == Mode::kHelp || opt_.mode == Mode::kVersion) return true;
+      if (opt_.mode == Mode::kHelp || opt_.mode == Mode::kHelpForms ||
+          opt_.mode == Mode::kVersion || opt_.mode == Mode::kComplete)
+        return true;
     }
     return check_mode();
   }
@@ -112,6 +115,11 @@ class Reader {
       inline_value = &inline_text;
     }
     if (name == "--help") return no_value(name, inline_value) && set_mode(Mode::kHelp);
+    if (name == "--help-forms") return no_value(name, inline_value) && set_mode(Mode::kHelpForms);
+    if (name == "--complete") {
+      if (!value(name, inline_value, "WHAT", &opt_.complete)) return false;
+      return set_mode(Mode::kComplete);
+    }
     if (name == "--version") return no_value(name, inline_value) && set_mode(Mode::kVersion);
     if (name == "--leap-info") return no_value(name, inline_value) && set_mode(Mode::kLeapInfo);
     if (name == "--make-leap-file") {
@@ -375,6 +383,34 @@ bool resolve_epoch(Options* opt, std::string* error) {
     opt->note = "units_metadata '" + shown(opt->units_metadata) +
                 "': counts read at 86400 s a day; the writer did not say whether they hold "
                 "leap seconds, so a time may be off by those between the reference and it";
+  }
+  return true;
+}
+
+namespace {
+
+constexpr const char* kOptionNames[] = {
+    "--from", "--to", "--file", "--json", "--local", "--digits", "--week-bits", "--near",
+    "--rinex-system", "--rinex-skip", "--ccsds-format", "--ccsds-epoch", "--epoch", "--calendar",
+    "--units-metadata", "--leap-file", "--leap-info", "--quiet", "--make-leap-file", "--output",
+    "--install", "--help", "--help-forms", "--version", "--complete",
+};
+
+}  // namespace
+
+std::span<const char* const> option_names() { return kOptionNames; }
+
+bool print_completion_words(const std::string& what) {
+  if (what == "options") {
+    for (const char* name : kOptionNames) std::printf("%s\n", name);
+    for (const FormInfo& f : all_forms()) {
+      if (f.input) std::printf("--%s\n", f.name);
+    }
+    return true;
+  }
+  if (what != "from" && what != "to") return false;
+  for (const FormInfo& f : all_forms()) {
+    if (what == "from" ? f.input : f.output) std::printf("%s\n", f.name);
   }
   return true;
 }

@@ -2,6 +2,7 @@
 #ifndef SATTIME_TOOL_OPTIONS_HPP
 #define SATTIME_TOOL_OPTIONS_HPP
 
+#include <span>
 #include <string>
 #include <vector>
 
@@ -10,7 +11,7 @@
 
 namespace sattime::tool {
 
-enum class Mode { kConvert, kHelp, kVersion, kLeapInfo, kMakeLeapFile };
+enum class Mode { kConvert, kHelp, kHelpForms, kVersion, kLeapInfo, kMakeLeapFile, kComplete };
 
 struct Operand {
   std::string text;
@@ -32,6 +33,7 @@ struct Options {
   std::string near;       // --near TIME (auto form), read once the table is loaded
   bool rinex_skip = false;  // --rinex-skip: lines that are no epoch record give nothing
   bool quiet = false;     // --quiet: no warnings about the leap-second table
+  std::string complete;   // --complete WHAT: from, to or options
   std::string leap_output;  // --make-leap-file --output PATH, empty for stdout
   bool leap_install = false;  // --make-leap-file --install
   // --epoch, --calendar, --units-metadata as given (resolve_epoch reads them)
@@ -48,6 +50,16 @@ struct Options {
 // input, and "--" makes every later argument a TIME. False, with *error
 // the first line of the usage message, for bad usage.
 bool parse_options(int argc, char** argv, Options* opt, std::string* error);
+
+// Every long option the command takes, as the shell completion offers them
+// (besides --FORM for each input form).
+std::span<const char* const> option_names();
+
+// --complete WHAT: one word per line for the shell completion, from the
+// form table (from: the input forms, to: the output forms) or the option
+// table (options: the options and --FORM for each input form). False for
+// another WHAT.
+bool print_completion_words(const std::string& what);
 
 // The count form's epoch from --epoch (a name, else CF units with --calendar
 // and --units-metadata) into opt->read.count and opt->write.count; a utc

@@ -26,7 +26,8 @@ constexpr const char* kUsage =
     "usage: sattime [--from FORM] [--to FORM] [OPTION]... TIME...\n"
     "       sattime --from FORM --to FORM [OPTION]... [-f FILE]...\n"
     "       sattime --leap-info [--leap-file FILE]\n"
-    "       sattime --make-leap-file [LIST] | --help | --version\n";
+    "       sattime --make-leap-file [LIST] [--install | --output PATH]\n"
+    "       sattime --help | --help-forms | --version\n";
 
 constexpr int kExitOk = 0;
 constexpr int kExitBadTime = 1;
@@ -57,32 +58,44 @@ void print_leap_search() {
               "else the first of:\n");
   for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
     std::printf("  $QXVARROOT/%s\n", path);
-  std::printf("or with QXVARROOT unset, the data tree installed with sattime. A conversion\n"
-              "that uses a table that has expired, or whose reading stopped before the end\n"
-              "of its file, warns once on standard error and still converts.\n");
+  std::printf("when QXVARROOT is set; with neither set, the one of these that expires last:\n"
+              "  the data tree installed with sattime (or the source tree's, from a build)\n");
+  for (size_t i = 0; const char* path = sattime_leap_default_path(i); ++i)
+    std::printf("  %s\n", path);
+  std::printf("A conversion that depends on a table that has expired, or whose reading\n"
+              "stopped before the end of its file, warns once on standard error, saying\n"
+              "what to do, and still converts.\n");
 }
+
+// The ten most used runs, first in --help.
+constexpr const char* kExamples =
+    "Examples:\n"
+    "  sattime 2005-01-01T12:00:00.5Z              every form, one labelled line each\n"
+    "  sattime --to tai93 2005001120000500         one form, the bare value\n"
+    "  sattime --to iso @1104580800.5              Unix seconds, as GNU date writes them\n"
+    "  sattime --to iso --unix 1104580800.5 --jd 2453372.0\n"
+    "  sattime --json now                          one JSON object per time\n"
+    "  sattime --local --to iso 2005-01-01T12:00Z  local time (TZ)\n"
+    "  sattime --from unix --to iso < times.txt    bulk: one time per line, streaming\n"
+    "  sattime --to gps 2005-001T12:00             GPS week and second of week\n"
+    "  sattime --from cuc --ccsds-format cuc:4.3 --to iso < codes.hex\n"
+    "  sattime --leap-info                         the leap-second table in use, and why\n";
 
 void print_help() {
   std::printf(
       "%s\n"
-      "Prints a time in every form the sattime library knows, one labelled line each,\n"
-      "or with --to just one (the bare value, for scripts).\n"
+      "Converts times between the forms of the sattime library: every form, one\n"
+      "labelled line each, or with --to just one (the bare value, for scripts).\n"
       "\n"
-      "TIME is read as ISO 8601 (2005-01-01T12:00:00.5Z, 2005-001T12:00,\n"
-      "20050101T1200Z), a zulu digit string of 7, 9, 11, 13, 15, 16 or 19 digits\n"
-      "(2005001120000500), or the word now, unless --from FORM names its form; --FORM\n"
-      "TIME names the form of one TIME (--unix 1104580800.5, --tai93 ..., --gps '1303\n"
-      "561613.5', --cuc HEX, and every other input form). A TIME of - reads times\n"
-      "from standard input, one per line, and -f FILE from FILE. With both --from\n"
-      "and --to and no TIME or FILE, sattime converts standard input in bulk: one\n"
-      "time per line in, one result per line out. With\n"
-      "--to, every line read gives exactly one output line, empty for a blank line\n"
-      "and for a bad one (whose message, with the line number, goes to standard\n"
-      "error); with --json, a line without a result gives its object with null.\n"
-      "Output is written whenever the input pauses, so results of a stream that\n"
-      "grows (tail -f) appear as its lines arrive.\n"
+      "%s"
       "\n"
-      "Options (a value also as --option=VALUE):\n"
+      "TIME is read as ISO 8601 (2005-01-01T12:00:00.5Z, 2005-001T12:00), a zulu digit\n"
+      "string (2005001120000500), @ and Unix seconds, or now, unless --from FORM or\n"
+      "--FORM TIME (--unix, --tai93, --gps, --cuc, every input form) names its form.\n"
+      "A TIME of - reads standard input, one time per line, as -f FILE reads FILE;\n"
+      "with --from and --to and no TIME, standard input is converted in bulk.\n"
+      "\n"
+      "Options (a value also after =, as in --to=iso):\n"
       "  --from FORM         read TIMEs (or lines) as FORM\n"
       "  --to FORM           print only FORM\n"
       "  -f, --file FILE     read TIMEs from FILE, one per line (- for standard input)\n"
@@ -121,16 +134,46 @@ void print_help() {
       "  --leap-file FILE    take the leap seconds from FILE (tai-utc.dat,\n"
       "                      leap-seconds.list or IERS Leap_Second.dat)\n"
       "  --leap-info         the leap-second file in use: format, steps, TAI-UTC now,\n"
-      "                      last step, expiry; exit 1 when it has expired, stopped\n"
-      "                      early or has an irregular step\n"
+      "                      last step, expiry and why it was chosen; exit 1 when it\n"
+      "                      has expired, stopped early or has an irregular step\n"
+      "  --quiet             no warnings about the leap-second table (SATTIME_QUIET=1)\n"
       "  --make-leap-file [LIST]\n"
       "                      write a tai-utc.dat file from a leap-seconds.list (default\n"
       "                      %s), whose #h hash must\n"
       "                      match, to standard output, its expiry in the first line\n"
-      "  -h, --help, -V, --version\n"
+      "    --output PATH     ... into PATH instead, by an atomic rename; refused for a\n"
+      "                      PATH that is not a regular file or expires later\n"
+      "    --install         ... into the data tree in use (common/tai-utc.dat)\n"
+      "  -h, --help          this text; --help-forms: every form, with an example\n"
+      "  --complete WHAT     words for shell completion: from, to or options\n"
+      "  -V, --version\n"
       "\n"
-      "Forms (in: read by --from, out: written by --to), shown for 2005-01-01T12:00:00.5Z:\n",
-      kUsage, kDefaultLeapList);
+      "Forms:",
+      kUsage, kExamples, kDefaultLeapList);
+  int column = 6;
+  for (const FormInfo& f : all_forms()) {
+    if (!f.listed) continue;
+    const int width = static_cast<int>(std::strlen(f.name)) + 1;
+    if (column + width > 79) {
+      std::printf("\n      ");
+      column = 6;
+    }
+    std::printf(" %s", f.name);
+    column += width;
+  }
+  std::printf(
+      "\n"
+      "(sattime --help-forms describes each, with an example.)\n"
+      "\n"
+      "Environment: SATTIME_LEAP_FILE, QXVARROOT (the leap-second data), SATTIME_QUIET,\n"
+      "TZ (--local). Exit status: 0 ok, 1 a bad TIME (bulk mode goes on and exits 1 at\n"
+      "the end) or output that could not be written, 2 bad usage.\n");
+}
+
+// --help-forms: every form with its example, and how leap seconds show.
+void print_help_forms() {
+  std::printf("Forms (in: read by --from, out: written by --to), shown for "
+              "2005-01-01T12:00:00.5Z:\n");
   print_form_help(*find_form("auto"));
   for (const FormInfo& f : all_forms()) print_form_help(f);
   std::printf(
@@ -152,10 +195,6 @@ void print_help() {
       "are bad TIMEs.\n"
       "\n");
   print_leap_search();
-  std::printf(
-      "\n"
-      "Exit status: 0 ok, 1 a bad TIME (bulk mode goes on and exits 1 at the end) or\n"
-      "output that could not be written, 2 bad usage.\n");
 }
 
 int usage_error(const std::string& why) {
@@ -487,6 +526,10 @@ int run(int argc, char** argv) {
   if (!parse_options(argc, argv, &opt, &error)) return usage_error(error);
   switch (opt.mode) {
     case Mode::kHelp: print_help(); return kExitOk;
+    case Mode::kHelpForms: print_help_forms(); return kExitOk;
+    case Mode::kComplete:
+      if (print_completion_words(opt.complete)) return kExitOk;
+      return usage_error("--complete: '" + opt.complete + "' is not from, to or options");
     case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
     case Mode::kMakeLeapFile:
       set_quiet_leap_warnings(opt.quiet);
