@@ -113,11 +113,11 @@ constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
 // Units of 2^-k s at or before `atto` attoseconds (0 <= atto < 10^18):
 // floor(atto * 2^k / 10^18). For k <= 18 one division by 10^18 / 2^k; above,
 // atto * 2^(k-18) / 5^18 in 64-bit steps of at most 22 bits each (the
-// remainder, below 2^42, shifted by 22 stays below 2^64); k <= 80.
-constexpr Uint128 atto_to_fine(int64_t atto, int k) noexcept {
-  const auto a = static_cast<uint64_t>(atto);
-  if (k <= 18) return a / (uint64_t{kAttoPerSecond} >> k);
-  Uint128 q = a / kFive18;
+// remainder, below 2^42, shifted by 22 stays below 2^64); k <= 80. The
+// quotient is 64-bit up to k = 64, where the common layouts stay.
+template <class Q>
+[[gnu::always_inline]] constexpr Q atto_to_fine_as(uint64_t a, int k) noexcept {
+  Q q = a / kFive18;
   uint64_t r = a % kFive18;
   for (int m = k - 18; m > 0;) {
     const int s = m < 22 ? m : 22;
@@ -126,6 +126,12 @@ constexpr Uint128 atto_to_fine(int64_t atto, int k) noexcept {
     m -= s;
   }
   return q;
+}
+[[gnu::always_inline]] constexpr Uint128 atto_to_fine(int64_t atto, int k) noexcept {
+  const auto a = static_cast<uint64_t>(atto);
+  if (k <= 18) return a / (uint64_t{kAttoPerSecond} >> k);
+  if (k <= 64) return atto_to_fine_as<uint64_t>(a, k);
+  return atto_to_fine_as<Uint128>(a, k);
 }
 
 static_assert(fine_to_atto(0x8000, 16) == kAttoPerSecond / 2);
@@ -186,7 +192,11 @@ inline int cuc_fields(const sattime_instant& t, const sattime_cuc_format& f,
 
 inline void cuc_store(const CucFields& c, const sattime_cuc_format& f, uint8_t* out) noexcept {
   store_be(out, f.coarse, c.count);
-  store_be(out + f.coarse, f.fine, c.ticks);
+  if (f.fine <= 8) {
+    store_be(out + f.coarse, f.fine, static_cast<uint64_t>(c.ticks));
+  } else {
+    store_be(out + f.coarse, f.fine, c.ticks);
+  }
 }
 
 // ---- CDS: UTC days and milliseconds over the TAI-UTC steps, through a

@@ -1,6 +1,6 @@
 // The epochs and day counts the command works with, each written as the
 // calendar arithmetic that produces it. The library keeps its own copies
-// private; tests/tool_test.cpp checks every one against the library's
+// private; tests/tool_epochs_test.cpp checks every one against the library's
 // public conversions.
 #ifndef SATTIME_TOOL_EPOCHS_HPP
 #define SATTIME_TOOL_EPOCHS_HPP

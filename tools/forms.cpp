@@ -437,7 +437,10 @@ ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
   const int32_t second = digits_at(s, 12, 2);
   const int32_t cc = digits_at(s, 14, 2);
   constexpr int64_t kAttosPerCc = kAttosPerSecond / 100;
-  const sattime_civil c{year, month, day, 0, hour, minute, second, cc * kAttosPerCc};
+  // Month 00 has no day of year: the library names the month when a day
+  // goes with it, and day 00 of month 00 is refused for its month first.
+  const sattime_civil c{year, month, month == 0 && day == 0 ? 1 : day, 0, hour, minute, second,
+                        cc * kAttosPerCc};
   if (const ReadStatus st = check_fields(c, why); st != ReadStatus::kOk) return st;
   const int32_t sod = (hour * 60 + minute) * 60 + second;
   const double classic = ymds2unix(static_cast<int16_t>(year), static_cast<int16_t>(month),

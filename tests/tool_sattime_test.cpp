@@ -1,0 +1,286 @@
+// The sattime command's tests of tools/sattime.cpp: the command itself. Bulk mode over many lines,
+// bad lines among good ones, standard input, bad usage, help and version.
+#include <erfa.h>
+#include <fcntl.h>
+#include <gtest/gtest.h>
+#include <poll.h>
+#include <signal.h>
+#include <sys/stat.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cctype>
+#include <charconv>
+#include <chrono>
+#include <climits>
+#include <cmath>
+#include <cstdarg>
+#include <cstdint>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <ctime>
+#include <fstream>
+#include <random>
+#include <sstream>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "child.hpp"
+#include "epochs.hpp"
+#include "glibc_time.hpp"
+#include "options.hpp"
+#include "output.hpp"
+#include "sattime.h"
+#include "scoped_env.hpp"
+#include "temp_tree.hpp"
+#include "tool_cli.hpp"
+
+namespace {
+
+using namespace sattime::test::cli;
+using sattime::test::cli::sattime;
+using sattime::test::ChildResult;
+using sattime::test::kZones;
+using sattime::test::run_in_child;
+using sattime::test::ScopedEnv;
+using sattime::test::ScopedTz;
+using sattime::test::TempTree;
+
+TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
+  std::mt19937_64 rng(20050101);
+  // 1958-01-01 to 2099-12-31, with milliseconds.
+  std::uniform_int_distribution<int64_t> whole(-378691200, 4102444799);
+  std::uniform_int_distribution<int> ms(0, 999);
+  constexpr int kLines = 200000;
+  std::string iso;
+  std::vector<double> want_unix;
+  std::vector<double> want_tai93;
+  for (int i = 0; i < kLines; ++i) {
+    const int64_t w = whole(rng);
+    const int m = ms(rng);
+    iso += strftime_utc(w, "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ\n", m);
+    const double t = static_cast<double>(w) + m / 1000.0;
+    want_unix.push_back(t);
+    // The classic scale's value, (Unix - 725846400) + leap seconds after
+    // 1992, exactly and then rounded once.
+    const long long tai_whole = w - static_cast<int64_t>(kUnixAt1993) + leaps_since_1993(t);
+    const std::string tai_text = tai_whole >= 0 || m == 0
+                                     ? printed("%lld.%03d", tai_whole, m)
+                                     : printed("-%lld.%03d", -tai_whole - 1, 1000 - m);
+    want_tai93.push_back(std::strtod(tai_text.c_str(), nullptr));
+  }
+  const ChildResult u = sattime({"--from", "iso", "--to", "unix"}, iso);
+  EXPECT_EQ(0, u.exit_status);
+  EXPECT_EQ("", u.err);
+  const std::vector<std::string> got = lines_of(u.out);
+  ASSERT_EQ(want_unix.size(), got.size());
+  int mismatches = 0;
+  for (size_t i = 0; i < got.size(); ++i) {
+    if (std::strtod(got[i].c_str(), nullptr) != want_unix[i] && ++mismatches < 5)
+      ADD_FAILURE() << "line " << i + 1 << ": " << got[i] << " want " << want_unix[i];
+  }
+  const ChildResult back = sattime({"--from", "unix", "--to", "iso", "-f", "-"}, u.out);
+  EXPECT_EQ(0, back.exit_status);
+  EXPECT_TRUE(back.out == iso) << "ISO -> Unix -> ISO differs";
+  const ChildResult tai = sattime({"--from", "iso", "--to", "tai93"}, iso);
+  const std::vector<std::string> got_tai = lines_of(tai.out);
+  ASSERT_EQ(want_tai93.size(), got_tai.size());
+  for (size_t i = 0; i < got_tai.size(); ++i) {
+    if (std::strtod(got_tai[i].c_str(), nullptr) != want_tai93[i] && ++mismatches < 5)
+      ADD_FAILURE() << "line " << i + 1 << ": " << got_tai[i] << " want " << want_tai93[i];
+  }
+  EXPECT_EQ(0, mismatches);
+}
+
+// Files named with -f are read in order; every line gives one output line,
+// empty for a blank line (no message) and for a bad one (a message with its
+// file and line), and the exit status is 1 at the end.
+TEST(ToolBulk, GoesOnPastBadLines) {
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
+  write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n \t\n");
+  write_file(dir + "/b", std::string("1\n2\0x\n", 6) + std::string(2000, '9') + "\n3");
+  const std::vector<std::string> args = {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a",
+                                         "-f", dir + "/missing", "-f", dir + "/b"};
+  const ChildResult r = sattime(args);
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("1970001000000000\n1970002000000000\n\n\n\n"
+            "1970001000001000\n\n\n1970001000003000\n",
+            r.out);
+  EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not in form unix, e.g. "
+            "1104580800.5\n"
+            "sattime: cannot open " + dir + "/missing: No such file or directory\n"
+            "sattime: " + dir + "/b:2: bad time \"2?x\": holds a NUL byte\n"
+            "sattime: " + dir + "/b:3: bad time \"" + std::string(80, '9') +
+            "...\": longer than 1024 bytes\n",
+            r.err);
+  // With --json a line without a result is its object with a null value.
+  std::vector<std::string> json = args;
+  json.insert(json.begin(), "--json");
+  const std::vector<std::string> got = lines_of(sattime(json).out);
+  ASSERT_EQ(9u, got.size());
+  EXPECT_EQ("{\"input\":\"not-a-time\",\"ydhmsf\":null}", got[2]);
+  EXPECT_EQ("{\"input\":\"\",\"ydhmsf\":null}", got[3]);
+  std::remove((dir + "/a").c_str());
+  std::remove((dir + "/b").c_str());
+}
+
+// A TIME of - reads TIMEs from standard input, in any mode.
+TEST(ToolBulk, DashReadsStandardInput) {
+  const ChildResult r = sattime({"--to", "unix", "2005001", "-", "2005002"},
+                                "2005-01-01T00:00:01Z\nbad\n");
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("1104537600\n1104537601\n\n1104624000\n", r.out);
+  EXPECT_EQ(0u, r.err.find("sattime: <stdin>:2: bad time \"bad\": not ISO 8601")) << r.err;
+}
+
+// Good TIMEs around a bad one are still converted.
+TEST(ToolErrors, BadTimeAmongGoodOnes) {
+  const ChildResult r = sattime({"--to", "ydhmsf", "2005001", "2005xyz", "2005002"});
+  EXPECT_EQ(1, r.exit_status);
+  EXPECT_EQ("2005001000000000\n2005002000000000\n", r.out);
+}
+
+TEST(ToolErrors, BadUsage) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    const char* first_line;
+  };
+  const Case cases[] = {
+      {"nothing", {}, "sattime: no TIME given"},
+      {"only options", {"--json", "--to", "iso"}, "sattime: no TIME given"},
+      {"unknown option", {"--frobnicate", "2005001"}, "sattime: unknown option '--frobnicate'"},
+      {"unknown output form", {"--to", "bogus", "2005001"},
+       "sattime: --to: 'bogus' is not an output form (see sattime --help)"},
+      {"write-only form after --from", {"--from", "leap", "1"},
+       "sattime: --from: 'leap' is not an input form (see sattime --help)"},
+      {"read-only form after --to", {"--to=ymd", "2005001"},
+       "sattime: --to: 'ymd' is not an output form (see sattime --help)"},
+      {"--to without a form", {"2005001", "--to"}, "sattime: --to needs a FORM"},
+      {"--unix without a time", {"--unix"}, "sattime: --unix needs a TIME"},
+      {"-f without a file", {"-f"}, "sattime: -f needs a FILE"},
+      {"--leap-info with a TIME", {"--leap-info", "2005001"},
+       "sattime: --leap-info takes no other options or TIMEs"},
+      {"--make-leap-file with --json", {"--make-leap-file", "--json"},
+       "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--make-leap-file with --leap-file", {"--make-leap-file", "--leap-file", "/x"},
+       "sattime: --make-leap-file takes no other options or TIMEs"},
+      {"--leap-file without a file", {"--leap-info", "--leap-file"},
+       "sattime: --leap-file needs a FILE"},
+      {"--leap-file with an empty name", {"--leap-file=", "2005001"},
+       "sattime: --leap-file needs a FILE"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ("", r.out);
+    const std::vector<std::string> err = lines_of(r.err);
+    ASSERT_LE(2u, err.size()) << r.err;
+    EXPECT_EQ(c.first_line, err[0]);
+    EXPECT_EQ(0u, err[1].find("usage: sattime ")) << err[1];
+    EXPECT_EQ("Try 'sattime --help'.", err.back());
+  }
+}
+
+TEST(ToolErrors, HelpAndVersion) {
+  const ChildResult v = sattime({"--version"});
+  EXPECT_EQ(0, v.exit_status);
+  EXPECT_EQ(std::string("sattime ") + sattime_version() + "\n", v.out);
+  // --help is short: the usage, ten examples first, the options, the form
+  // names; --help-forms gives each form with an example.
+  const ChildResult brief = sattime({"--help"});
+  EXPECT_EQ(0, brief.exit_status);
+  EXPECT_EQ("", brief.err);
+  const std::vector<std::string> brief_lines = lines_of(brief.out);
+  const auto examples = std::find(brief_lines.begin(), brief_lines.end(), "Examples:");
+  ASSERT_NE(brief_lines.end(), examples) << brief.out;
+  EXPECT_LT(examples - brief_lines.begin(), 10);
+  for (int i = 1; i <= 10; ++i) EXPECT_EQ(0u, examples[i].find("  sattime ")) << examples[i];
+  EXPECT_EQ("", examples[11]);
+  EXPECT_LT(brief_lines.size(), 100u);
+  const std::string names = brief.out.substr(brief.out.find("\nForms: "));
+  for (const sattime::tool::FormInfo& f : sattime::tool::all_forms()) {
+    if (!f.listed) continue;
+    EXPECT_NE(std::string::npos, names.find(std::string(" ") + f.name)) << f.name;
+  }
+  const ChildResult h = sattime({"--help-forms"});
+  EXPECT_EQ(0, h.exit_status);
+  EXPECT_EQ("", h.err);
+  // Every form is documented with an example that the command reads back.
+  for (const std::string& form : kInputForms) {
+    SCOPED_TRACE(form);
+    const size_t at = h.out.find("\n  " + form + " ");
+    ASSERT_NE(std::string::npos, at);
+    // A form's line: its name, its direction (in, out, in/out), its example.
+    std::istringstream line(h.out.substr(at + 1, h.out.find('\n', at + 1) - at - 1));
+    std::string name;
+    std::string dir;
+    std::string example;
+    line >> name >> dir >> std::ws;
+    std::getline(line, example);
+    EXPECT_EQ(form, name);
+    EXPECT_TRUE(dir == "in" || dir == "in/out") << dir;
+    const ChildResult r = sattime({"--to", "iso", "--" + form, example});
+    EXPECT_EQ(0, r.exit_status) << example << ": " << r.err;
+    EXPECT_EQ("2005-01-01T12:00:00.500Z\n", r.out);
+  }
+  for (const std::string& form : all_output_forms()) {
+    EXPECT_NE(std::string::npos, h.out.find("\n  " + form + " ")) << form;
+  }
+}
+
+// A line's fate does not depend on how the bytes arrive: each input given
+// whole (a file) and through a FIFO in two writes, split inside the line,
+// gives the same output and messages. A line is its bytes before '\n'; more
+// than 1024 of them is too long, blanks included.
+TEST(ToolBulk, SameBytesSameResultHoweverTheyArrive) {
+  const std::string time = "2005-01-01T00:00:00Z";
+  const struct {
+    const char* what;
+    std::string line;
+    size_t split;  // bytes in the first write
+  } cases[] = {
+      {"a time and 1100 blanks", time + std::string(1100, ' '), 600},
+      {"a time and 1100 blanks, split past 1024", time + std::string(1100, ' '), 1050},
+      {"a line of 1024 bytes", time + std::string(1024 - time.size(), ' '), 1024},
+      {"a line of 1025 bytes", time + std::string(1025 - time.size(), ' '), 1025},
+      {"1024 bytes and a CR", time + std::string(1024 - time.size(), ' ') + "\r", 1024},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    const std::string input = "2005-001\n" + c.line + "\n2005-002\n";
+    const TempTree tree("tool");
+    const std::string file = tree.root() + "/whole";
+    write_file(file, input);
+    const ChildResult whole = sattime({"--to", "unix", "-f", file});
+    const std::string fifo = tree.root() + "/fifo";
+    ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+    std::thread writer([&] {
+      const int fd = open(fifo.c_str(), O_WRONLY);
+      if (fd < 0) return;
+      const size_t first = 9 + c.split;
+      EXPECT_EQ(static_cast<ssize_t>(first), write(fd, input.data(), first));
+      std::this_thread::sleep_for(std::chrono::milliseconds(300));
+      EXPECT_EQ(static_cast<ssize_t>(input.size() - first),
+                write(fd, input.data() + first, input.size() - first));
+      close(fd);
+    });
+    const ChildResult piped = sattime({"--to", "unix", "-f", fifo});
+    writer.join();
+    EXPECT_EQ(whole.exit_status, piped.exit_status);
+    EXPECT_EQ(whole.out, piped.out);
+    std::string err = piped.err;
+    for (size_t at; (at = err.find(fifo)) != std::string::npos;) err.replace(at, fifo.size(), file);
+    EXPECT_EQ(whole.err, err);
+    const bool too_long = c.line.size() > 1024;
+    EXPECT_EQ(too_long ? 1 : 0, whole.exit_status) << whole.err;
+    EXPECT_EQ(too_long, whole.err.find("longer than 1024 bytes") != std::string::npos) << whole.err;
+  }
+}
+
+}  // namespace
