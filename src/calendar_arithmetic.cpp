@@ -30,7 +30,7 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
   constexpr int64_t kFirst = kJulianDay1970 + days_from_civil(1, 1, 1);
   constexpr int64_t kEnd = kJulianDay1970 + days_from_civil(10000, 1, 1);
   if (julian >= kFirst && julian < kEnd) {
-    const MarchDate md =
+    const ShiftedDate md =
         march_from_days(static_cast<uint32_t>(julian - kJulianDay1970) + kShiftDays);
     *year = static_cast<int32_t>(md.year - kShiftYears);
     *day = static_cast<int32_t>(md.yday);

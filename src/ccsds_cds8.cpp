@@ -25,7 +25,7 @@ inline double seconds_of_day(const uint8_t* code) noexcept {
 inline void year_day(const uint8_t* code, int32_t* year, int32_t* day) noexcept {
   const uint32_t shifted =
       static_cast<uint32_t>(day_count(code)) + (kShiftDays - kDays1958To1970);
-  const MarchDate md = march_from_days(shifted);
+  const ShiftedDate md = march_from_days(shifted);
   *year = static_cast<int32_t>(md.year - kShiftYears);
   *day = static_cast<int32_t>(md.yday);
 }

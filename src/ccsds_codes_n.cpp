@@ -2,9 +2,10 @@
 // of packet buffers. The format is checked once. A CUC layout is a template
 // instance, so each record is a fixed set of loads, a multiply and an add;
 // the CDS forms check every record's fields first (the TAI-UTC steps are
-// looked at only for the first step and for a day's last second) and
-// then keep the last UTC day they met, so that the steps are searched once
-// per day of records. Nothing is written until every record has passed.
+// looked at only for the first step and for a day's last second) and then
+// keep one UTC cursor (utc.hpp) from record to record, so that sorted
+// records look the steps up once per step. Nothing is written until every
+// record has passed.
 #include <array>
 #include <type_traits>
 #include <utility>
@@ -90,14 +91,16 @@ constexpr auto kCucEncoders =
     layout_table<CucEncoder, PickEncoder>(std::make_index_sequence<kMaxCoarse>{});
 
 // SATTIME_OK when the records and the format can be read: n of them of
-// `length` bytes at `stride`.
+// `length` bytes at `stride`, their span within the address space (so that
+// no record's address wraps).
 template <class Format>
 int check_records(size_t n, const void* t, size_t stride, const Format* f, const void* out,
                   bool (*format_ok)(const Format&) noexcept,
                   size_t (*length)(const Format&) noexcept) noexcept {
   if (f == nullptr || !format_ok(*f)) return SATTIME_EARG;
-  if (t == nullptr || out == nullptr || stride < length(*f)) return SATTIME_ESIZE;
-  (void)n;
+  const size_t len = length(*f);  // at least 1
+  if (t == nullptr || out == nullptr || stride < len) return SATTIME_ESIZE;
+  if (n > 0 && n - 1 > (SIZE_MAX - len) / stride) return SATTIME_ESIZE;
   return SATTIME_OK;
 }
 
@@ -238,8 +241,16 @@ SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride
     }
   }
   if (status != SATTIME_OK) return status;
-  cuc_to_doubles(
-      n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
+  // Fractions of up to two octets are whole 2^-18 s, whatever the epoch's.
+  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
+    const auto binary = [](const sattime_instant& x) {
+      return nearest_double_binary(x.sec, x.asec);
+    };
+    cuc_to_doubles(n, t, stride, *f, binary, out);
+  } else {
+    cuc_to_doubles(
+        n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
+  }
   return SATTIME_OK;
 }
 
@@ -263,12 +274,22 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
       if (buf[j].sec < first || buf[j].sec >= kUtcCodeLimit) return SATTIME_ERANGE;
     }
   }
-  const auto to_unix = [&](const sattime_instant& x) {
-    double v = 0;
-    instant_unix(cursor, x, &v);
-    return v;
+  // Every record lies in the mapping's range: the cursor gives its seconds.
+  const auto unix_seconds = [&](const sattime_instant& x) {
+    int64_t secs = 0, extra = 0;
+    cursor.to_unix_seconds(x.sec, &secs, &extra);
+    return secs;
   };
-  cuc_to_doubles(n, t, stride, *f, to_unix, out);
+  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
+    cuc_to_doubles(
+        n, t, stride, *f,
+        [&](const sattime_instant& x) { return nearest_double_binary(unix_seconds(x), x.asec); },
+        out);
+  } else {
+    cuc_to_doubles(
+        n, t, stride, *f,
+        [&](const sattime_instant& x) { return nearest_double(unix_seconds(x), x.asec); }, out);
+  }
   return SATTIME_OK;
 }
 

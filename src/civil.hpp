@@ -110,7 +110,8 @@ constexpr CivilDate civil_from_days_wide(int64_t z) noexcept {
 
 // ---- The fast forms: unsigned 32-bit arithmetic on March years shifted by
 // kShiftYears (whole eras, so leap years stay leap years), each division a
-// multiplication and a shift (the Euclidean affine function method). They
+// multiplication and a shift (the Euclidean affine function method of Neri
+// and Schneider, Software: Practice and Experience 53(4), 2023). They
 // cover years within +-kFastYearLimit and days within +-kFastDayLimit.
 inline constexpr uint32_t kShiftYears = 1468000;
 static_assert(kShiftYears % 400 == 0);
@@ -164,6 +165,50 @@ constexpr int32_t days_from_yd16(int32_t y, int32_t day) noexcept {
                               kJanuaryEve + static_cast<uint32_t>(day));
 }
 
+// Per month (index month - 1): its days in a common year, whether it lies
+// before March (its March year began the year before) and its first day
+// counted from March 1, in one table, so that the common path holds one base
+// address for all three.
+struct MonthColumns {
+  uint32_t days[12];
+  uint32_t before_march[12];
+  uint32_t march_start[12];
+};
+constexpr MonthColumns kMonthColumns = [] {
+  MonthColumns t{};
+  for (uint32_t i = 0; i < 12; ++i) {
+    t.days[i] = static_cast<uint32_t>(kDaysInMonth[0][i]);
+    t.before_march[i] = i < 2;
+    t.march_start[i] = kMarchMonthStart[i];
+  }
+  return t;
+}();
+
+// days_from_civil_fast for years 1..9999, month0 = month - 1 and d 1..31,
+// through kMonthColumns: those years' March years are 0..9999, so they need no
+// shift by whole eras (exact instants' fields).
+constexpr int64_t days_from_civil_years_1_9999(int32_t y, uint32_t month0, int32_t d) noexcept {
+  const uint32_t y0 = static_cast<uint32_t>(y) - kMonthColumns.before_march[month0];
+  return static_cast<int64_t>(march_year_start(y0) + kMonthColumns.march_start[month0] +
+                              (static_cast<uint32_t>(d) - 1)) -
+         kDaysFromMarch0To1970;
+}
+constexpr bool months_agree() {
+  // Two 400-year cycles hold every pattern of leap years.
+  for (int32_t y = 1; y <= 800; ++y) {
+    for (uint32_t i = 0; i < 12; ++i) {
+      const int32_t last = kDaysInMonth[is_leap_year(y)][i];
+      const int32_t m = static_cast<int32_t>(i) + 1;
+      if (days_from_civil_years_1_9999(y, i, 1) != days_from_civil_fast(y, m, 1) ||
+          days_from_civil_years_1_9999(y, i, last) != days_from_civil_fast(y, m, last)) {
+        return false;
+      }
+    }
+  }
+  return true;
+}
+static_assert(months_agree());
+
 constexpr int64_t days_from_civil(int64_t y, int64_t m, int64_t d) noexcept {
   if (y <= -kFastYearLimit || y >= kFastYearLimit) return days_from_civil_wide(y, m, d);
   return days_from_civil_fast(static_cast<int32_t>(y), static_cast<int32_t>(m),
@@ -183,7 +228,7 @@ constexpr MarchMonthDay march_month_day(uint32_t r) noexcept {
 
 // A day of the fast range broken down: the January-based year (still
 // shifted by kShiftYears), month 1..12, day of month, day of year 1..366.
-struct MarchDate {
+struct ShiftedDate {
   uint32_t year;
   uint32_t month;
   uint32_t day;
@@ -196,7 +241,7 @@ struct MarchDate {
 // of the century is a multiple of 4 or, for the century year itself, when the
 // century is (kShiftYears keeps both). Fields a caller leaves unread cost
 // nothing once inlined.
-constexpr MarchDate march_from_days(uint32_t r0) noexcept {
+constexpr ShiftedDate march_from_days(uint32_t r0) noexcept {
   constexpr uint32_t kFourCenturies = kDaysPerEra;
   const uint32_t n1 = 4 * r0 + 3;
   const uint32_t century = n1 / kFourCenturies;
@@ -214,7 +259,7 @@ constexpr MarchDate march_from_days(uint32_t r0) noexcept {
 // Inverse of days_from_civil.
 constexpr CivilDate civil_from_days(int64_t z) noexcept {
   if (z <= -kFastDayLimit || z >= kFastDayLimit) return civil_from_days_wide(z);
-  const MarchDate md = march_from_days(static_cast<uint32_t>(z + kShiftDays));
+  const ShiftedDate md = march_from_days(static_cast<uint32_t>(z + kShiftDays));
   return {static_cast<int64_t>(md.year) - kShiftYears, static_cast<int32_t>(md.month),
           static_cast<int32_t>(md.day)};
 }
@@ -276,7 +321,7 @@ inline double ymds_to_unix(int64_t year, int64_t month, int64_t day, double secs
 
 // Broken-down time of whole seconds: UTC, or a host zone (gmtoff seconds
 // east of it).
-struct ZoneFields {
+struct BrokenDownTime {
   int64_t year;
   int32_t month;  // 1..12
   int32_t mday;   // 1..31
@@ -300,18 +345,18 @@ constexpr ShiftedDay shifted_day(int64_t secs) noexcept {
 }
 
 // Hour, minute and second of a second of the day.
-struct Clock {
+struct TimeOfDay {
   int32_t hour, minute, second;
 };
-constexpr Clock clock_of(uint32_t sod) noexcept {
+constexpr TimeOfDay clock_of(uint32_t sod) noexcept {
   const uint32_t hour = sod / 3600;
   const uint32_t rest = sod - hour * 3600;
   const uint32_t minute = rest / 60;
   return {static_cast<int32_t>(hour), static_cast<int32_t>(minute),
           static_cast<int32_t>(rest - minute * 60)};
 }
-constexpr void clock_fields(uint32_t sod, ZoneFields* out) noexcept {
-  const Clock c = clock_of(sod);
+constexpr void clock_fields(uint32_t sod, BrokenDownTime* out) noexcept {
+  const TimeOfDay c = clock_of(sod);
   out->hour = c.hour;
   out->minute = c.minute;
   out->second = c.second;
@@ -319,9 +364,9 @@ constexpr void clock_fields(uint32_t sod, ZoneFields* out) noexcept {
 
 // Year, month, mday and yday of a shifted day of the fast range (1970-01-01
 // is kShiftDays); the clock fields and gmtoff zero.
-constexpr ZoneFields march_fields(uint32_t shifted_day) noexcept {
-  const MarchDate md = march_from_days(shifted_day);
-  ZoneFields f{};
+constexpr BrokenDownTime march_fields(uint32_t shifted_day) noexcept {
+  const ShiftedDate md = march_from_days(shifted_day);
+  BrokenDownTime f{};
   f.year = static_cast<int64_t>(md.year) - kShiftYears;
   f.month = static_cast<int32_t>(md.month);
   f.mday = static_cast<int32_t>(md.day);
@@ -330,16 +375,16 @@ constexpr ZoneFields march_fields(uint32_t shifted_day) noexcept {
 }
 
 // UTC fields of any whole Unix seconds with |secs| < 2^62.
-constexpr ZoneFields utc_fields(int64_t secs) noexcept {
+constexpr BrokenDownTime utc_fields(int64_t secs) noexcept {
   if (secs > -kFastSecondsLimit && secs < kFastSecondsLimit) {
     const ShiftedDay s = shifted_day(secs);
-    ZoneFields f = march_fields(s.day);
+    BrokenDownTime f = march_fields(s.day);
     clock_fields(s.sod, &f);
     return f;
   }
   const int64_t days = floor_div(secs, kSecondsPerDay);
   const CivilDate c = civil_from_days_wide(days);
-  ZoneFields f{};
+  BrokenDownTime f{};
   f.year = c.year;
   f.month = c.month;
   f.mday = c.day;
@@ -347,7 +392,7 @@ constexpr ZoneFields utc_fields(int64_t secs) noexcept {
   clock_fields(static_cast<uint32_t>(secs - days * kSecondsPerDay), &f);
   return f;
 }
-inline void utc_fields(int64_t secs, ZoneFields* out) noexcept { *out = utc_fields(secs); }
+inline void utc_fields(int64_t secs, BrokenDownTime* out) noexcept { *out = utc_fields(secs); }
 
 static_assert(utc_fields(951782400).yday == 60);            // 2000-02-29
 static_assert(utc_fields(-1).year == 1969 && utc_fields(-1).second == 59);

@@ -164,12 +164,12 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
   const uint64_t day = shifted / kSecondsPerDay;
   constexpr uint64_t kShiftedFirstDay = u64(kShiftDays + kFirstDay);
   if (day - kShiftedFirstDay >= u64(kEndDay - kFirstDay)) return SATTIME_ERANGE;
-  const Clock clock = clock_of(static_cast<uint32_t>(shifted - day * kSecondsPerDay));
+  const TimeOfDay clock = clock_of(static_cast<uint32_t>(shifted - day * kSecondsPerDay));
   out->hour = clock.hour;
   out->minute = clock.minute;
   out->second = clock.second + extra;
   out->asec = asec;
-  const MarchDate d = march_from_days(static_cast<uint32_t>(day));
+  const ShiftedDate d = march_from_days(static_cast<uint32_t>(day));
   out->year = static_cast<int32_t>(d.year - kShiftYears);
   out->month = static_cast<int32_t>(d.month);
   out->day = static_cast<int32_t>(d.day);
@@ -238,47 +238,6 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   return utc_to_fields(*steps, t, out);
 }
 
-// Per month (index month - 1): its days in a common year, whether it lies
-// before March (its March year began the year before) and its first day
-// counted from March 1, in one table, so that the common path holds one base
-// address for all three.
-struct MonthColumns {
-  uint32_t days[12];
-  uint32_t before_march[12];
-  uint32_t march_start[12];
-};
-constexpr MonthColumns kMonths = [] {
-  MonthColumns t{};
-  for (uint32_t i = 0; i < 12; ++i) {
-    t.days[i] = u32(kDaysInMonth[0][i]);
-    t.before_march[i] = i < 2;
-    t.march_start[i] = kMarchMonthStart[i];
-  }
-  return t;
-}();
-
-// days_from_civil_fast through kMonths, month0 = month - 1. Years 1..9999
-// only: their March years are 0..9999, so they need no shift by whole eras;
-// d 1..31.
-constexpr int64_t days_from_months(int32_t y, uint32_t month0, int32_t d) noexcept {
-  const uint32_t y0 = u32(y) - kMonths.before_march[month0];
-  return static_cast<int64_t>(march_year_start(y0) + kMonths.march_start[month0] + (u32(d) - 1)) -
-         kDaysFromMarch0To1970;
-}
-constexpr bool months_agree() {
-  // Two 400-year cycles hold every pattern of leap years.
-  for (int32_t y = 1; y <= 800; ++y) {
-    for (uint32_t i = 0; i < 12; ++i) {
-      const int32_t last = kDaysInMonth[is_leap_year(y)][i];
-      if (days_from_months(y, i, 1) != days_from_civil_fast(y, int32_t(i) + 1, 1) ||
-          days_from_months(y, i, last) != days_from_civil_fast(y, int32_t(i) + 1, last)) {
-        return false;
-      }
-    }
-  }
-  return true;
-}
-static_assert(months_agree());
 
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
@@ -335,8 +294,10 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   if (u32(c.year) - 1 >= u32(kLastYear) || month0 >= 12) {
     return from_fields_general(c, scale, out, offset_min);
   }
-  if (u32(c.day) - 1 >= kMonths.days[month0]) return from_fields_general(c, scale, out, offset_min);
-  const int64_t day = days_from_months(c.year, month0, c.day);
+  if (u32(c.day) - 1 >= kMonthColumns.days[month0]) {
+    return from_fields_general(c, scale, out, offset_min);
+  }
+  const int64_t day = days_from_civil_years_1_9999(c.year, month0, c.day);
   if (scale == SATTIME_UTC) {
     const UtcSteps* steps = published_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);

@@ -112,6 +112,11 @@ struct UtcSteps {
   // TAI58 second at which the seconds step i inserts begin (start[i] less
   // them; start[i] for a step that inserts none); INT64_MAX at [count].
   int64_t inserted_from[kUtcSlots + 1];
+  // The runs of each step (utc.hpp's cursor): its days, day[i + 1] - day[i],
+  // and its regular seconds, inserted_from[i + 1] - start[i]; for the last
+  // step every later day and second (2^63 and INT64_MAX - start + 1).
+  uint64_t day_span[kUtcSlots];
+  uint64_t tai_span[kUtcSlots];
   uint8_t day_bucket[kUtcDayBuckets];
   uint8_t tai_bucket[kUtcTaiBuckets];
 };

@@ -99,12 +99,35 @@ inline double nearest_double(__int128 whole, int64_t asec) noexcept {
   }
   return nearest_double_wide(whole, asec);
 }
+inline double nearest_double(int64_t whole, int64_t asec) noexcept {
+  if (static_cast<uint64_t>(whole) - 1 < (uint64_t{1} << 53) - 1) [[likely]] {
+    return nearest_double_positive(static_cast<uint64_t>(whole), static_cast<uint64_t>(asec));
+  }
+  return nearest_double(static_cast<__int128>(whole), asec);
+}
 
 // The double of instant t's seconds counted from TAI58 second `epoch`; NaN
 // for attoseconds out of range.
 inline double nearest_double(const sattime_instant& t, int64_t epoch) noexcept {
   if (t.asec < 0 || t.asec >= kAttoPerSecond) return NAN;
-  return nearest_double(static_cast<__int128>(t.sec) - epoch, t.asec);
+  int64_t whole = 0;
+  if (__builtin_sub_overflow(t.sec, epoch, &whole)) [[unlikely]] {
+    return nearest_double(static_cast<__int128>(t.sec) - epoch, t.asec);
+  }
+  return nearest_double(whole, t.asec);
+}
+
+// nearest_double(whole, asec) where asec is a whole number of 2^-18 s, as
+// the fraction of a CUC code of up to two fine octets is: that fraction is
+// exact as a double, and so is whole for |whole| < 2^53, so their sum in
+// doubles is rounded once, to the nearest, ties to even.
+inline constexpr uint64_t kAttoPer2Pow18 = 3'814'697'265'625;  // 5^18
+static_assert(kAttoPer2Pow18 << 18 == static_cast<uint64_t>(kAttoPerSecond));
+inline double nearest_double_binary(int64_t whole, int64_t asec) noexcept {
+  constexpr int64_t kExact = int64_t{1} << 53;
+  if (whole <= -kExact || whole >= kExact) [[unlikely]] return nearest_double(whole, asec);
+  const auto units = static_cast<int64_t>(static_cast<uint64_t>(asec) / kAttoPer2Pow18);
+  return static_cast<double>(whole) + static_cast<double>(units) * 0x1p-18;
 }
 
 }  // namespace sattime::detail

@@ -30,7 +30,7 @@ inline constexpr double kMaxTextSeconds = 1e17;
 // gives no broken-down time (localtime_r fails, or for 'G' the year is one
 // gmtime_r rejects: tm_year outside int). Any zone other than 'L' is taken as
 // 'G'; callers check the selector first.
-inline bool zone_fields(int64_t whole, char zone, ZoneFields* out) noexcept {
+inline bool zone_fields(int64_t whole, char zone, BrokenDownTime* out) noexcept {
   if (zone != 'L') {
     utc_fields(whole, out);
     return out->year - 1900 >= INT32_MIN && out->year - 1900 <= INT32_MAX;
@@ -137,7 +137,7 @@ inline char* put_int(char* p, int64_t v) noexcept {
 // The clock of a second of the day as "hh<sep>mm<sep>ss" (sep '\0' for none).
 template <char Sep>
 inline char* put_clock(char* p, uint32_t sod) noexcept {
-  const Clock c = clock_of(sod);
+  const TimeOfDay c = clock_of(sod);
   p = put2(p, c.hour);
   if constexpr (Sep != '\0') *p++ = Sep;
   p = put2(p, c.minute);
@@ -197,7 +197,7 @@ template <class Date>
 [[gnu::noinline]] int64_t start_day(int64_t whole, char* head) noexcept {
   if (!(whole > -kFastSecondsLimit && whole < kFastSecondsLimit)) return -1;
   const ShiftedDay s = shifted_day(whole);
-  const ZoneFields f = march_fields(s.day);
+  const BrokenDownTime f = march_fields(s.day);
   if (f.year < 1000 || f.year > 9999) return -1;
   Date{}(head, f);
   return s.sod;

@@ -24,7 +24,7 @@ int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
   int64_t whole = 0;
   int32_t ms = 0;
-  ZoneFields f{};
+  BrokenDownTime f{};
   if (!split_ms(t, MsRule::kRounded, &whole, &ms) || !zone_fields(whole, zone, &f)) {
     return fail_text(SATTIME_ERANGE, buf, size);
   }
@@ -210,7 +210,7 @@ SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, 
   return format_text_n<11, 9>(
       n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,
       [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); },
-      [](char* p, const ZoneFields& f) {
+      [](char* p, const BrokenDownTime& f) {
         p = put_year4(p, f.year);
         *p++ = '-';
         p = put2(p, f.month);

@@ -15,7 +15,7 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
   int64_t whole = 0;
   int32_t ms = 0;
-  ZoneFields f{};
+  BrokenDownTime f{};
   if (!split_ms(t, rule, &whole, &ms)) return fail_text(SATTIME_ERANGE, buf, size);
   char* p = nullptr;
   if (zone == 'G') {
@@ -52,7 +52,7 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
       [zone, rule](double x, char* rec) {
         return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
       },
-      [](char* p, const ZoneFields& f) { put3(put_year4(p, f.year), f.yday); },
+      [](char* p, const BrokenDownTime& f) { put3(put_year4(p, f.year), f.yday); },
       [](char* p, uint32_t sod) { put_clock<'\0'>(p, sod); },
       [](char* p, int32_t ms) { *put3(p, ms) = '\0'; });
 }
@@ -82,7 +82,7 @@ SATTIME_API int ydhmsf_n(size_t n, const double* t, char zone, char* out, size_t
 SATTIME_API void get_time(char* buffer) {
   if (buffer == nullptr) return;
   const std::time_t clock = std::time(nullptr);
-  ZoneFields f{};
+  BrokenDownTime f{};
   char year[24];
   const size_t year_len =
       zone_fields(static_cast<int64_t>(clock), 'G', &f)

@@ -22,7 +22,7 @@ static_assert(kYearSecondsLimit < kFastSecondsLimit);
 // where unix2yds and friends write fill values: the fill value, NaN, +-inf,
 // a year outside int16.
 struct UnixFields {
-  MarchDate date;  // year still shifted by kShiftYears
+  ShiftedDate date;  // year still shifted by kShiftYears
   int16_t year;
   uint32_t sod;
   double frac;
@@ -118,8 +118,45 @@ inline void split_days(D2 v, D2* days, D2* secs) noexcept {
   *secs = fs + (ws + masked(under, kDaysBits));  // -0.0 + +0.0 is +0.0, as sod is
 }
 
-// The lanes divide by 1461 where march_from_days multiplies by kYearMul:
-// civil.hpp's affine_steps_agree checks the two on every day of an era.
+// The year (still shifted by kShiftYears) and day of year of a shifted day
+// count z, march_from_days's steps written once for a lane type U: uint32_t,
+// or a vector of them, where a compare gives a mask and flag() makes it 0 or
+// 1. The divisions by constants are what march_from_days multiplies out; the
+// scalar form is checked against it on every day of an era below.
+constexpr uint32_t flag(bool b) noexcept { return b; }
+inline U4 flag(I4 mask) noexcept { return __builtin_convertvector(-mask, U4); }
+template <class U>
+constexpr void march_year_day(U z, U* year, U* yday) noexcept {
+  constexpr uint32_t kFourCenturies = kDaysPerEra;
+  const U n1 = 4 * z + 3;
+  const U century = n1 / kFourCenturies;
+  const U n2 = (n1 - century * kFourCenturies) | 3;
+  const U year_of_century = n2 / 1461;
+  const U march_day = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
+  const U jan_feb = flag(march_day >= kMarchMonthStart[0]);
+  const U leap = flag(((year_of_century != 0 ? year_of_century : century) & 3) == 0);
+  *year = 100 * century + year_of_century + jan_feb;
+  *yday = march_day + 60 + leap - jan_feb * (365 + leap);
+}
+// Days [first, first + count) of the era from 1970-01-01 on the shifted count.
+constexpr bool march_year_day_agrees(uint32_t first, uint32_t count) {
+  for (uint32_t z = first; z < first + count; ++z) {
+    uint32_t year = 0, yday = 0;
+    march_year_day(z, &year, &yday);
+    const ShiftedDate d = march_from_days(z);
+    if (year != d.year || yday != d.yday) return false;
+  }
+  return true;
+}
+constexpr uint32_t kEighthEra = (kDaysPerEra + 7) / 8;
+static_assert(march_year_day_agrees(kShiftDays + 0 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 1 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 2 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 3 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 4 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 5 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 6 * kEighthEra, kEighthEra));
+static_assert(march_year_day_agrees(kShiftDays + 7 * kEighthEra, kEighthEra));
 
 inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
   D2 v[2], days[2], s[2];
@@ -131,17 +168,10 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
   const I4 di = __builtin_shufflevector(__builtin_convertvector(days[0], I2),
                                         __builtin_convertvector(days[1], I2), 0, 1, 2, 3);
   const U4 z = __builtin_convertvector(di + static_cast<int32_t>(kShiftDays), U4);
-  const U4 n1 = 4 * z + 3;
-  constexpr uint32_t kFourCenturies = kDaysPerEra;
-  const U4 century = n1 / kFourCenturies;
-  const U4 n2 = (n1 - century * kFourCenturies) | 3;
-  const U4 year_of_century = n2 / 1461;
-  const U4 mday0 = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
-  const I4 jan_feb = -(mday0 >= 306);
-  const I4 leap = -(((year_of_century != 0 ? year_of_century : century) & 3) == 0);
-  const I4 y = __builtin_convertvector(100 * century + year_of_century, I4) + jan_feb -
-               static_cast<int32_t>(kShiftYears);
-  const I4 yd = __builtin_convertvector(mday0, I4) + 60 + leap - jan_feb * (365 + leap);
+  U4 year_shifted, yday;
+  march_year_day(z, &year_shifted, &yday);
+  const I4 y = __builtin_convertvector(year_shifted, I4) - static_cast<int32_t>(kShiftYears);
+  const I4 yd = __builtin_convertvector(yday, I4);
   const S4 y16 = __builtin_convertvector(y, S4);
   const S4 yd16 = __builtin_convertvector(yd, S4);
   std::memcpy(year, &y16, sizeof y16);
@@ -259,7 +289,7 @@ SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* d
     *secs = kFill;
     return;
   }
-  ZoneFields clock{};
+  BrokenDownTime clock{};
   clock_fields(f.sod, &clock);
   *year = f.year;
   *month = static_cast<int16_t>(f.date.month);
@@ -291,7 +321,7 @@ SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) 
   // Other days roll into the neighbouring years; 16-bit fields keep both
   // steps inside their fast ranges.
   const int32_t days = days_from_yd16(year, doy);
-  const MarchDate md = march_from_days(static_cast<uint32_t>(days) + kShiftDays);
+  const ShiftedDate md = march_from_days(static_cast<uint32_t>(days) + kShiftDays);
   const int64_t y = static_cast<int64_t>(md.year) - kShiftYears;
   if (y < INT16_MIN || y > INT16_MAX) {
     *month = *day = kFill16;

@@ -25,20 +25,20 @@ inline constexpr int64_t kUtcMaxAbsTai58 = kUtcMaxAbsDay * kSecondsPerDay;
 
 // ---- The cursor: a position on the mapping, the one walk over the steps.
 //
-// A cursor holds one step and its run: the UTC days [first_day, first_day +
-// day_count) it covers and their regular TAI58 seconds [first_tai, first_tai
-// + tai_count), the seconds a positive step after it inserts excluded. A
-// lookup inside the run costs a subtraction and a compare; one outside finds
-// the step and moves the run there, so sorted records (bulk forms) look the
-// steps up once per step, and a fresh cursor starts on the last step, where
-// most instants in use lie. Finding a step takes the last step first, then
-// for an indexed table the step of the day's or second's bucket, moved on by
-// one without a branch (a compare added in) where the steps lie a bucket or
-// more apart, as real ones do; a closer file's steps are walked on from the
-// bucket; days and seconds out of the buckets' reach, and tables without
-// buckets, search. The try_ forms leave the search out (false where it would
-// be needed), for scalar paths that keep it out of line. The table has been
-// through index_utc_steps.
+// A cursor holds a step index for each direction; the step's run, the UTC
+// days it covers and its regular TAI58 seconds (those a positive step after
+// it inserts excluded), is the table's day_span and tai_span. A lookup inside
+// the run costs a subtraction and a compare; one outside finds the step and
+// keeps it, so sorted records (bulk forms) look the steps up once per step,
+// and a fresh cursor starts on the last step, where most instants in use lie.
+// Finding a step takes the last step first, then for an indexed table the
+// step of the day's or second's bucket, moved on by one without a branch (a
+// compare added in) where the steps lie a bucket or more apart, as real ones
+// do; a closer file's steps are walked on from the bucket; days and seconds
+// out of the buckets' reach, and tables without buckets, search. The try_
+// forms leave the search out (false where it would be needed), for scalar
+// paths that keep it out of line. The table has been through
+// index_utc_steps.
 class UtcCursor {
  public:
   // On the last step of s, an indexed table of at least one step.
@@ -72,7 +72,7 @@ class UtcCursor {
     const int32_t i = step_on_day(day);
     if (i < 0) return 0;
     if (i + 1 < s_->count && s_->day[i + 1] == day + 1) {
-      return kSecondsPerDay + s_->tai_utc[i + 1] - tai_utc_;
+      return kSecondsPerDay + s_->tai_utc[i + 1] - s_->tai_utc[i];
     }
     return kSecondsPerDay;
   }
@@ -115,58 +115,50 @@ class UtcCursor {
   // What a lookup without the search gives where it would be needed.
   static constexpr int64_t kSearch = -2;
 
-  // The run of step i (0 <= i < count).
+  // The runs of step i (0 <= i < count): its days, and its regular seconds.
+  // A lookup moves only the run of its own direction.
   [[gnu::always_inline]] void move_to(int64_t i) noexcept {
-    const UtcSteps& s = *s_;
-    step_ = static_cast<int32_t>(i);
-    tai_utc_ = s.tai_utc[i];
-    first_day_ = s.day[i];
-    first_tai_ = s.start[i];
-    if (i + 1 < s.count) {
-      day_count_ = static_cast<uint64_t>(s.day[i + 1] - first_day_);
-      const int64_t end = s.inserted_from[i + 1];
-      tai_count_ = end > first_tai_ ? static_cast<uint64_t>(end - first_tai_) : 0;
-    } else {
-      day_count_ = uint64_t{1} << 63;  // every later day (|day| * 86400 < 2^62 as ever)
-      // Every later second: x - first_tai_ taken unsigned is below this
-      // exactly for first_tai_ <= x <= INT64_MAX.
-      tai_count_ = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(first_tai_) + 1;
-    }
+    day_step_ = i;
+    tai_step_ = i;
   }
 
   template <bool kMaySearch>
   [[gnu::always_inline]] int32_t step_on_day_impl(int64_t day) noexcept {
-    if (static_cast<uint64_t>(day) - static_cast<uint64_t>(first_day_) < day_count_) [[likely]] {
-      return step_;
+    const UtcSteps& s = *s_;
+    if (static_cast<uint64_t>(day) - static_cast<uint64_t>(s.day[day_step_]) <
+        s.day_span[day_step_]) [[likely]] {
+      return static_cast<int32_t>(day_step_);
     }
     const int64_t i = find_day_impl<kMaySearch>(day);
-    if (i >= 0) move_to(i);
+    if (i >= 0) day_step_ = i;
     return static_cast<int32_t>(i);
   }
 
   template <bool kMaySearch>
   [[gnu::always_inline]] bool to_tai58_impl(int64_t day, int64_t sod, int64_t* tai58) noexcept {
     if (step_on_day_impl<kMaySearch>(day) < 0) return false;
-    *tai58 = kTai58DayZero + day * kSecondsPerDay + sod + tai_utc_;
+    *tai58 = kTai58DayZero + day * kSecondsPerDay + sod + s_->tai_utc[day_step_];
     return true;
   }
 
   template <bool kMaySearch>
   [[gnu::always_inline]] bool to_unix_seconds_impl(int64_t x, int64_t* secs,
                                                    int64_t* extra) noexcept {
-    if (static_cast<uint64_t>(x) - static_cast<uint64_t>(first_tai_) >= tai_count_) {
+    const UtcSteps& s = *s_;
+    if (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[tai_step_]) >=
+        s.tai_span[tai_step_]) {
       const int64_t i = find_tai58_impl<kMaySearch>(x);
       if (i < 0) return false;
       // The seconds a positive step inserts follow 23:59:59 of the day before it.
-      const int64_t from = s_->inserted_from[i + 1];  // INT64_MAX after the last step
+      const int64_t from = s.inserted_from[i + 1];  // INT64_MAX after the last step
       if (x >= from) {
-        *secs = s_->day[i + 1] * kSecondsPerDay - 1;
+        *secs = s.day[i + 1] * kSecondsPerDay - 1;
         *extra = x - from + 1;
         return true;
       }
-      move_to(i);
+      tai_step_ = i;
     }
-    *secs = x - kTai58DayZero - tai_utc_;
+    *secs = x - kTai58DayZero - s.tai_utc[tai_step_];
     *extra = 0;
     return true;
   }
@@ -248,12 +240,8 @@ class UtcCursor {
   }
 
   const UtcSteps* s_;
-  int32_t step_ = -1;
-  int32_t tai_utc_ = 0;
-  int64_t first_day_ = 1;
-  uint64_t day_count_ = 0;  // empty until placed on a step
-  int64_t first_tai_ = 1;
-  uint64_t tai_count_ = 0;
+  int64_t day_step_ = 0;  // the step of the day run, and of the TAI run
+  int64_t tai_step_ = 0;
 };
 
 // One lookup each, on a fresh cursor.
@@ -298,6 +286,18 @@ inline void index_utc_steps(UtcSteps* steps) noexcept {
     }
   }
   steps->inserted_from[n] = INT64_MAX;
+  for (int32_t i = 0; i < n; ++i) {
+    if (i + 1 < n) {
+      steps->day_span[i] = static_cast<uint64_t>(steps->day[i + 1] - steps->day[i]);
+      const int64_t end = steps->inserted_from[i + 1];
+      steps->tai_span[i] = end > steps->start[i] ? static_cast<uint64_t>(end - steps->start[i]) : 0;
+    } else {
+      // Every later day (|day| * 86400 < 2^62 as ever) and every later second:
+      // x - start taken unsigned is below the span exactly for start <= x <= INT64_MAX.
+      steps->day_span[i] = uint64_t{1} << 63;
+      steps->tai_span[i] = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(steps->start[i]) + 1;
+    }
+  }
   steps->indexed = !buckets ? kUtcUnindexed : spaced ? kUtcIndexedSpaced : kUtcIndexed;
   if (steps->indexed == 0) return;
   for (int32_t b = 0, i = 0; b < kUtcDayBuckets; ++b) {

@@ -284,7 +284,7 @@ void expect_utc_fields_match_gmtime(int64_t secs) {
   const std::time_t t = static_cast<std::time_t>(secs);
   std::tm tm{};
   ASSERT_NE(nullptr, gmtime_r(&t, &tm)) << secs;
-  const civil::ZoneFields f = civil::utc_fields(secs);
+  const civil::BrokenDownTime f = civil::utc_fields(secs);
   ASSERT_EQ(int64_t{tm.tm_year} + 1900, f.year) << secs;
   ASSERT_EQ(tm.tm_mon + 1, f.month) << secs;
   ASSERT_EQ(tm.tm_mday, f.mday) << secs;

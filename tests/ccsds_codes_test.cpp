@@ -1084,6 +1084,21 @@ TEST(Bulk, OneBadRecordFailsTheCallAndWritesNothing) {
   EXPECT_EQ(sattime_cds_encode_n(0, nullptr, nullptr, nullptr, 0), SATTIME_OK);
 }
 
+// Records whose span would pass the end of the address space are refused
+// before any is read.
+TEST(Bulk, RecordSpansPastTheAddressSpaceAreRefused) {
+  const sattime_cuc_format f = cuc(4, 2);
+  const sattime_cds_format d = cds(2, 0);
+  const Bytes code(16, 0);
+  const size_t huge = SIZE_MAX / 8;
+  std::vector<double> out(1);
+  std::vector<sattime_instant> t(1);
+  EXPECT_EQ(sattime_cuc_decode_n(huge, code.data(), 16, &f, t.data()), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_cuc_to_tai58_n(huge, code.data(), 16, &f, out.data()), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_cds_to_unix_n(huge, code.data(), 16, &d, out.data()), SATTIME_ESIZE);
+  EXPECT_EQ(sattime_cuc_decode_n(1, code.data(), SIZE_MAX, &f, t.data()), SATTIME_OK);
+}
+
 // ---- One way to a double: every code's double is its instant's, bit for bit
 
 bool same_bits(double a, double b) { return std::memcmp(&a, &b, sizeof a) == 0; }

@@ -131,7 +131,7 @@ namespace {
 testing::AssertionResult same_as_gmtime(int64_t whole) {
   const std::time_t secs = static_cast<std::time_t>(whole);
   std::tm tm{};
-  sattime::detail::ZoneFields f{};
+  sattime::detail::BrokenDownTime f{};
   const bool host = gmtime_r(&secs, &tm) != nullptr;
   const bool ours = sattime::detail::zone_fields(whole, 'G', &f);
   if (host != ours) return testing::AssertionFailure() << whole << ": host " << host;

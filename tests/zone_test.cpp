@@ -59,7 +59,7 @@ TEST(ZoneRefresh, ScalarCallsAtMostOncePerSecond) {
   }
   const long calls = tzset_calls.load() - before;
   EXPECT_LE(calls, coarse_seconds() - start + 1);
-  EXPECT_GE(calls, 0);
+  EXPECT_GE(calls, 1);  // the changed TZ is read at once
 }
 
 // A bulk call re-reads the zone exactly once for 'L', never for 'G'.
