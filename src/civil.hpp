@@ -62,7 +62,13 @@ constexpr int64_t floor_div(int64_t a, int64_t b) noexcept {
   const int64_t q = a / b;
   return (a % b != 0 && ((a < 0) != (b < 0))) ? q - 1 : q;
 }
-constexpr int64_t floor_mod(int64_t a, int64_t b) noexcept { return a - floor_div(a, b) * b; }
+// The remainder from a % b, so that no product can overflow at the int64 ends.
+constexpr int64_t floor_mod(int64_t a, int64_t b) noexcept {
+  const int64_t r = a % b;
+  return (r != 0 && ((r < 0) != (b < 0))) ? r + b : r;
+}
+static_assert(floor_mod(INT64_MIN, 1000000000) == 145224192 && floor_div(-7, 2) == -4 &&
+              floor_mod(-7, 2) == 1 && floor_mod(7, -2) == -1);
 
 // ---- The March-based calendar. Counting years from March 1 puts the leap
 // day last, so a year's days before each month follow one affine rule.

@@ -6,6 +6,7 @@
 #include <cmath>
 #include <cstring>
 
+#include "bulk.hpp"
 #include "instant.hpp"
 
 using namespace sattime::detail;
@@ -220,7 +221,7 @@ inline bool ticks(int64_t count, const Plan& p, int64_t* sec, int64_t* asec) noe
     case Tick::kPart: {
       const int64_t s = floor_div(count, p.den);
       *sec = s;
-      *asec = (count - s * p.den) * p.part_asec;
+      *asec = floor_mod(count, p.den) * p.part_asec;
       return true;
     }
     case Tick::kOther:
@@ -233,7 +234,8 @@ inline bool ticks(int64_t count, const Plan& p, int64_t* sec, int64_t* asec) noe
 
 // origin + (sec, asec) as the instant of the epoch; SATTIME_ERANGE outside
 // the instant range or, for POSIX, before 1972.
-inline int place(const Plan& p, int64_t sec, int64_t asec, sattime_instant* out) noexcept {
+inline int place(const Plan& p, UtcCursor* utc, int64_t sec, int64_t asec,
+                 sattime_instant* out) noexcept {
   int64_t a = p.origin.asec + asec;
   int64_t s = 0;
   if (__builtin_add_overflow(p.origin.sec, sec, &s)) return SATTIME_ERANGE;
@@ -248,23 +250,23 @@ inline int place(const Plan& p, int64_t sec, int64_t asec, sattime_instant* out)
   }
   const int64_t day = floor_div(s, kSecondsPerDay);
   int64_t tai58 = 0;
-  if (!utc_to_tai58(*p.steps, day, s - day * kSecondsPerDay, &tai58)) return SATTIME_ERANGE;
+  if (!utc->to_tai58(day, s - day * kSecondsPerDay, &tai58)) return SATTIME_ERANGE;
   *out = {tai58, a};
   return SATTIME_OK;
 }
 
-inline int from_count(const Plan& p, int64_t count, sattime_instant* out) noexcept {
+inline int from_count(const Plan& p, UtcCursor* utc, int64_t count, sattime_instant* out) noexcept {
   int64_t sec = 0, asec = 0;
   if (!ticks(count, p, &sec, &asec)) return SATTIME_ERANGE;
-  return place(p, sec, asec, out);
+  return place(p, utc, sec, asec, out);
 }
 
 // Counts of magnitude 2^63 and more are out of every int64 count's range.
 constexpr double kMaxAbsCount = 0x1p63;
 
-int from_countf(const Plan& p, double count, sattime_instant* out) noexcept {
+int from_countf(const Plan& p, UtcCursor* utc, double count, sattime_instant* out) noexcept {
   if (!(std::fabs(count) < kMaxAbsCount)) return SATTIME_ERANGE;
-  if (count == 0.0) return place(p, 0, 0, out);
+  if (count == 0.0) return place(p, utc, 0, 0, out);
   int ex = 0;
   const double m = std::frexp(std::fabs(count), &ex);  // |count| = m * 2^ex, 0.5 <= m < 1
   auto mag = static_cast<uint64_t>(std::ldexp(m, 53));
@@ -277,20 +279,21 @@ int from_countf(const Plan& p, double count, sattime_instant* out) noexcept {
   if (!ticks_general(count < 0, mag, shift, p, &sec, &asec, Round::kNearest)) {
     return SATTIME_ERANGE;
   }
-  return place(p, sec, asec, out);
+  return place(p, utc, sec, asec, out);
 }
 
 // ---- Seconds to ticks.
 
 // t - origin as whole seconds (any sign) and attoseconds 0..10^18-1, t
 // read as Unix time for POSIX (an inserted second as the 23:59:59 before it).
-inline int since_origin(const Plan& p, sattime_instant t, int64_t* sec, int64_t* asec) noexcept {
+inline int since_origin(const Plan& p, UtcCursor* utc, sattime_instant t, int64_t* sec,
+                        int64_t* asec) noexcept {
   if (u64(t.asec) >= u64(kAttoPerSecond)) return SATTIME_EARG;
   if (!instant_in_range(t)) return SATTIME_ERANGE;
   int64_t s = t.sec;
   if (p.posix) {
     int64_t day = 0, sod = 0;
-    if (!tai58_to_utc(*p.steps, t.sec, &day, &sod)) return SATTIME_ERANGE;
+    if (!utc->to_utc(t.sec, &day, &sod)) return SATTIME_ERANGE;
     s = day * kSecondsPerDay + (sod < kSecondsPerDay ? sod : kSecondsPerDay - 1);
   }
   s -= p.origin.sec;  // both within 2^49
@@ -329,9 +332,9 @@ Ticks ticks_of(const Plan& p, int64_t sec, int64_t asec) noexcept {
   return {q1 + static_cast<i128>(q2), r2 * u64(kAttoPerSecond) + xr};
 }
 
-inline int to_count(const Plan& p, sattime_instant t, int64_t* count) noexcept {
+inline int to_count(const Plan& p, UtcCursor* utc, sattime_instant t, int64_t* count) noexcept {
   int64_t sec = 0, asec = 0;
-  const int status = since_origin(p, t, &sec, &asec);
+  const int status = since_origin(p, utc, t, &sec, &asec);
   if (status != SATTIME_OK) return status;
   int64_t c = 0;
   switch (p.tick) {
@@ -403,16 +406,17 @@ double nearest_double_of(i128 whole, u128 n, u128 d) noexcept {
   return negative ? -v : v;
 }
 
-int to_countf(const Plan& p, sattime_instant t, double* count) noexcept {
+int to_countf(const Plan& p, UtcCursor* utc, sattime_instant t, double* count) noexcept {
   int64_t sec = 0, asec = 0;
-  const int status = since_origin(p, t, &sec, &asec);
+  const int status = since_origin(p, utc, t, &sec, &asec);
   if (status != SATTIME_OK) return status;
   const Ticks k = ticks_of(p, sec, asec);
   *count = nearest_double_of(k.whole, k.frac_num, static_cast<u128>(p.num) * u64(kAttoPerSecond));
   return SATTIME_OK;
 }
 
-// The one bulk driver: the plan once, then each element with its status.
+// The plan once, then each element with its status (the bulk driver), on
+// one UTC cursor for a POSIX epoch.
 template <typename In, typename Out, typename Fn>
 int each(size_t n, const sattime_epoch* e, const In* in, Out* out, int* status, Fn fn) noexcept {
   if (n == 0) return SATTIME_OK;
@@ -420,13 +424,25 @@ int each(size_t n, const sattime_epoch* e, const In* in, Out* out, int* status, 
   const int made = make_plan(e, &p);
   if (made != SATTIME_OK) return made;
   if (in == nullptr || out == nullptr) return SATTIME_ESIZE;
-  int first = SATTIME_OK;
-  for (size_t i = 0; i < n; ++i) {
-    const int s = fn(p, in[i], &out[i]);
-    if (status != nullptr) status[i] = s;
-    if (first == SATTIME_OK) first = s;
+  if (p.posix) {
+    UtcCursor utc(*p.steps);
+    return each_with_status(n, status, [&](size_t i) { return fn(p, &utc, in[i], &out[i]); });
   }
-  return first;
+  return each_with_status(n, status, [&](size_t i) { return fn(p, nullptr, in[i], &out[i]); });
+}
+
+// One value: the plan, and a cursor of its own for a POSIX epoch.
+template <typename In, typename Out, typename Fn>
+int one(const sattime_epoch* e, In in, Out* out, Fn fn) noexcept {
+  Plan p{};
+  const int made = make_plan(e, &p);
+  if (made != SATTIME_OK) return made;
+  if (out == nullptr) return SATTIME_ESIZE;
+  if (p.posix) {
+    UtcCursor utc(*p.steps);
+    return fn(p, &utc, in, out);
+  }
+  return fn(p, nullptr, in, out);
 }
 
 }  // namespace
@@ -444,60 +460,51 @@ SATTIME_API int sattime_epoch_named(const char* name, sattime_epoch* out) {
 }
 
 SATTIME_API int sattime_from_count(const sattime_epoch* e, int64_t count, sattime_instant* out) {
-  Plan p{};
-  const int made = make_plan(e, &p);
-  if (made != SATTIME_OK) return made;
-  if (out == nullptr) return SATTIME_ESIZE;
-  return from_count(p, count, out);
+  return one(e, count, out, from_count);
 }
 
 SATTIME_API int sattime_from_countf(const sattime_epoch* e, double count, sattime_instant* out) {
-  Plan p{};
-  const int made = make_plan(e, &p);
-  if (made != SATTIME_OK) return made;
-  if (out == nullptr) return SATTIME_ESIZE;
-  return from_countf(p, count, out);
+  return one(e, count, out, from_countf);
 }
 
 SATTIME_API int sattime_to_count(const sattime_epoch* e, sattime_instant t, int64_t* count) {
-  Plan p{};
-  const int made = make_plan(e, &p);
-  if (made != SATTIME_OK) return made;
-  if (count == nullptr) return SATTIME_ESIZE;
-  return to_count(p, t, count);
+  return one(e, t, count, to_count);
 }
 
 SATTIME_API int sattime_to_countf(const sattime_epoch* e, sattime_instant t, double* count) {
-  Plan p{};
-  const int made = make_plan(e, &p);
-  if (made != SATTIME_OK) return made;
-  if (count == nullptr) return SATTIME_ESIZE;
-  return to_countf(p, t, count);
+  return one(e, t, count, to_countf);
 }
 
 SATTIME_API int sattime_from_count_n(size_t n, const sattime_epoch* e, const int64_t* count,
                                      sattime_instant* out, int* status) {
   return each(n, e, count, out, status,
-              [](const Plan& p, int64_t c, sattime_instant* o) { return from_count(p, c, o); });
+              [](const Plan& p, UtcCursor* u, int64_t c, sattime_instant* o) {
+                return from_count(p, u, c, o);
+              });
 }
 
 SATTIME_API int sattime_from_countf_n(size_t n, const sattime_epoch* e, const double* count,
                                       sattime_instant* out, int* status) {
   return each(n, e, count, out, status,
-              [](const Plan& p, double c, sattime_instant* o) { return from_countf(p, c, o); });
+              [](const Plan& p, UtcCursor* u, double c, sattime_instant* o) {
+                return from_countf(p, u, c, o);
+              });
 }
 
 SATTIME_API int sattime_to_count_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
                                    int64_t* count, int* status) {
   return each(n, e, t, count, status,
-              [](const Plan& p, sattime_instant v, int64_t* c) { return to_count(p, v, c); });
+              [](const Plan& p, UtcCursor* u, sattime_instant v, int64_t* c) {
+                return to_count(p, u, v, c);
+              });
 }
 
 SATTIME_API int sattime_to_countf_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
                                     double* count, int* status) {
-  return each(n, e, t, count, status, [](const Plan& p, sattime_instant v, double* c) {
-    const int s = to_countf(p, v, c);
-    if (s != SATTIME_OK) *c = NAN;
-    return s;
-  });
+  return each(n, e, t, count, status,
+              [](const Plan& p, UtcCursor* u, sattime_instant v, double* c) {
+                const int s = to_countf(p, u, v, c);
+                if (s != SATTIME_OK) *c = NAN;
+                return s;
+              });
 }

@@ -62,7 +62,7 @@ TEST(NearestDouble, RandomValuesOfEveryMagnitude) {
   std::mt19937_64 rng(1993);
   for (int i = 0; i < 200000; ++i) {
     const int bits = static_cast<int>(rng() % 64);
-    auto whole = static_cast<int64_t>(rng() >> (64 - bits) >> 1);
+    auto whole = static_cast<int64_t>((rng() >> 1) >> (63 - bits));
     if (rng() & 1) whole = -whole;
     const auto asec = static_cast<int64_t>(rng() % kAttoPerSecond);
     expect_nearest(whole, asec);

@@ -137,6 +137,15 @@ TEST(ToolCount, Refusals) {
     EXPECT_EQ(2, r.exit_status);
     EXPECT_NE(std::string::npos, r.err.find(c.out)) << r.err;
   }
+  // Standard counts before 1582-10-15 (Julian there) are bad TIMEs;
+  // proleptic_gregorian ones are not.
+  const ChildResult julian =
+      sattime({"--from", "count", "--epoch", "days since 1582-10-15", "--to", "iso", "-1"});
+  EXPECT_EQ(1, julian.exit_status);
+  EXPECT_NE(std::string::npos, julian.err.find("Julian")) << julian.err;
+  const ChildResult proleptic = sattime({"--from", "count", "--epoch", "days since 1582-10-15",
+                                         "--calendar", "proleptic_gregorian", "--to", "iso", "-1"});
+  EXPECT_EQ("1582-10-14T00:00:00.000Z\n", proleptic.out);
   // A count that leaves int64, and an elapsed count before 1972: bad TIMEs.
   const ChildResult big =
       sattime({"--from", "count", "--epoch", "tt2000", "--to", "iso", "9223372036854775808"});

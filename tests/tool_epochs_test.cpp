@@ -54,7 +54,6 @@ TEST(ToolEpochs, AgreeWithTheLibrary) {
   namespace t = sattime::tool;
   EXPECT_EQ(static_cast<double>(t::kUnixAt1993), yds2unix(1993, 1, 0.0));
   EXPECT_EQ(static_cast<double>(-t::kCcsdsDaysTo1970 * t::kSecondsPerDay), yds2unix(1958, 1, 0.0));
-  EXPECT_EQ(static_cast<double>(t::kUnixAtNtpEpoch), yds2unix(1900, 1, 0.0));
   EXPECT_EQ(t::kMinUnix, yds2unix(1, 1, 0.0));
   EXPECT_EQ(t::kMaxUnix, yds2unix(10000, 1, 0.0));
   EXPECT_EQ(2451545, t::kJulianDay1970 + (946728000 / t::kSecondsPerDay));  // 2000-01-01 noon

@@ -32,11 +32,6 @@ inline constexpr double kSecondsFrom1958To1993 = (35 * 365 + 9) * 86400.0;
 static_assert(kSecondsFrom1958To1993 == 1104537600.0);
 inline constexpr int32_t kTaiMinusUtcAt1993 = 27;
 
-// Unix seconds of 1900-01-01T00:00:00Z, the epoch of the NTP seconds a
-// leap-seconds.list counts in: 70 years holding 17 leap days (1900 is none).
-inline constexpr int64_t kUnixAtNtpEpoch = -(70 * 365 + 17) * kSecondsPerDay;
-static_assert(kUnixAtNtpEpoch == -2208988800);
-
 // The range of instants the command accepts: years 1 to 9999 (UTC),
 // 0001-01-01T00:00:00Z included and 10000-01-01T00:00:00Z excluded
 // (719162 and 2932897 days from 1970).

@@ -793,7 +793,13 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
     case Form::kCds: return read_code(s, true, opt.codes, m, why);
     case Form::kCount:
       if (!opt.count.given) return ReadStatus::kBadText;
-      return read_count(s, opt.count.epoch, false, m, why);
+      if (const ReadStatus st = read_count(s, opt.count.epoch, false, m, why);
+          st != ReadStatus::kOk || !opt.count.julian_before_1582 ||
+          m->whole >= kUnixAtGregorianStart) {
+        return st;
+      }
+      *why = "before 1582-10-15, where the standard calendar is Julian";
+      return ReadStatus::kOutOfRange;
     case Form::kMjd: return read_count(s, mjd_epoch(), true, m, why);
     case Form::kGpsSec: return read_count(s, gps_seconds_epoch(), false, m, why);
     case Form::kIsoLocal:

@@ -104,6 +104,7 @@ enum class ReadStatus {
 struct CountEpoch {
   bool given = false;
   sattime_epoch epoch{};
+  bool julian_before_1582 = false;  // CF standard: no time before 1582-10-15
 };
 
 struct ReadOptions {

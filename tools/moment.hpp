@@ -80,6 +80,10 @@ inline sattime_epoch calendar_epoch(const sattime_epoch& e) {
   return {SATTIME_TAI, {e.origin.sec + kCalendarAt1970, e.origin.asec}, e.unit_num, e.unit_den};
 }
 
+// Unix seconds of 1582-10-15T00:00:00Z, where CF's standard calendar turns
+// from Julian to Gregorian.
+inline constexpr int64_t kUnixAtGregorianStart = -141427 * kSecondsPerDay;
+
 // The fixed epochs of the mjd and gpssec forms.
 const sattime_epoch& mjd_epoch();
 const sattime_epoch& gps_seconds_epoch();

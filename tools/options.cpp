@@ -3,6 +3,7 @@
 // every input form.
 #include "options.hpp"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <string>
@@ -368,6 +369,9 @@ bool resolve_epoch(Options* opt, std::string* error) {
   if (st != SATTIME_OK) {
     st = sattime_epoch_cf(opt->epoch.c_str(), opt->calendar.c_str(), opt->units_metadata.c_str(),
                           &c.epoch);
+    std::string cal;
+    for (const char ch : opt->calendar) cal += static_cast<char>(std::tolower(ch & 0xFF));
+    c.julian_before_1582 = cal.empty() || cal == "standard" || cal == "gregorian";
   }
   if (st != SATTIME_OK) {
     *error = "--epoch: " + cf_trouble(*opt, st);

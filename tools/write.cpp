@@ -425,7 +425,17 @@ int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
     case Form::kGlonass: return scale_text(m, SATTIME_GLONASS, opt, dst);
     case Form::kCuc: return write_code(m, false, opt, dst);
     case Form::kCds: return write_code(m, true, opt, dst);
-    case Form::kCount: return opt.count.given ? write_count(m, opt.count.epoch, dst) : -1;
+    case Form::kCount: {
+      int64_t whole = 0;
+      int64_t asec = 0;
+      bool sixty = false;
+      if (!opt.count.given || (opt.count.julian_before_1582 &&
+                               (!unix_parts(m, &whole, &asec, &sixty) ||
+                                whole < kUnixAtGregorianStart))) {
+        return -1;
+      }
+      return write_count(m, opt.count.epoch, dst);
+    }
     case Form::kMjd: return write_count(m, mjd_epoch(), dst);
     case Form::kGpsSec: return write_count(m, gps_seconds_epoch(), dst);
     case Form::kAuto:

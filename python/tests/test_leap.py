@@ -74,6 +74,38 @@ def test_expired_table_warns_once_at_the_first_conversion():
                                " expired on 2016-06-28"), err
 
 
+def test_expired_table_warns_once_per_loaded_table():
+    """One warning per table, whatever calls ask for its status; loading a table
+    (even the same file again) is a new table, and warns once more."""
+    out, err, status = child(f"""
+        warnings.simplefilter('always')
+        with warnings.catch_warnings(record=True) as caught:
+            sattime.unix_to_tai93(0.0)
+            for _ in range(3):
+                sattime.leap_status()
+            sattime.leap_load({LIST_2015!r})
+            sattime.leap_status()
+            sattime.leap_load({LIST_2100!r})
+            sattime.leap_status()
+        for w in caught:
+            print(w.category.__name__, w.message)
+    """, SATTIME_LEAP_FILE=LIST_2015)
+    expected = ("SattimeWarning the leap-second table " + LIST_2015 + " expired on 2016-06-28; a "
+                "leap second may have been announced since: sattime.leap_load() a current "
+                "leap-seconds.list, or set SATTIME_LEAP_FILE to one\n")
+    assert (out, err, status) == (expected * 2, "", 0)
+
+
+def test_default_table_says_why():
+    """With neither variable set, the package's tree or a default file, the
+    freshest, is in use, and the status says why."""
+    out, err, status = child("""
+        st = sattime.leap_status()
+        print(st.origin.startswith("the latest expiry among: "), st.path in st.origin)
+    """, SATTIME_LEAP_FILE=None, QXVARROOT=None)
+    assert (out, status) == ("True True\n", 0), err
+
+
 def test_table_not_expired_gives_no_warning():
     out, err, status = child("print(sattime.unix_to_tai93(1483228800.0))",
                              SATTIME_LEAP_FILE=LIST_2100)
