@@ -343,13 +343,14 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   }
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
+  // Every byte of each record is written: the text, then zeros (a byte loop,
+  // for the texts end a byte or two before the width).
+  const size_t len = text_length(form, digits, scale == SATTIME_UTC);
   return each_with_status(n, status, [&](size_t i) {
     char* rec = out + i * width;
     const int s = format_one(t[i], scale, form, digits, rec, width);
-    // Every byte of the record is written, the text then zeros.
-    // (a byte loop: the texts end a byte or two before the width).
     if (width > 0) {
-      for (size_t j = strnlen(rec, width - 1) + 1; j < width; ++j) rec[j] = '\0';
+      for (size_t j = s == SATTIME_OK ? len + 1 : 1; j < width; ++j) rec[j] = '\0';
     }
     return s;
   });

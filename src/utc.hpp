@@ -37,8 +37,8 @@ inline constexpr int64_t kUtcMaxAbsTai58 = kUtcMaxAbsDay * kSecondsPerDay;
 // do; a closer file's steps are walked on from the bucket; days and seconds
 // out of the buckets' reach, and tables without buckets, search. The try_
 // forms leave the search out (false where it would be needed), for scalar
-// paths that keep it out of line. The table has been through
-// index_utc_steps.
+// paths that keep it out of line; they take a fresh cursor, whose run is the
+// last step's. The table has been through index_utc_steps.
 class UtcCursor {
  public:
   // On the last step of s, an indexed table of at least one step.
@@ -163,13 +163,14 @@ class UtcCursor {
     return true;
   }
 
-  // The last step first, then a spaced table's bucket, then (kMaySearch)
-  // the walk from another bucket or the search.
+  // The last step first (a fresh cursor's run has checked it when not
+  // kMaySearch), then a spaced table's bucket, then (kMaySearch) the walk
+  // from another bucket or the search.
   template <bool kMaySearch>
   [[gnu::always_inline]] int64_t find_day_impl(int64_t day) const noexcept {
     const UtcSteps& s = *s_;
     const int64_t last = s.count - 1;
-    if (day >= s.day[last]) return last;
+    if (kMaySearch && day >= s.day[last]) return last;  // else the fresh cursor's run
     const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
     if (bucket < kUtcDayBuckets && s.indexed == kUtcIndexedSpaced) [[likely]] {
       const int64_t i = s.day_bucket[bucket];  // below last: the bucket starts before it
@@ -181,7 +182,7 @@ class UtcCursor {
   [[gnu::always_inline]] int64_t find_tai58_impl(int64_t x) const noexcept {
     const UtcSteps& s = *s_;
     const int64_t last = s.count - 1;
-    if (x >= s.start[last]) return last;
+    if (kMaySearch && x >= s.start[last]) return last;  // else the fresh cursor's run
     const uint64_t bucket =
         (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >> kUtcTaiShift;
     if (bucket < kUtcTaiBuckets && s.indexed == kUtcIndexedSpaced) [[likely]] {
