@@ -2,9 +2,6 @@
 // freshest of the files a machine usually has (the installed data tree,
 // tzdata's list, an IERS file), and the record of why the table in use was
 // chosen.
-#include "civil.hpp"
-#include "leap.hpp"
-
 #include <cmath>
 #include <cstdio>
 #include <cstdlib>
@@ -13,6 +10,9 @@
 #include <mutex>
 #include <new>
 #include <string>
+
+#include "civil.hpp"
+#include "leap.hpp"
 
 #ifndef SATTIME_INSTALL_DATA_DIR
 #define SATTIME_INSTALL_DATA_DIR "/usr/local/share/sattime"
@@ -145,11 +145,12 @@ SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n) {
         why += std::string(" (refused: ") + sattime_strerror(status) + ")";
         continue;
       }
-      why += std::isnan(expiry) ? " (no expiry)"
-                                : (expiry < now ? " (expired " : " (expires ") + date_of(expiry) + ")";
+      why += std::isnan(expiry)
+                 ? " (no expiry)"
+                 : (expiry < now ? " (expired " : " (expires ") + date_of(expiry) + ")";
       // NaN ranks below every expiry; equal expiries keep the earlier file.
-      const bool better = best == n || (!std::isnan(expiry) &&
-                                        (std::isnan(best_expiry) || expiry > best_expiry));
+      const bool better =
+          best == n || (!std::isnan(expiry) && (std::isnan(best_expiry) || expiry > best_expiry));
       if (better) {
         best = i;
         best_expiry = expiry;

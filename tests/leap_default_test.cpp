@@ -102,7 +102,8 @@ TEST(LeapFreshest, LatestExpiryWins) {
   tree.write("a.dat", tai_utc_expiring("2030-01-01"));
   tree.write("b.dat", tai_utc_expiring("2031-06-28"));
   tree.write("b2.dat", tai_utc_expiring("2031-06-28"));
-  tree.write("none.dat", "no expiry here\n" + read_file(kBundled).substr(read_file(kBundled).find('\n') + 1));
+  tree.write("none.dat",
+             "no expiry here\n" + read_file(kBundled).substr(read_file(kBundled).find('\n') + 1));
   tree.write("bad.list", "#$\t3000000000\n#@\t4000000000\n3692217600\t37\n#h\t0 0 0 0 0\n");
   const std::string a = tree.path("a.dat"), b = tree.path("b.dat"), b2 = tree.path("b2.dat");
   const std::string none = tree.path("none.dat"), bad = tree.path("bad.list");
@@ -145,7 +146,8 @@ TEST(LeapFreshest, LatestExpiryWins) {
       for (const std::string& p : c.paths) EXPECT_NE(std::string::npos, why.find(p)) << why;
     });
   }
-  expect_passes_in_child([] { EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load_freshest(nullptr, 3)); });
+  expect_passes_in_child(
+      [] { EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load_freshest(nullptr, 3)); });
 }
 
 // The origin text names each candidate's outcome.
@@ -247,7 +249,8 @@ TEST(LeapDefault, VariablesFirstThenTheFreshestDefault) {
     EXPECT_GE(leapseconds_since_1993_unix(1483228800.0), 0);
   });
   // Without a call, the classic search keeps its documented stop.
-  const sattime::test::ChildResult r = sattime::test::run_in_child([] { init_leapsecond_arrays(); });
+  const sattime::test::ChildResult r =
+      sattime::test::run_in_child([] { init_leapsecond_arrays(); });
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("-E- QXVARROOT environment variable is not defined.\n", r.out);
 }
