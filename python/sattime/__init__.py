@@ -33,7 +33,7 @@ import importlib as _importlib
 
 # One line per module; each module's __all__ names what it adds.
 from . import _library
-from . import _errors, _calendar, _text, _tai, _leap, _ccsds, _instant, _epoch
+from . import _errors, _calendar, _text, _tai, _leap, _ccsds, _instant, _epoch, _gnss
 from ._errors import *
 from ._calendar import *
 from ._text import *
@@ -42,6 +42,7 @@ from ._leap import *
 from ._ccsds import *
 from ._instant import *
 from ._epoch import *
+from ._gnss import *
 
 library_path: str = _library.path
 library_version: str = _library.version
@@ -53,7 +54,8 @@ except ImportError:  # a source tree: the library beside it is the same version
 
 # The public API, as help(sattime) and "from sattime import *" see it: every
 # module's __all__, each function and class shown as sattime's own.
-__all__ = [name for module in (_errors, _calendar, _text, _tai, _leap, _ccsds, _instant, _epoch)
+__all__ = [name for module in (_errors, _calendar, _text, _tai, _leap, _ccsds, _instant, _epoch,
+                               _gnss)
            for name in module.__all__] + ["TIME_UNDEFINED", "library_path", "library_version"]
 for _name in __all__:
     _obj = globals()[_name]

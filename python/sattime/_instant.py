@@ -1,5 +1,7 @@
 """Exact instants: whole TAI seconds since 1958-01-01T00:00:00 TAI plus
-attoseconds, read in the TAI, UTC (with second 60), GPS and TT scales.
+attoseconds, read in the TAI, UTC (with second 60), GPS and TT scales and the
+satellite navigation times GST, BDT, GLONASS (with second 60 at 02:59:60),
+QZSST and IRNSST.
 
 ``Instant`` is an immutable value; ``INSTANT_DTYPE`` is the same pair as a
 numpy structured dtype of two int64 fields ("sec", "asec") for arrays, which
@@ -34,14 +36,18 @@ from . import _args as A
 from . import _library
 from ._errors import EARG, EFIELD, ERANGE, SattimeError, check
 
-__all__ = ["TAI", "UTC", "GPS", "TT", "ATTO", "Instant", "Civil", "GpsWeek",
+__all__ = ["TAI", "UTC", "GPS", "TT", "GST", "BDT", "GLONASS", "QZSST", "IRNSST", "ATTO", "Instant", "Civil", "GpsWeek",
            "INSTANT_DTYPE", "parse_array", "format_array", "from_unix_array", "to_unix_array",
            "from_datetime64_array", "to_datetime64_array"]
 
 TAI, UTC, GPS, TT = 0, 1, 2, 3
+# The satellite navigation times: Galileo and BeiDou (TAI - 19 s, TAI - 33 s),
+# GLONASS (UTC + 3 h, second 60 at 02:59:60), QZSS and NavIC (as GPS).
+GST, BDT, GLONASS, QZSST, IRNSST = 5, 6, 7, 8, 9
 ATTO = 10**18
 
-_SCALES = {"tai": TAI, "utc": UTC, "gps": GPS, "tt": TT}
+_SCALES = {"tai": TAI, "utc": UTC, "gps": GPS, "tt": TT, "gst": GST, "bdt": BDT,
+           "glonass": GLONASS, "qzsst": QZSST, "irnsst": IRNSST}
 # An exact number of seconds: what Instant arithmetic and from_tai58/93 take.
 Seconds = Union[int, float, fractions.Fraction, decimal.Decimal, _dt.timedelta]
 
