@@ -395,6 +395,12 @@ TEST(ToolErrors, BadTimes) {
       {"tai text before 1972", {"--from", "tai", "--to", "iso", "1960-01-01T00:00:00"},
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
+      {"gps second of week 604800", {"--to", "iso", "--gps", "1930 604800"},
+       "sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
+       "604799\n"},
+      {"gps week past 32 bits", {"--to", "iso", "--gps", "2147483648 0"},
+       "sattime: bad time \"2147483648 0\": out of range: week 2147483648 is not a 32-bit "
+       "number\n"},
       {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
        "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},

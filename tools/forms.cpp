@@ -626,8 +626,12 @@ ReadStatus read_week(std::string_view s, int scale, const ReadOptions& opt, Mome
   const Parsed pw = parse_int(f[0], INT32_MIN, INT32_MAX, &week);
   if (pw == Parsed::kBad || !exact_decimal(f[1], &whole, &asec)) return ReadStatus::kBadText;
   constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-  if (pw == Parsed::kRange || whole < 0 || whole >= kSecondsPerWeek) {
-    *why = "the week is 32-bit and the second of week 0 up to 604800";
+  if (pw == Parsed::kRange) {
+    *why = "week " + std::string(f[0]) + " is not a 32-bit number";
+    return ReadStatus::kOutOfRange;
+  }
+  if (whole < 0 || whole >= kSecondsPerWeek) {
+    *why = "second of week " + std::string(f[1]) + " is not 0 to 604799";
     return ReadStatus::kOutOfRange;
   }
   if (opt.week_bits > 0) {
