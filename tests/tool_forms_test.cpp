@@ -395,6 +395,12 @@ TEST(ToolErrors, BadTimes) {
       {"tai text before 1972", {"--from", "tai", "--to", "iso", "1960-01-01T00:00:00"},
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
+      {"gps second of week 604800", {"--to", "iso", "--gps", "1930 604800"},
+       "sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
+       "604799\n"},
+      {"gps week past 32 bits", {"--to", "iso", "--gps", "2147483648 0"},
+       "sattime: bad time \"2147483648 0\": out of range: week 2147483648 is not a 32-bit "
+       "number\n"},
       {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
        "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
       {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
@@ -434,6 +440,34 @@ TEST(ToolErrors, NumbersOfAnyLength) {
     const ChildResult r = sattime({"--to", "iso", "--unix", c.text});
     EXPECT_EQ(1, r.exit_status);
     EXPECT_EQ("sattime: bad time \"" + sattime::tool::shown(c.text) + "\": " + c.why + "\n", r.err);
+  }
+}
+
+// What iso-local writes reads back as iso, to the same instant, in zones
+// whose offsets have hours, minutes or seconds (Liberia kept -00:44:30 into
+// January 1972, after UTC's whole seconds began).
+TEST(ToolZones, IsoLocalReadsBack) {
+  const std::vector<std::string> times = {
+      "1937-06-30T12:00:00Z", "1971-12-31T12:00:00Z", "1972-01-01T00:00:00Z",
+      "1972-01-03T00:00:00Z", "1972-01-06T23:59:59.250Z", "1972-01-07T01:00:00Z",
+      "2016-12-31T12:00:00Z"};
+  std::vector<std::string> args = {"--to", "iso"};
+  args.insert(args.end(), times.begin(), times.end());
+  const ChildResult want = sattime(args);
+  ASSERT_EQ(0, want.exit_status) << want.err;
+  for (const char* zone : {"Africa/Monrovia", "Europe/Amsterdam", "Asia/Kolkata",
+                           "America/New_York", "UTC"}) {
+    SCOPED_TRACE(zone);
+    ScopedEnv tz("TZ", zone);
+    std::vector<std::string> local_args = {"--to", "iso-local"};
+    local_args.insert(local_args.end(), times.begin(), times.end());
+    const ChildResult local = sattime(local_args);
+    ASSERT_EQ(0, local.exit_status) << local.err;
+    std::vector<std::string> back_args = {"--to", "iso"};
+    for (const std::string& line : lines_of(local.out)) back_args.push_back(line);
+    const ChildResult back = sattime(back_args);
+    EXPECT_EQ(0, back.exit_status) << back.err;
+    EXPECT_EQ(want.out, back.out) << local.out;
   }
 }
 

@@ -181,8 +181,8 @@ TEST(ToolExact, GpsWeeks) {
   EXPECT_EQ("2017-01-01T00:00:00.000Z\n1980-01-06T00:00:00.000Z\n2016-12-31T23:59:60.250Z\n", r.out);
   const ChildResult bad = sattime({"--to", "iso", "--gps", "1930 604800"});
   EXPECT_EQ(1, bad.exit_status);
-  EXPECT_EQ("sattime: bad time \"1930 604800\": out of range: the week is 32-bit and the second "
-            "of week 0 up to 604800\n",
+  EXPECT_EQ("sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
+            "604799\n",
             bad.err);
   const ChildResult json = sattime({"--json", "--to", "gps", "2017-01-01T00:00:00.5Z"});
   EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"gps\":[1930,18.5]}\n", json.out);

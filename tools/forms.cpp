@@ -330,8 +330,21 @@ ReadStatus read_iso_calendar(const char* s, Moment* m, std::string* why) {
       static_cast<int64_t>(ymds2unix(static_cast<int16_t>(c.year), static_cast<int16_t>(c.month),
                                      static_cast<int16_t>(c.day), sod)) -
       east;
-  // From 1972 on, with a table, the library's UTC reading stands.
-  if (unix_whole >= kUnixAt1972 && exact_instants()) return ReadStatus::kBadText;
+  // From 1972 on, with a table, the library's UTC reading stands; it takes
+  // no zone with seconds (local mean time, which Liberia kept into 1972),
+  // so such a text is its Unix second, which names no inserted one.
+  if (unix_whole >= kUnixAt1972 && exact_instants()) {
+    if (east % 60 == 0) return ReadStatus::kBadText;
+    sattime_instant t{};
+    if (sattime_from_unix(static_cast<double>(unix_whole), &t) != SATTIME_OK) {
+      *why = kOutsideExact;
+      return ReadStatus::kOutOfRange;
+    }
+    t.asec = c.asec;
+    if (set_exact(t, m)) return ReadStatus::kOk;
+    *why = kOutsideExact;
+    return ReadStatus::kOutOfRange;
+  }
   const double unix = static_cast<double>(unix_whole) + fraction_of(c.asec);
   set_unix(unix_whole, c.asec, unix, m);
   return ReadStatus::kOk;
@@ -613,8 +626,12 @@ ReadStatus read_week(std::string_view s, int scale, const ReadOptions& opt, Mome
   const Parsed pw = parse_int(f[0], INT32_MIN, INT32_MAX, &week);
   if (pw == Parsed::kBad || !exact_decimal(f[1], &whole, &asec)) return ReadStatus::kBadText;
   constexpr int64_t kSecondsPerWeek = 7 * kSecondsPerDay;
-  if (pw == Parsed::kRange || whole < 0 || whole >= kSecondsPerWeek) {
-    *why = "the week is 32-bit and the second of week 0 up to 604800";
+  if (pw == Parsed::kRange) {
+    *why = "week " + std::string(f[0]) + " is not a 32-bit number";
+    return ReadStatus::kOutOfRange;
+  }
+  if (whole < 0 || whole >= kSecondsPerWeek) {
+    *why = "second of week " + std::string(f[1]) + " is not 0 to 604799";
     return ReadStatus::kOutOfRange;
   }
   if (opt.week_bits > 0) {

@@ -353,7 +353,10 @@ int ensure_table() {
     const int status = sattime_leap_load_freshest(paths.data(), paths.size());
     if (status != SATTIME_OK) {
       g_default_failure = "none of";
-      for (const std::string& f : files) g_default_failure += " " + printable(f);
+      for (const std::string& f : files) {
+        g_default_failure += ' ';
+        g_default_failure += printable(f);
+      }
       g_default_failure += std::string(" loads (") + sattime_strerror(status) + ")";
       return g_load_status = status;
     }

@@ -320,7 +320,10 @@ class Reader {
 // Why sattime_epoch_cf refused the --epoch, --calendar and --units-metadata
 // of opt.
 std::string cf_trouble(const Options& opt, int st) {
-  const std::string units = "'" + shown(opt.epoch) + "'";
+  // Appended, not "'" + s: g++ 12 at -O3 warns falsely (-Wrestrict) on that form.
+  std::string units = "'";
+  units += shown(opt.epoch);
+  units += '\'';
   sattime_epoch probe{};
   const std::string_view word = std::string_view(opt.epoch).substr(0, opt.epoch.find(' '));
   switch (st) {
