@@ -556,8 +556,6 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
       {"a form without the table, bad hash", {"--leap-file", bad, "--to", "iso", "2005001"}, kHash},
       {"a missing file", {"--leap-file", dir + "/none", "--to", "iso", "2005001"},
        "sattime: cannot use leap-second file " + dir + "/none: leap second file not found\n"},
-      {"a directory", {"--leap-file", dir, "--to", "iso", "2005001"},
-       "sattime: cannot use leap-second file " + dir + ": leap second file not found\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -574,6 +572,58 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
                 ": leap second list hash does not match its data\n",
             env.err);
   std::remove(bad.c_str());
+}
+
+// --leap-file on a path that is there but is no readable regular file names
+// what it is, or why it cannot be read, rather than "not found". The library
+// refuses each alike; the command tells them apart.
+TEST(ToolLeapStatus, LeapFileThatIsNoReadableFile) {
+  const TempTree tree("tool");
+  const std::string& dir = tree.root();
+  ASSERT_EQ(0, chmod(dir.c_str(), 0755));
+  const std::string fifo = dir + "/fifo.list";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0644));
+  const std::string unreadable = dir + "/unreadable.list";
+  write_file(unreadable, read_text(fixture("leap-seconds-2100.list")));
+  ASSERT_EQ(0, chmod(unreadable.c_str(), 0));
+  const std::string closed = dir + "/closed";
+  ASSERT_EQ(0, mkdir(closed.c_str(), 0));
+  write_file(closed + "/leap-seconds.list", "");
+  struct Case {
+    const char* what;
+    std::string path;
+    std::string why;
+  };
+  const Case cases[] = {
+      {"a directory", dir, "is a directory, not a regular file"},
+      {"a FIFO, without waiting for a writer", fifo, "is a FIFO, not a regular file"},
+      {"a character device", "/dev/null", "is a character device, not a regular file"},
+      {"a file without read permission", unreadable, "cannot be read: Permission denied"},
+      {"a file in a directory without search permission", closed + "/leap-seconds.list",
+       "cannot be reached: Permission denied"},
+      {"a path through a regular file", unreadable + "/x", "cannot be reached: Not a directory"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    // Root reads any file: the run then drops to an unprivileged user.
+    const ChildResult r = run_in_child([&] {
+      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      const int null_fd = open("/dev/null", O_RDONLY);
+      dup2(null_fd, 0);
+      execl(SATTIME_CLI, SATTIME_CLI, "--leap-file", c.path.c_str(), "--to", "iso", "2005001",
+            static_cast<char*>(nullptr));
+      _exit(127);
+    });
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("sattime: cannot use leap-second file " + c.path + ": " + c.why + "\n", r.err);
+  }
+  chmod(closed.c_str(), 0755);
+  chmod(unreadable.c_str(), 0644);
+  std::remove((closed + "/leap-seconds.list").c_str());
+  std::remove(closed.c_str());
+  std::remove(unreadable.c_str());
+  std::remove(fifo.c_str());
 }
 
 // A table that has expired, stopped early or has an irregular step: every

@@ -327,14 +327,43 @@ void set_quiet_leap_warnings(bool quiet) {
   g_quiet = quiet || (v != nullptr && *v != '\0' && std::string_view(v) != "0");
 }
 
+namespace {
+
+// Why a path the library reports as not found does not load: missing, not a
+// regular file (told by its type, without opening it, so a FIFO never
+// blocks), or a regular file that cannot be opened for reading.
+std::string why_not_found(const char* path) {
+  struct stat st;
+  if (stat(path, &st) != 0) {
+    if (errno == ENOENT) return sattime_strerror(SATTIME_ENOFILE);
+    return std::string("cannot be reached: ") + std::strerror(errno);
+  }
+  const char* kind = S_ISDIR(st.st_mode)    ? "a directory"
+                     : S_ISFIFO(st.st_mode) ? "a FIFO"
+                     : S_ISCHR(st.st_mode)  ? "a character device"
+                     : S_ISBLK(st.st_mode)  ? "a block device"
+                     : S_ISSOCK(st.st_mode) ? "a socket"
+                     : S_ISREG(st.st_mode)  ? nullptr
+                                            : "a special file";
+  if (kind != nullptr) return std::string("is ") + kind + ", not a regular file";
+  const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
+  if (fd < 0) return std::string("cannot be read: ") + std::strerror(errno);
+  close(fd);
+  return sattime_strerror(SATTIME_ENOFILE);
+}
+
+}  // namespace
+
 bool select_leap_file(const char* path) {
   const int status = sattime_leap_load(path);
   if (status == SATTIME_OK) {
     g_table_chosen = true;
     return true;
   }
+  const std::string why =
+      status == SATTIME_ENOFILE ? why_not_found(path) : sattime_strerror(status);
   std::fprintf(stderr, "sattime: cannot use leap-second file %s: %s\n", printable(path).c_str(),
-               sattime_strerror(status));
+               why.c_str());
   return false;
 }
 
