@@ -163,6 +163,51 @@ TEST(ToolExact, CodesInEveryLayout) {
   EXPECT_EQ("2005-01-01T12:00:00.500Z\n\n\n2016-12-31T23:59:60.500Z\n", bulk.out);
 }
 
+// A CDS code whose field is out of range names the field and why: the
+// sub-millisecond not below its unit, or the millisecond of day past the end
+// of a day without an inserted second (the last of tzdata's list ends
+// 2016-12-31; the days around it have none).
+TEST(ToolExact, CdsFieldOutOfRangeNamed) {
+  const int64_t last_step = leap_list().step_unix.back();
+  const auto cds_day = [](int64_t unix_midnight) {
+    return static_cast<unsigned>(unix_midnight / 86400 + 4383);  // 1958-01-01 is 4383 days earlier
+  };
+  const unsigned leap_day = cds_day(last_step - 86400);
+  const unsigned plain_day = cds_day(last_step + 86400);
+  const std::string plain_date = strftime_utc(last_step + 86400, "%Y-%m-%d");
+  struct Case {
+    const char* what;
+    std::string layout;
+    std::string code;
+    std::string why;  // "" when the code is good
+  };
+  const Case cases[] = {
+      {"ms 86400000 on a day without a leap second", "cds:2.0", printed("%04X05265C00", plain_day),
+       "millisecond of day 86400000 is past the end of " + plain_date +
+           ", a day without a leap second (86399999 at most)"},
+      {"ms 86400000 in an inserted second", "cds:2.0", printed("%04X05265C00", leap_day), ""},
+      {"ms 86401000 on any day", "cds:2.0", printed("%04X05265FE8", leap_day),
+       "millisecond of day 86401000 is past the end of any day (86400999 at most)"},
+      {"microseconds 1000", "cds:2.2", printed("%04X0000000003E8", plain_day),
+       "microsecond of the millisecond 1000 is not below 1000"},
+      {"microseconds 999", "cds:2.2", printed("%04X0000000003E7", plain_day), ""},
+      {"picoseconds 10^9", "cds:2.4", printed("%04X000000003B9ACA00", plain_day),
+       "picosecond of the millisecond 1000000000 is not below 10^9"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r =
+        sattime({"--ccsds-format", c.layout, "--from", "cds", "--to", "iso", c.code});
+    if (c.why.empty()) {
+      EXPECT_EQ(0, r.exit_status) << r.err;
+      continue;
+    }
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("sattime: bad time \"" + c.code + "\": " + c.why + "\n", r.err);
+  }
+}
+
 // Codes whose P-field names an agency-defined epoch take --ccsds-epoch, and
 // without it are bad times that say so.
 TEST(ToolExact, AgencyEpochs) {

@@ -1,6 +1,7 @@
 // CCSDS codes as hex text, every byte encoded and decoded by the library.
 #include "codes.hpp"
 
+#include <algorithm>
 #include <cstdint>
 #include <string>
 
@@ -178,6 +179,45 @@ int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_ins
   const int st = t_field(hex, l, cds, octets, &t, &n, &cuc, &cds_format, why);
   if (st != SATTIME_OK) return st;
   return cds ? sattime_cds_decode(t, n, &cds_format, out) : sattime_cuc_decode(t, n, &cuc, out);
+}
+
+std::string cds_field_fault(std::string_view hex, const CodeLayouts& l) {
+  uint8_t octets[kMaxCodeOctets];
+  const uint8_t* t = nullptr;
+  size_t n = 0;
+  sattime_cuc_format cuc{};
+  sattime_cds_format f{};
+  const char* unused = nullptr;
+  if (t_field(hex, l, true, octets, &t, &n, &cuc, &f, &unused) != SATTIME_OK) return "";
+  const auto field = [&](size_t at, size_t size) {
+    uint64_t v = 0;
+    for (size_t i = 0; i < size; ++i) v = v << 8 | t[at + i];
+    return v;
+  };
+  const size_t day_octets = static_cast<size_t>(f.day_octets);
+  const uint64_t ms = field(day_octets, 4);
+  const uint64_t sub = field(day_octets + 4, static_cast<size_t>(f.submilli_octets));
+  const std::string ms_text = "millisecond of day " + std::to_string(ms);
+  if (f.submilli_octets == 2 && sub >= 1000) {
+    return "microsecond of the millisecond " + std::to_string(sub) + " is not below 1000";
+  }
+  if (f.submilli_octets == 4 && sub >= 1000000000) {
+    return "picosecond of the millisecond " + std::to_string(sub) + " is not below 10^9";
+  }
+  if (ms >= 86401000) return ms_text + " is past the end of any day (86400999 at most)";
+  if (ms < 86400000) return "";
+  // The same day at its midnight names the date.
+  uint8_t midnight[kMaxCodeOctets];
+  std::copy(t, t + n, midnight);
+  std::fill(midnight + day_octets, midnight + day_octets + 4, uint8_t{0});
+  sattime_instant day{};
+  char date[40] = "";
+  if (sattime_cds_decode(midnight, n, &f, &day) != SATTIME_OK ||
+      sattime_format(day, SATTIME_UTC, 'A', 0, date, sizeof date) != SATTIME_OK) {
+    return "";
+  }
+  return ms_text + " is past the end of " + std::string(date, 10) +
+         ", a day without a leap second (86399999 at most)";
 }
 
 }  // namespace sattime::tool

@@ -7,6 +7,7 @@
 #include <array>
 #include <cstddef>
 #include <cstdint>
+#include <string>
 #include <string_view>
 
 #include "sattime.h"
@@ -77,6 +78,12 @@ int write_cds(const sattime_instant& t, const CdsLayout& l, bool json, char* dst
 // *why set when an agency epoch is named and --ccsds-epoch gives none).
 int decode_hex(std::string_view hex, const CodeLayouts& l, bool cds, sattime_instant* out,
                const char** why);
+
+// Which field of a CDS code that decode_hex refuses is out of range, and
+// why: the sub-millisecond not below its unit, or the millisecond of day past
+// the day's end (named with its date when that day has no leap second); ""
+// when no field is.
+std::string cds_field_fault(std::string_view hex, const CodeLayouts& l);
 
 }  // namespace sattime::tool
 

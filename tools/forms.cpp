@@ -548,7 +548,12 @@ ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment*
     *why = kOutsideExact;
     return ReadStatus::kOutOfRange;
   }
-  if (st != SATTIME_OK) return ReadStatus::kBadText;
+  if (st != SATTIME_OK) {
+    std::string fault = cds ? cds_field_fault(s, l) : "";
+    if (fault.empty()) return ReadStatus::kBadText;
+    *why = std::move(fault);
+    return ReadStatus::kBadField;
+  }
   if (set_exact(t, m)) return ReadStatus::kOk;
   *why = kOutsideExact;
   return ReadStatus::kOutOfRange;
