@@ -283,4 +283,44 @@ TEST(ToolBulk, SameBytesSameResultHoweverTheyArrive) {
   }
 }
 
+// An instant the TAI or TT text cannot hold names why: before 1972 it has no
+// UTC reading; from then on only a reading past the year 9999 fails. The last
+// UTC seconds of 9999 that each scale still writes come from TAI-UTC (and TT =
+// TAI + 32.184 s).
+TEST(ToolSattime, TaiAndTtLimitsNamed) {
+  const int64_t last = static_cast<int64_t>(sattime::test::timegm_of(9999, 12, 31, 23, 59, 59));
+  const int dtai = tai_minus_utc(static_cast<double>(last));
+  const auto utc = [](int64_t unix) { return strftime_utc(unix, "%Y-%m-%dT%H:%M:%SZ"); };
+  struct Case {
+    const char* what;
+    const char* form;
+    std::string time;
+    std::string why;  // "" when it is written
+  };
+  const Case cases[] = {
+      {"TAI's last second of 9999", "tai", utc(last - dtai), ""},
+      {"TAI past 9999", "tai", utc(last - dtai + 1), "its TAI reading is past the year 9999"},
+      {"UTC's last second of 9999 in TAI", "tai", utc(last),
+       "its TAI reading is past the year 9999"},
+      {"TT's last second of 9999", "tt", utc(last - dtai - 32), ""},
+      {"TT past 9999", "tt", utc(last - dtai - 31), "its TT reading is past the year 9999"},
+      {"TAI before 1972", "tai", "1971-12-31T23:59:59Z", "from 1972-01-01 UTC"},
+      {"TT before 1972", "tt", "1971-12-31T23:59:59Z", "from 1972-01-01 UTC"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--to", c.form, c.time});
+    if (c.why.empty()) {
+      EXPECT_EQ(0, r.exit_status) << r.err;
+      EXPECT_EQ(0u, r.out.find("9999-12-31T23:59:59.")) << r.out;
+      continue;
+    }
+    EXPECT_EQ(1, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ("sattime: bad time \"" + c.time + "\": cannot be written as " + c.form + " (" +
+                  c.why + ")\n",
+              r.err);
+  }
+}
+
 }  // namespace

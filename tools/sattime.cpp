@@ -398,7 +398,7 @@ class Converter {
     if (opt_.write.json) {
       char field[kFieldMax];
       const int n = write_time(opt_.to, m, opt_.write, field);
-      if (n < 0) return cannot_write(text, where, line);
+      if (n < 0) return cannot_write(text, m, where, line);
       put_json_input(text);
       out_.put(",\"");
       out_.put(info(opt_.to).name);
@@ -409,17 +409,23 @@ class Converter {
     }
     char* dst = out_.reserve(kFieldMax + 1);
     const int n = write_time(opt_.to, m, opt_.write, dst);
-    if (n < 0) return cannot_write(text, where, line);
+    if (n < 0) return cannot_write(text, m, where, line);
     dst[n] = '\n';
     out_.commit(static_cast<size_t>(n) + 1);
     return true;
   }
 
-  bool cannot_write(std::string_view text, const char* where, long line) {
+  bool cannot_write(std::string_view text, const Moment& m, const char* where, long line) {
     std::string why = std::string("cannot be written as ") + info(opt_.to).name;
     if (opt_.to == Form::kCcsds) why += " (1958-01-01 to 2137-06-06 only)";
-    if (opt_.to == Form::kTai || opt_.to == Form::kTt || opt_.to == Form::kGps)
+    // An instant from 1972 on fails these text forms only past their year 9999.
+    sattime_instant t{};
+    if ((opt_.to == Form::kTai || opt_.to == Form::kTt) && instant_of(m, &t)) {
+      why += opt_.to == Form::kTai ? " (its TAI reading is past the year 9999)"
+                                   : " (its TT reading is past the year 9999)";
+    } else if (opt_.to == Form::kTai || opt_.to == Form::kTt || opt_.to == Form::kGps) {
       why += " (from 1972-01-01 UTC)";
+    }
     if (opt_.to == Form::kCuc || opt_.to == Form::kCds)
       why += " (from 1972-01-01 UTC, within the layout's range)";
     bad(text, why, where, line);
