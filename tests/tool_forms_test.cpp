@@ -378,6 +378,14 @@ TEST(ToolErrors, BadTimes) {
       {"zone seconds out of range before 1972", {"1965-06-30T23:59:59+01:00:60"},
        "sattime: bad time \"1965-06-30T23:59:59+01:00:60\": a date, time or zone field out of "
        "range (second 60 only in an inserted leap second)\n"},
+      // The inserted second 2016-12-31T23:59:60Z, in New York: the offset
+      // with seconds is the fault, not second 60.
+      {"second 60 with a zone offset written with seconds", {"2016-12-31T18:59:60-05:00:00"},
+       "sattime: bad time \"2016-12-31T18:59:60-05:00:00\": a zone offset written with seconds: a "
+       "second 60 is read only with an offset of hours and minutes (+hh:mm)\n"},
+      {"second 60 with local mean time", {"--to", "iso", "2016-12-31T23:15:60-00:44:00"},
+       "sattime: bad time \"2016-12-31T23:15:60-00:44:00\": a zone offset written with seconds: a "
+       "second 60 is read only with an offset of hours and minutes (+hh:mm)\n"},
       {"second 60 before 1972", {"1965-06-30T23:59:60Z"},
        "sattime: bad time \"1965-06-30T23:59:60Z\": a date, time or zone field out of range "
        "(second 60 only in an inserted leap second)\n"},

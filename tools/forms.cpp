@@ -320,7 +320,7 @@ ReadStatus read_iso_calendar(const char* s, Moment* m, std::string* why) {
   sattime_civil c{};
   int32_t east = 0;
   const int st = sattime_civil_parse(s, &c, &east);
-  if (st == SATTIME_EFIELD || st == SATTIME_ERANGE || (st == SATTIME_OK && c.second == 60)) {
+  if (st == SATTIME_EFIELD || st == SATTIME_ERANGE) {
     *why = kIsoField;
     return ReadStatus::kBadField;
   }
@@ -330,6 +330,16 @@ ReadStatus read_iso_calendar(const char* s, Moment* m, std::string* why) {
       static_cast<int64_t>(ymds2unix(static_cast<int16_t>(c.year), static_cast<int16_t>(c.month),
                                      static_cast<int16_t>(c.day), sod)) -
       east;
+  if (c.second == 60) {
+    // After 1972-01-01T00:00:00Z (the second 60 before it is 1971's), with
+    // a table, second 60 got here only because the library's reading
+    // refused the zone's form: an offset written to the second.
+    *why = unix_whole > kUnixAt1972 && exact_instants()
+               ? "a zone offset written with seconds: a second 60 is read only with an offset "
+                 "of hours and minutes (+hh:mm)"
+               : kIsoField;
+    return ReadStatus::kBadField;
+  }
   // From 1972 on, with a table, the library's UTC reading stands; it takes
   // no zone with seconds (local mean time, which Liberia kept into 1972),
   // so such a text is its Unix second, which names no inserted one.
