@@ -84,6 +84,44 @@ TEST(ToolErrors, OptionsWithEquals) {
   std::remove((dir + "/times").c_str());
 }
 
+// One --ccsds-format per kind of code: a second for the same kind is a usage
+// error naming both, as no layout would silently win; one of each kind is
+// taken.
+TEST(ToolErrors, SecondCcsdsFormatOfAKind) {
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    std::string err;  // "" when taken
+  };
+  const std::vector<std::string> kTo = {"--to", "cds", "2005-01-01T12:00:00.5Z"};
+  const auto with = [&](std::vector<std::string> a) {
+    a.insert(a.end(), kTo.begin(), kTo.end());
+    return a;
+  };
+  const Case cases[] = {
+      {"two CDS layouts", with({"--ccsds-format", "cds:2.0", "--ccsds-format=cds:2.2"}),
+       "sattime: --ccsds-format: 'cds:2.2' after 'cds:2.0': one layout per kind of code\n"},
+      {"two CUC layouts", with({"--ccsds-format", "cuc:4.2", "--ccsds-format", "cuc:4.2:p"}),
+       "sattime: --ccsds-format: 'cuc:4.2:p' after 'cuc:4.2': one layout per kind of code\n"},
+      {"pfield twice", with({"--ccsds-format", "pfield", "--ccsds-format", "pfield"}),
+       "sattime: --ccsds-format: 'pfield' after 'pfield': one layout per kind of code\n"},
+      {"one of each kind", with({"--ccsds-format", "cuc:4.2", "--ccsds-format", "cds:2.2"}), ""},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime(c.args);
+    if (c.err.empty()) {
+      EXPECT_EQ(0, r.exit_status) << r.err;
+      EXPECT_EQ(sattime({"--ccsds-format", "cds:2.2", "--to", "cds", "2005-01-01T12:00:00.5Z"}).out,
+                r.out);
+      continue;
+    }
+    EXPECT_EQ(2, r.exit_status);
+    EXPECT_EQ("", r.out);
+    EXPECT_EQ(0u, r.err.find(c.err)) << r.err;
+  }
+}
+
 // The bash completion, run in bash against this command: --from offers the
 // input forms and --to the output forms of the form table, each taken by the
 // command; options are the option table and --FORM for each input form, each

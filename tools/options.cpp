@@ -226,6 +226,15 @@ class Reader {
   bool layout(std::string_view name, const std::string_view* inline_value) {
     std::string v;
     if (!value(name, inline_value, "LAYOUT", &v)) return false;
+    // The layout given before for the same kind, so that none silently wins.
+    std::string* before = v.starts_with("cuc:")   ? &layout_cuc_
+                          : v.starts_with("cds:") ? &layout_cds_
+                          : v == "pfield"         ? &layout_pfield_
+                                                  : nullptr;
+    if (before != nullptr && !before->empty()) {
+      return fail("--ccsds-format: '" + shown(v) + "' after '" + shown(*before) +
+                  "': one layout per kind of code");
+    }
     if (!read_layout(v, &opt_.read.codes)) {
       return fail("--ccsds-format: '" + shown(v) +
                   "' is not a layout: cuc:C.F (C coarse 1-7, F fine 0-10 octets), cds:D.S (D "
@@ -233,6 +242,7 @@ class Reader {
                   "P-field, or pfield");
     }
     opt_.write.codes = opt_.read.codes;
+    if (before != nullptr) *before = v;
     return true;
   }
 
@@ -309,6 +319,8 @@ class Reader {
   Options& opt_;
   std::string& error_;
   bool options_done_ = false;
+  // The --ccsds-format value taken for each kind of code, "" before one.
+  std::string layout_cuc_, layout_cds_, layout_pfield_;
   bool leap_modes_clash_ = false;
   bool leap_file_given_ = false;
   bool near_given_ = false;
