@@ -1,9 +1,9 @@
 // Times every case with Google Benchmark. A benchmark is named
 // "operation/implementation"; one iteration is one pass over the kCount
 // inputs, and items_per_second counts single conversions.
-#include "cases.hpp"
-
 #include <string>
+
+#include "cases.hpp"
 
 int main(int argc, char** argv) {
   using sattime::bench::Case;
@@ -11,8 +11,7 @@ int main(int argc, char** argv) {
     const std::string name = std::string(c.op) + "/" + c.impl;
     benchmark::RegisterBenchmark(name.c_str(), [pass = c.pass](benchmark::State& state) {
       for (auto _ : state) pass();
-      state.SetItemsProcessed(state.iterations() *
-                              static_cast<int64_t>(sattime::bench::kCount));
+      state.SetItemsProcessed(state.iterations() * static_cast<int64_t>(sattime::bench::kCount));
     });
   }
   benchmark::Initialize(&argc, argv);

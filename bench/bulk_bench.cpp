@@ -2,11 +2,11 @@
 // calendar breakdowns, leap counts) against a caller's own loop of the
 // scalar: the cost of the call and the record handling, as the Python package
 // pays it once per array.
-#include "inputs.hpp"
-
 #include <sattime.h>
 
 #include <cstdint>
+
+#include "inputs.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -29,14 +29,14 @@ void zulu_n_loop() {
 }
 void date_n_ours() { keep(date2ydmsec_n(kCount, in.ymd16[0].data(), kYmdWidth, a32, b32, c32)); }
 void date_n_loop() {
-  for (std::size_t i = 0; i < kCount; ++i) date2ydmsec(in.ymd16[i].data(), &a32[i], &b32[i], &c32[i]);
+  for (std::size_t i = 0; i < kCount; ++i)
+    date2ydmsec(in.ymd16[i].data(), &a32[i], &b32[i], &c32[i]);
   keep(c32[kCount - 1]);
 }
-void isoyd_n_ours() {
-  keep(isodate2ydmsec_n(kCount, in.iso[0].data(), kIsoWidth, a32, b32, c32));
-}
+void isoyd_n_ours() { keep(isodate2ydmsec_n(kCount, in.iso[0].data(), kIsoWidth, a32, b32, c32)); }
 void isoyd_n_loop() {
-  for (std::size_t i = 0; i < kCount; ++i) isodate2ydmsec(in.iso[i].data(), &a32[i], &b32[i], &c32[i]);
+  for (std::size_t i = 0; i < kCount; ++i)
+    isodate2ydmsec(in.iso[i].data(), &a32[i], &b32[i], &c32[i]);
   keep(c32[kCount - 1]);
 }
 void ymds_n_ours() {
@@ -44,7 +44,8 @@ void ymds_n_ours() {
   keep(out[kCount - 1]);
 }
 void ymds_n_loop() {
-  for (std::size_t i = 0; i < kCount; ++i) unix2ymds(in.unix[i], &y16[i], &m16[i], &d16[i], &out[i]);
+  for (std::size_t i = 0; i < kCount; ++i)
+    unix2ymds(in.unix[i], &y16[i], &m16[i], &d16[i], &out[i]);
   keep(out[kCount - 1]);
 }
 void ymdhms_n_ours() {

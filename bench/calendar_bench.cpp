@@ -1,8 +1,5 @@
 // Calendar <-> Unix seconds, day of year to month and day, Julian days and
 // millisecond arithmetic on triples.
-#include "inputs.hpp"
-#include "reference.hpp"
-
 #include <date/date.h>
 #include <erfa.h>
 #include <sattime.h>
@@ -10,6 +7,9 @@
 #include <chrono>
 #include <cmath>
 #include <ctime>
+
+#include "inputs.hpp"
+#include "reference.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -23,13 +23,13 @@ void yds_ours(std::size_t i) { keep(yds2unix(in.year[i], in.doy[i], in.sod[i]));
 void yds_host(std::size_t i) { keep(host_ymds2unix(in.year[i], 1, in.doy[i], in.sod[i])); }
 void yds_timegm(std::size_t i) { keep(timegm_ymds2unix(in.year[i], 1, in.doy[i], in.sod[i])); }
 void yds_chrono(std::size_t i) {
-  const chr::sys_days d = chr::sys_days{chr::year{in.year[i]} / chr::January / 1} +
-                          chr::days{in.doy[i] - 1};
+  const chr::sys_days d =
+      chr::sys_days{chr::year{in.year[i]} / chr::January / 1} + chr::days{in.doy[i] - 1};
   keep(static_cast<double>(chr::sys_seconds{d}.time_since_epoch().count()) + in.sod[i]);
 }
 void yds_date(std::size_t i) {
-  const date::sys_days d = date::sys_days{date::year{in.year[i]} / date::January / 1} +
-                           date::days{in.doy[i] - 1};
+  const date::sys_days d =
+      date::sys_days{date::year{in.year[i]} / date::January / 1} + date::days{in.doy[i] - 1};
   keep(static_cast<double>(date::sys_seconds{d}.time_since_epoch().count()) + in.sod[i]);
 }
 void yds_erfa(std::size_t i) {
@@ -38,9 +38,7 @@ void yds_erfa(std::size_t i) {
   keep((mjd - 40587.0 + (in.doy[i] - 1)) * 86400.0 + in.sod[i]);
 }
 
-void ymds_ours(std::size_t i) {
-  keep(ymds2unix(in.year[i], in.month[i], in.mday[i], in.sod[i]));
-}
+void ymds_ours(std::size_t i) { keep(ymds2unix(in.year[i], in.month[i], in.mday[i], in.sod[i])); }
 void ymds_host(std::size_t i) {
   keep(host_ymds2unix(in.year[i], in.month[i], in.mday[i], in.sod[i]));
 }
@@ -102,8 +100,8 @@ void yds_of_ours(std::size_t i) {
 void yds_of_host(std::size_t i) {
   const std::tm tm = host_tm(in.unix[i]);
   const double f = std::fmod(in.unix[i], 1.0);
-  keep(Parts{static_cast<int16_t>(tm.tm_year + 1900), 0, 0, static_cast<int16_t>(tm.tm_yday + 1),
-             0, 0, f + ((tm.tm_hour * 3600.0 + tm.tm_min * 60.0) + tm.tm_sec)});
+  keep(Parts{static_cast<int16_t>(tm.tm_year + 1900), 0, 0, static_cast<int16_t>(tm.tm_yday + 1), 0,
+             0, f + ((tm.tm_hour * 3600.0 + tm.tm_min * 60.0) + tm.tm_sec)});
 }
 
 // <chrono> and the date library: the same truncation, the fraction as
@@ -240,8 +238,7 @@ template <Scan S>
 void yds_of_scan_loop() {
   static int16_t year[kCount], day[kCount];
   static double secs[kCount];
-  for (std::size_t i = 0; i < kCount; ++i)
-    unix2yds(scan_times(S)[i], &year[i], &day[i], &secs[i]);
+  for (std::size_t i = 0; i < kCount; ++i) unix2yds(scan_times(S)[i], &year[i], &day[i], &secs[i]);
   keep(secs[kCount - 1]);
 }
 
@@ -295,9 +292,9 @@ void jdate_ours(std::size_t i) {
 void jdate_chrono(std::size_t i) {
   const chr::sys_days day{chr::days{in.julian[i] - 2440588}};
   const chr::year_month_day ymd{day};
-  keep(YearDay{static_cast<int>(ymd.year()),
-               static_cast<int32_t>((day - chr::sys_days{ymd.year() / chr::January / 1}).count()) +
-                   1});
+  keep(YearDay{
+      static_cast<int>(ymd.year()),
+      static_cast<int32_t>((day - chr::sys_days{ymd.year() / chr::January / 1}).count()) + 1});
 }
 void jdate_erfa(std::size_t i) {
   int y = 0, m = 0, d = 0;
@@ -321,11 +318,10 @@ void addmsec_ours(std::size_t i) {
 }
 // The straightforward road: the host's yds2unix, the sum, then gmtime.
 void addmsec_host(std::size_t i) {
-  const double u = in.delta_ms[i] / 1000.0 + host_ymds2unix(in.year[i], 1, in.doy[i],
-                                                            in.msec[i] / 1000.0);
+  const double u =
+      in.delta_ms[i] / 1000.0 + host_ymds2unix(in.year[i], 1, in.doy[i], in.msec[i] / 1000.0);
   const std::tm tm = host_tm(u);
-  const double secs =
-      std::fmod(u, 1.0) + ((tm.tm_hour * 3600.0 + tm.tm_min * 60.0) + tm.tm_sec);
+  const double secs = std::fmod(u, 1.0) + ((tm.tm_hour * 3600.0 + tm.tm_min * 60.0) + tm.tm_sec);
   keep(Triple{tm.tm_year + 1900, tm.tm_yday + 1, static_cast<int32_t>(std::lround(secs * 1000))});
 }
 void addmsec_chrono(std::size_t i) {

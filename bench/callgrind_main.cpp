@@ -4,12 +4,12 @@
 // Run with valgrind --tool=callgrind --collect-atstart=no; bench/callgrind
 // divides each dump by kCount. Arguments, if any, keep only the cases whose
 // "operation/implementation" name contains one of them.
-#include "cases.hpp"
-
 #include <valgrind/callgrind.h>
 
 #include <cstdio>
 #include <string>
+
+#include "cases.hpp"
 
 int main(int argc, char** argv) {
   using sattime::bench::Case;

@@ -2,8 +2,6 @@
 // the CUC and CDS codes to instants and doubles and back, one at a time
 // against a hand-written decoder of the same layout and in bulk against the
 // loop over the scalar calls.
-#include "inputs.hpp"
-
 #include <erfa.h>
 #include <sattime.h>
 
@@ -12,6 +10,8 @@
 #include <chrono>
 #include <cmath>
 #include <cstdlib>
+
+#include "inputs.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -30,9 +30,9 @@ struct Fields {
   double secs;
 };
 inline Fields decode(const uint8_t* c) {
-  const int32_t ms = static_cast<int32_t>(static_cast<uint32_t>(c[2]) << 24 |
-                                          static_cast<uint32_t>(c[3]) << 16 |
-                                          static_cast<uint32_t>(c[4]) << 8 | c[5]);
+  const int32_t ms =
+      static_cast<int32_t>(static_cast<uint32_t>(c[2]) << 24 | static_cast<uint32_t>(c[3]) << 16 |
+                           static_cast<uint32_t>(c[4]) << 8 | c[5]);
   return {c[0] << 8 | c[1], ms / 1000.0 + (c[6] << 8 | c[7]) / 1000000.0};
 }
 
@@ -43,8 +43,8 @@ void ccsds_ours(std::size_t i) {
 }
 void ccsds_chrono(std::size_t i) {
   const Fields f = decode(&in.ccsds[kStride * i]);
-  const chr::sys_days day = chr::sys_days{chr::year{1958} / chr::January / 1} +
-                            chr::days{f.days1958};
+  const chr::sys_days day =
+      chr::sys_days{chr::year{1958} / chr::January / 1} + chr::days{f.days1958};
   const chr::year y = chr::year_month_day{day}.year();
   keep(Yds{static_cast<int>(y),
            static_cast<int32_t>((day - chr::sys_days{y / chr::January / 1}).count()) + 1, f.secs});
@@ -98,46 +98,46 @@ struct Records {
   std::array<uint8_t, kRecord * kCount> cuc_scan, cds_scan;
 };
 Records make_records() {
-    Records x{};
-    // TAI58 1972-01-01 on, where UTC counts whole seconds.
-    constexpr int64_t kTai58At1972 = 441'763'210;
-    for (std::size_t i = 0; i < kCount; ++i) {
-      const double whole = std::floor(in.tai58[i]);
-      const auto sec = static_cast<uint32_t>(whole + (whole < kTai58At1972 ? kTai58At1972 : 0));
-      const auto fine = static_cast<uint32_t>((in.tai58[i] - whole) * 65536.0);
-      const uint8_t c[kRecord] = {static_cast<uint8_t>(sec >> 24), static_cast<uint8_t>(sec >> 16),
-                                  static_cast<uint8_t>(sec >> 8),  static_cast<uint8_t>(sec),
-                                  static_cast<uint8_t>(fine >> 8), static_cast<uint8_t>(fine)};
-      std::copy(c, c + kRecord, x.cuc.begin() + static_cast<std::ptrdiff_t>(kRecord * i));
-      // The day-segmented code's first six bytes: days and ms of day.
-      std::copy(in.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i),
-                in.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i + kRecord),
-                x.cds.begin() + static_cast<std::ptrdiff_t>(kRecord * i));
-      x.instants[i] = {static_cast<int64_t>(sec), static_cast<int64_t>(fine) * 15258789062500};
-      // Days of 1958..1971 move on by 14 years (5113 days) into UTC's whole-second era.
-      uint8_t* day = &x.cds[kRecord * i];
-      const auto d = static_cast<uint32_t>(day[0] << 8 | day[1]);
-      const uint32_t moved = d < 5113 ? d + 5113 : d;
-      day[0] = static_cast<uint8_t>(moved >> 8);
-      day[1] = static_cast<uint8_t>(moved);
+  Records x{};
+  // TAI58 1972-01-01 on, where UTC counts whole seconds.
+  constexpr int64_t kTai58At1972 = 441'763'210;
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const double whole = std::floor(in.tai58[i]);
+    const auto sec = static_cast<uint32_t>(whole + (whole < kTai58At1972 ? kTai58At1972 : 0));
+    const auto fine = static_cast<uint32_t>((in.tai58[i] - whole) * 65536.0);
+    const uint8_t c[kRecord] = {static_cast<uint8_t>(sec >> 24), static_cast<uint8_t>(sec >> 16),
+                                static_cast<uint8_t>(sec >> 8),  static_cast<uint8_t>(sec),
+                                static_cast<uint8_t>(fine >> 8), static_cast<uint8_t>(fine)};
+    std::copy(c, c + kRecord, x.cuc.begin() + static_cast<std::ptrdiff_t>(kRecord * i));
+    // The day-segmented code's first six bytes: days and ms of day.
+    std::copy(in.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i),
+              in.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i + kRecord),
+              x.cds.begin() + static_cast<std::ptrdiff_t>(kRecord * i));
+    x.instants[i] = {static_cast<int64_t>(sec), static_cast<int64_t>(fine) * 15258789062500};
+    // Days of 1958..1971 move on by 14 years (5113 days) into UTC's whole-second era.
+    uint8_t* day = &x.cds[kRecord * i];
+    const auto d = static_cast<uint32_t>(day[0] << 8 | day[1]);
+    const uint32_t moved = d < 5113 ? d + 5113 : d;
+    day[0] = static_cast<uint8_t>(moved >> 8);
+    day[1] = static_cast<uint8_t>(moved);
+  }
+  for (std::size_t i = 0; i < kCount; ++i) {
+    const double t = in.scan_10hz[i];
+    const double day = std::floor(t / 86400.0);
+    const auto d1958 = static_cast<uint32_t>(day + 4383 < 5113 ? day + 4383 + 5113 : day + 4383);
+    const auto ms = static_cast<uint32_t>(std::lround((t - day * 86400.0) * 1000.0));
+    uint8_t* c = &x.cds_scan[kRecord * i];
+    const uint8_t code[kRecord] = {static_cast<uint8_t>(d1958 >> 8), static_cast<uint8_t>(d1958),
+                                   static_cast<uint8_t>(ms >> 24),   static_cast<uint8_t>(ms >> 16),
+                                   static_cast<uint8_t>(ms >> 8),    static_cast<uint8_t>(ms)};
+    std::copy(code, code + kRecord, c);
+    sattime_instant tai{};
+    if (sattime_cds_decode(c, kRecord, &kCds20, &tai) != SATTIME_OK ||
+        sattime_cuc_encode(tai, &kCuc42, &x.cuc_scan[kRecord * i], kRecord) != SATTIME_OK) {
+      std::abort();
     }
-    for (std::size_t i = 0; i < kCount; ++i) {
-      const double t = in.scan_10hz[i];
-      const double day = std::floor(t / 86400.0);
-      const auto d1958 = static_cast<uint32_t>(day + 4383 < 5113 ? day + 4383 + 5113 : day + 4383);
-      const auto ms = static_cast<uint32_t>(std::lround((t - day * 86400.0) * 1000.0));
-      uint8_t* c = &x.cds_scan[kRecord * i];
-      const uint8_t code[kRecord] = {static_cast<uint8_t>(d1958 >> 8), static_cast<uint8_t>(d1958),
-                                     static_cast<uint8_t>(ms >> 24),    static_cast<uint8_t>(ms >> 16),
-                                     static_cast<uint8_t>(ms >> 8),     static_cast<uint8_t>(ms)};
-      std::copy(code, code + kRecord, c);
-      sattime_instant tai{};
-      if (sattime_cds_decode(c, kRecord, &kCds20, &tai) != SATTIME_OK ||
-          sattime_cuc_encode(tai, &kCuc42, &x.cuc_scan[kRecord * i], kRecord) != SATTIME_OK) {
-        std::abort();
-      }
-    }
-    return x;
+  }
+  return x;
 }
 // One guard check per use, outside the measured work.
 [[gnu::always_inline]] inline const Records& records() {

@@ -57,19 +57,22 @@ Inputs make_inputs() {
     x.msec[i] = sod * 1000 + ms;
     x.delta_ms[i] = delta(rng);
     check(std::snprintf(x.iso[i].data(), x.iso[i].size(), "%04d-%02d-%02dT%02d:%02d:%02d.%03dZ", y,
-                  x.month[i], x.mday[i], x.hour[i], x.minute[i], x.second[i], ms), x.iso[i].size());
+                        x.month[i], x.mday[i], x.hour[i], x.minute[i], x.second[i], ms),
+          x.iso[i].size());
     check(std::snprintf(x.zulu[i].data(), x.zulu[i].size(), "%04d%03d%02d%02d%02d%03d", y, doy,
-                  x.hour[i], x.minute[i], x.second[i], ms), x.zulu[i].size());
+                        x.hour[i], x.minute[i], x.second[i], ms),
+          x.zulu[i].size());
     check(std::snprintf(x.ymd16[i].data(), x.ymd16[i].size(), "%04d%02d%02d%02d%02d%02d%02d", y,
-                  x.month[i], x.mday[i], x.hour[i], x.minute[i], x.second[i], ms / 10), x.ymd16[i].size());
+                        x.month[i], x.mday[i], x.hour[i], x.minute[i], x.second[i], ms / 10),
+          x.ymd16[i].size());
     const auto days1958 = static_cast<uint32_t>((day - sys_days{year{1958} / January / 1}).count());
     const auto ms_of_day = static_cast<uint32_t>(sod * 1000 + ms);
     const auto us = static_cast<uint32_t>(micro(rng));
-    const uint8_t code[8] = {static_cast<uint8_t>(days1958 >> 8), static_cast<uint8_t>(days1958),
-                             static_cast<uint8_t>(ms_of_day >> 24),
-                             static_cast<uint8_t>(ms_of_day >> 16),
-                             static_cast<uint8_t>(ms_of_day >> 8), static_cast<uint8_t>(ms_of_day),
-                             static_cast<uint8_t>(us >> 8), static_cast<uint8_t>(us)};
+    const uint8_t code[8] = {
+        static_cast<uint8_t>(days1958 >> 8),   static_cast<uint8_t>(days1958),
+        static_cast<uint8_t>(ms_of_day >> 24), static_cast<uint8_t>(ms_of_day >> 16),
+        static_cast<uint8_t>(ms_of_day >> 8),  static_cast<uint8_t>(ms_of_day),
+        static_cast<uint8_t>(us >> 8),         static_cast<uint8_t>(us)};
     std::copy(code, code + 8, x.ccsds.begin() + static_cast<std::ptrdiff_t>(8 * i));
   }
   const int64_t scan_start = whole(rng);

@@ -4,10 +4,10 @@
 #ifndef SATTIME_BENCH_INPUTS_HPP
 #define SATTIME_BENCH_INPUTS_HPP
 
-#include "cases.hpp"
-
 #include <array>
 #include <cstdint>
+
+#include "cases.hpp"
 
 namespace sattime::bench {
 
@@ -15,21 +15,21 @@ struct Inputs {
   template <class T>
   using Arr = std::array<T, kCount>;
 
-  Arr<double> unix;                    // Unix seconds, whole + k / 1000
+  Arr<double> unix;  // Unix seconds, whole + k / 1000
   // Sorted scan times: 1 ms steps from a random millisecond (almost always
   // inside one UTC day), and 10 Hz from 3 minutes before a random UTC
   // midnight (a day boundary inside the pass, a year's end for one in 365).
   Arr<double> scan_1ms, scan_10hz;
   Arr<int16_t> year, doy, month, mday;  // UTC calendar of unix
   Arr<int16_t> hour, minute, second;
-  Arr<double> sod;                     // seconds of day, fraction included
-  Arr<double> tai93, tai58;            // the same instants on the atomic scales
-  Arr<int32_t> julian;                 // Julian day number of the date
-  Arr<int32_t> msec;                   // milliseconds of day
-  Arr<int32_t> delta_ms;               // addmsec increments, within a day either way
-  Arr<std::array<char, 32>> iso;       // "YYYY-MM-DDThh:mm:ss.sssZ"
-  Arr<std::array<char, 20>> zulu;      // "YYYYDDDhhmmssmmm"
-  Arr<std::array<char, 20>> ymd16;     // "YYYYMMDDhhmmsscc"
+  Arr<double> sod;                  // seconds of day, fraction included
+  Arr<double> tai93, tai58;         // the same instants on the atomic scales
+  Arr<int32_t> julian;              // Julian day number of the date
+  Arr<int32_t> msec;                // milliseconds of day
+  Arr<int32_t> delta_ms;            // addmsec increments, within a day either way
+  Arr<std::array<char, 32>> iso;    // "YYYY-MM-DDThh:mm:ss.sssZ"
+  Arr<std::array<char, 20>> zulu;   // "YYYYDDDhhmmssmmm"
+  Arr<std::array<char, 20>> ymd16;  // "YYYYMMDDhhmmsscc"
   // CCSDS day-segmented codes, record i at ccsds[8 * i].
   std::array<uint8_t, 8 * kCount> ccsds;
 };

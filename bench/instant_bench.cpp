@@ -5,12 +5,12 @@
 // instants before 1972, so the shared inputs' times before it are moved on by
 // 28 years (the Gregorian calendar repeats itself then from 1901 to 2099);
 // every implementation converts the same moved times.
-#include "inputs.hpp"
-
 #include <sattime.h>
 
 #include <array>
 #include <cstdio>
+
+#include "inputs.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -105,7 +105,9 @@ void format_utc(const InstantInputs& x, std::size_t i) {
   keep(sattime_format(x.instant[i], SATTIME_UTC, 'A', 3, buf, sizeof buf));
   keep(buf[0]);
 }
-void format_classic(const InstantInputs& x, std::size_t i) { keep(unix2isodate(x.unix[i], 'G')[0]); }
+void format_classic(const InstantInputs& x, std::size_t i) {
+  keep(unix2isodate(x.unix[i], 'G')[0]);
+}
 void format_classic_r(const InstantInputs& x, std::size_t i) {
   char buf[32];
   keep(unix2isodate_r(x.unix[i], 'G', buf, sizeof buf));

@@ -1,9 +1,9 @@
 // TAI93 and TAI58 conversions and the leap-second lookups, after the table
 // load (each case's warm-up pass loads it).
-#include "inputs.hpp"
-
 #include <erfa.h>
 #include <sattime.h>
+
+#include "inputs.hpp"
 
 namespace sattime::bench {
 namespace {

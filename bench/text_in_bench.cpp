@@ -1,8 +1,5 @@
 // ISO 8601 text, zulu strings and 16-digit date strings to Unix seconds and
 // to year/day/millisecond triples.
-#include "inputs.hpp"
-#include "reference.hpp"
-
 #include <sattime.h>
 
 #include <chrono>
@@ -10,6 +7,9 @@
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+
+#include "inputs.hpp"
+#include "reference.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -113,9 +113,9 @@ void date_host(std::size_t i) {
 void date_digits(std::size_t i) {
   const char* p = in.ymd16[i].data();
   const int y = num(p, 4), mo = num(p + 4, 2);
-  keep(Triple{y, num(p + 6, 2) + kStartOfMonth[leap(y)][mo - 1],
-              ((num(p + 8, 2) * 60 + num(p + 10, 2)) * 60 + num(p + 12, 2)) * 1000 +
-                  num(p + 14, 2) * 10});
+  keep(Triple{
+      y, num(p + 6, 2) + kStartOfMonth[leap(y)][mo - 1],
+      ((num(p + 8, 2) * 60 + num(p + 10, 2)) * 60 + num(p + 12, 2)) * 1000 + num(p + 14, 2) * 10});
 }
 
 void isoyd_ours(std::size_t i) {

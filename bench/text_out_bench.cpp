@@ -1,7 +1,4 @@
 // Unix seconds to ISO 8601 text and to year-day digit strings.
-#include "inputs.hpp"
-#include "reference.hpp"
-
 #include <fmt/compile.h>
 #include <fmt/format.h>
 #include <sattime.h>
@@ -10,6 +7,9 @@
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "inputs.hpp"
+#include "reference.hpp"
 
 namespace sattime::bench {
 namespace {
@@ -41,8 +41,8 @@ inline HostFields host_fields(double t, char zone, bool round) {
 inline void host_isodate(double t, char zone) {
   const HostFields f = host_fields(t, zone, true);
   if (std::snprintf(buf, SATTIME_ISODATE_SIZE, "%d-%02d-%02dT%02d:%02d:%02d.%03.0f",
-                    f.tm.tm_year + 1900, f.tm.tm_mon + 1, f.tm.tm_mday, f.tm.tm_hour,
-                    f.tm.tm_min, f.tm.tm_sec, f.ms) >= SATTIME_ISODATE_SIZE)
+                    f.tm.tm_year + 1900, f.tm.tm_mon + 1, f.tm.tm_mday, f.tm.tm_hour, f.tm.tm_min,
+                    f.tm.tm_sec, f.ms) >= SATTIME_ISODATE_SIZE)
     return;
   if (zone == 'G') {
     std::strcat(buf, "Z");
@@ -72,8 +72,8 @@ inline void fmt_isodate(double t) {
 }
 inline void fmt_ydhmsf(double t, bool round) {
   const TextFields f = chrono_text_fields(t, round);
-  *fmt::format_to(buf, FMT_COMPILE("{}{:03}{:02}{:02}{:02}{:03}"), f.year, f.yday, f.hour,
-                  f.minute, f.second, f.ms) = '\0';
+  *fmt::format_to(buf, FMT_COMPILE("{}{:03}{:02}{:02}{:02}{:03}"), f.year, f.yday, f.hour, f.minute,
+                  f.second, f.ms) = '\0';
   keep(buf);
 }
 
@@ -99,8 +99,8 @@ inline void digits_isodate(double t) {
 }
 inline void digits_ydhmsf(double t, bool round) {
   const TextFields f = chrono_text_fields(t, round);
-  char* p = put3(put2(put2(put2(put3(put4(buf, f.year), f.yday), f.hour), f.minute), f.second),
-                 f.ms);
+  char* p =
+      put3(put2(put2(put2(put3(put4(buf, f.year), f.yday), f.hour), f.minute), f.second), f.ms);
   *p = '\0';
   keep(buf);
 }
@@ -135,12 +135,9 @@ void iso_n_ours() {
 }
 void iso_n_loop() {
   for (std::size_t i = 0; i < kCount; ++i)
-    keep(unix2isodate_r(in.unix[i], 'G', records + i * SATTIME_ISODATE_SIZE,
-                        SATTIME_ISODATE_SIZE));
+    keep(unix2isodate_r(in.unix[i], 'G', records + i * SATTIME_ISODATE_SIZE, SATTIME_ISODATE_SIZE));
 }
-void ydhmsf_n_ours() {
-  keep(ydhmsf_n(kCount, in.unix.data(), 'G', records, SATTIME_YDHMSF_SIZE));
-}
+void ydhmsf_n_ours() { keep(ydhmsf_n(kCount, in.unix.data(), 'G', records, SATTIME_YDHMSF_SIZE)); }
 void ydhmsf_n_loop() {
   for (std::size_t i = 0; i < kCount; ++i)
     keep(ydhmsf_r(in.unix[i], 'G', records + i * SATTIME_YDHMSF_SIZE, SATTIME_YDHMSF_SIZE));
@@ -163,11 +160,12 @@ void scan_n_loop() {
   for (std::size_t i = 0; i < kCount; ++i)
     keep(Scalar(scan_times(S)[i], 'G', records + i * Size, Size));
 }
-#define SCAN_CASES(op, bulk, scalar, size)                                              \
-  {op ":scan_1ms", "sattime", scan_n_ours<bulk, scalar, size, Scan::k1ms>},             \
-      {op ":scan_1ms", "loop", scan_n_loop<bulk, scalar, size, Scan::k1ms>},            \
-      {op ":scan_10hz", "sattime", scan_n_ours<bulk, scalar, size, Scan::k10hz>},       \
-      {op ":scan_10hz", "loop", scan_n_loop<bulk, scalar, size, Scan::k10hz>}
+#define SCAN_CASES(op, bulk, scalar, size)                                          \
+  {op ":scan_1ms", "sattime", scan_n_ours<bulk, scalar, size, Scan::k1ms>},         \
+      {op ":scan_1ms", "loop", scan_n_loop<bulk, scalar, size, Scan::k1ms>},        \
+      {op ":scan_10hz", "sattime", scan_n_ours<bulk, scalar, size, Scan::k10hz>}, { \
+    op ":scan_10hz", "loop", scan_n_loop<bulk, scalar, size, Scan::k10hz>           \
+  }
 
 const Register kCases{
     {"unix2isodate", "sattime", each<iso_ours>},

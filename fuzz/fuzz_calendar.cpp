@@ -52,18 +52,18 @@ void check_normalised(FuzzedDataProvider& in) {
   const double want = static_cast<double>(midnight) + secs;
 
   const double t = yds2unix(year, yday, secs);
-  require(t == want, "yds2unix(%d, %d, %.17g) = %.17g, timegm gives %.17g", year, yday, secs,
-          t, want);
+  require(t == want, "yds2unix(%d, %d, %.17g) = %.17g, timegm gives %.17g", year, yday, secs, t,
+          want);
   require(yds2unix_(&year, &yday, &secs) == want, "yds2unix_ differs from yds2unix");
-  const double tm = ymds2unix(year, static_cast<int16_t>(date.month),
-                              static_cast<int16_t>(date.mday), secs);
+  const double tm =
+      ymds2unix(year, static_cast<int16_t>(date.month), static_cast<int16_t>(date.mday), secs);
   require(tm == want, "ymds2unix(%d, %d, %d, %.17g) = %.17g, want %.17g", year, date.month,
           date.mday, secs, tm, want);
 
   int16_t m = 0, d = 0;
   yd2md(year, yday, &m, &d);
-  require(m == date.month && d == date.mday, "yd2md(%d, %d) = %d, %d, want %d, %d", year, yday,
-          m, d, date.month, date.mday);
+  require(m == date.month && d == date.mday, "yd2md(%d, %d) = %d, %d, want %d, %d", year, yday, m,
+          d, date.month, date.mday);
 
   if (t == TIME_UNDEFINED) return;
   // The whole second is t truncated toward zero; before 1970 a fraction
@@ -111,8 +111,7 @@ void check_rollover(FuzzedDataProvider& in) {
   if (e.year >= INT16_MIN && e.year <= INT16_MAX) {
     require(m == e.month && d == e.mday, "yd2md(%d, %d) = %d, %d", year, day, m, d);
   } else {
-    require(m == TIME_UNDEFINED && d == TIME_UNDEFINED, "yd2md(%d, %d) outside 16 bits", year,
-            day);
+    require(m == TIME_UNDEFINED && d == TIME_UNDEFINED, "yd2md(%d, %d) outside 16 bits", year, day);
   }
 }
 
@@ -129,8 +128,8 @@ void check_any_double(FuzzedDataProvider& in) {
     return;
   }
   if (fill) {
-    const Expected e = expected_fields(static_cast<int64_t>(std::trunc(std::fmax(
-        std::fmin(t, 1e15), -1e15))));
+    const Expected e =
+        expected_fields(static_cast<int64_t>(std::trunc(std::fmax(std::fmin(t, 1e15), -1e15))));
     require(e.year < INT16_MIN || e.year > INT16_MAX, "unix2yds(%.17g) filled a 16-bit year", t);
     return;
   }
@@ -144,8 +143,8 @@ void check_julian(FuzzedDataProvider& in) {
   require(jdate(julian, &year, &day) == 0, "jdate returned non-zero");
   if (julian >= kJulianFirst && julian <= kJulianLast) {
     const Expected e = expected_fields((julian - kJulian1970) * kSecondsPerDay);
-    require(year == e.year && day == e.yday, "jdate(%d) = %d, %d, want %lld, %d", julian, year,
-            day, static_cast<long long>(e.year), e.yday);
+    require(year == e.year && day == e.yday, "jdate(%d) = %d, %d, want %lld, %d", julian, year, day,
+            static_cast<long long>(e.year), e.yday);
   }
 
   const int32_t j = in.ConsumeIntegralInRange<int32_t>(kJdayFirst, kJdayLast);

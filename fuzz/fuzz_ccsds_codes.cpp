@@ -65,8 +65,8 @@ void check_cuc(const sattime_cuc_format& f, const std::vector<uint8_t>& block, s
     const int status = sattime_cuc_decode(code, len, &f, &t);
     const U128 count = big_endian(code, f.coarse);
     const int64_t atto = ticks_atto(big_endian(code + f.coarse, f.fine), k);
-    const __int128 sec = __int128{f.epoch.sec} + static_cast<__int128>(count) +
-                         (f.epoch.asec + atto >= kAtto);
+    const __int128 sec =
+        __int128{f.epoch.sec} + static_cast<__int128>(count) + (f.epoch.asec + atto >= kAtto);
     if (sec > INT64_MAX) {
       require(status == SATTIME_ERANGE, "CUC past int64 gave status %d", status);
       if (first_bad == SATTIME_OK) first_bad = status;
@@ -74,8 +74,8 @@ void check_cuc(const sattime_cuc_format& f, const std::vector<uint8_t>& block, s
     }
     require(status == SATTIME_OK, "CUC %d+%d decode failed: %d", f.coarse, f.fine, status);
     require(t.sec == static_cast<int64_t>(sec) && t.asec == (f.epoch.asec + atto) % kAtto,
-            "CUC %d+%d decode gave %lld.%018lld", f.coarse, f.fine,
-            static_cast<long long>(t.sec), static_cast<long long>(t.asec));
+            "CUC %d+%d decode gave %lld.%018lld", f.coarse, f.fine, static_cast<long long>(t.sec),
+            static_cast<long long>(t.asec));
     std::vector<uint8_t> back(len);
     const int back_status = sattime_cuc_encode(t, &f, back.data(), len);
     if (f.fine <= 7) {
@@ -85,8 +85,7 @@ void check_cuc(const sattime_cuc_format& f, const std::vector<uint8_t>& block, s
       sattime_instant again{};
       require(sattime_cuc_decode(back.data(), len, &f, &again) == SATTIME_OK && same(again, t) &&
                   !std::lexicographical_compare(back.begin(), back.end(), code, code + len),
-              "CUC %d+%d encode(decode(c)) is no later code of the same instant", f.coarse,
-              f.fine);
+              "CUC %d+%d encode(decode(c)) is no later code of the same instant", f.coarse, f.fine);
     } else {
       require(back_status == SATTIME_ERANGE, "CUC %d+%d encode(decode(c)) gave %d", f.coarse,
               f.fine, back_status);
@@ -158,7 +157,9 @@ void check_cds(const sattime_cds_format& f, const std::vector<uint8_t>& block, s
     sattime_instant back{};
     require(sattime_cds_decode(code.data(), len, &f, &back) == SATTIME_OK && !before(probe, back),
             "CDS decode(encode(t)) after t");
-    const int64_t tick = f.submilli_octets == 4 ? 1'000'000 : f.submilli_octets == 2 ? 1'000'000'000'000 : 1'000'000'000'000'000;
+    const int64_t tick = f.submilli_octets == 4   ? 1'000'000
+                         : f.submilli_octets == 2 ? 1'000'000'000'000
+                                                  : 1'000'000'000'000'000;
     const __int128 gap = (__int128{probe.sec} - back.sec) * kAtto + (probe.asec - back.asec);
     require(gap < tick, "CDS encode dropped more than one tick");
   } else {
@@ -219,8 +220,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   FuzzedDataProvider in(data, size);
   const int kind = in.ConsumeIntegralInRange(0, 2);  // CUC, CDS, CCS
   const bool is_cds = kind == 1;
-  sattime_cuc_format cuc{in.ConsumeIntegralInRange(1, 7), in.ConsumeIntegralInRange(0, 10),
-                         {0, 0}};
+  sattime_cuc_format cuc{in.ConsumeIntegralInRange(1, 7), in.ConsumeIntegralInRange(0, 10), {0, 0}};
   const sattime_ccs_format ccs{in.ConsumeIntegralInRange(0, 1), in.ConsumeIntegralInRange(0, 6)};
   sattime_cds_format cds{in.ConsumeIntegralInRange(2, 3), 2 * in.ConsumeIntegralInRange(0, 2), 0};
   if (in.ConsumeBool()) {
@@ -230,8 +230,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   const sattime_instant probe{in.ConsumeIntegral<int64_t>(),
                               in.ConsumeIntegralInRange<int64_t>(0, kAtto - 1)};
   const size_t len = kind == 2 ? static_cast<size_t>(7 + ccs.subsec_octets)
-                    : is_cds  ? static_cast<size_t>(cds.day_octets + 4 + cds.submilli_octets)
-                              : static_cast<size_t>(cuc.coarse + cuc.fine);
+                     : is_cds  ? static_cast<size_t>(cds.day_octets + 4 + cds.submilli_octets)
+                               : static_cast<size_t>(cuc.coarse + cuc.fine);
   const size_t stride = in.ConsumeIntegralInRange<size_t>(len, 2 * len);
   const std::vector<uint8_t> bytes = in.ConsumeRemainingBytes<uint8_t>();
   if (bytes.size() < len) return 0;

@@ -22,8 +22,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                             &f[4], &f[5], &f[6]);
   if (n != 7 || f[1] < 1 || f[1] > 12) {
     require(year == TIME_UNDEFINED && day == TIME_UNDEFINED && msec == TIME_UNDEFINED,
-            "date2ydmsec(\"%s\") = %d, %d, %d, want the fill value (sscanf read %d)",
-            text.c_str(), year, day, msec, n);
+            "date2ydmsec(\"%s\") = %d, %d, %d, want the fill value (sscanf read %d)", text.c_str(),
+            year, day, msec, n);
     return 0;
   }
   const Triple want = oracle_triple(f[0], f[1], f[2], f[3], f[4], f[5], f[6] * 10LL);

@@ -29,12 +29,12 @@ struct Result {
 struct Ymd {
   int y, m, d;
 };
-constexpr Ymd kAfterLeap[] = {
-    {1972, 7, 1}, {1973, 1, 1}, {1974, 1, 1}, {1975, 1, 1}, {1976, 1, 1}, {1977, 1, 1},
-    {1978, 1, 1}, {1979, 1, 1}, {1980, 1, 1}, {1981, 7, 1}, {1982, 7, 1}, {1983, 7, 1},
-    {1985, 7, 1}, {1988, 1, 1}, {1990, 1, 1}, {1991, 1, 1}, {1992, 7, 1}, {1993, 7, 1},
-    {1994, 7, 1}, {1996, 1, 1}, {1997, 7, 1}, {1999, 1, 1}, {2006, 1, 1}, {2009, 1, 1},
-    {2012, 7, 1}, {2015, 7, 1}, {2017, 1, 1}};
+constexpr Ymd kAfterLeap[] = {{1972, 7, 1}, {1973, 1, 1}, {1974, 1, 1}, {1975, 1, 1}, {1976, 1, 1},
+                              {1977, 1, 1}, {1978, 1, 1}, {1979, 1, 1}, {1980, 1, 1}, {1981, 7, 1},
+                              {1982, 7, 1}, {1983, 7, 1}, {1985, 7, 1}, {1988, 1, 1}, {1990, 1, 1},
+                              {1991, 1, 1}, {1992, 7, 1}, {1993, 7, 1}, {1994, 7, 1}, {1996, 1, 1},
+                              {1997, 7, 1}, {1999, 1, 1}, {2006, 1, 1}, {2009, 1, 1}, {2012, 7, 1},
+                              {2015, 7, 1}, {2017, 1, 1}};
 
 bool leap(int64_t y) { return (y % 4 == 0 && y % 100 != 0) || y % 400 == 0; }
 
@@ -166,12 +166,14 @@ Result reference(const std::string& text, int scale) {
                 zone_bad = oh > 23 || om > 59;
                 off = (z >= 5 ? -1 : 1) * (oh * 60 + om);
               }
-              bool bad = zone_bad || y < 1 || h > 23 || mi > 59 ||
-                         s > (scale == SATTIME_UTC ? 60 : 59);
+              bool bad =
+                  zone_bad || y < 1 || h > 23 || mi > 59 || s > (scale == SATTIME_UTC ? 60 : 59);
               if (!bad && ord) bad = yd < 1 || yd > (leap(y) ? 366 : 365);
-              if (!bad && !ord) bad = mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, static_cast<int>(mo));
+              if (!bad && !ord)
+                bad = mo < 1 || mo > 12 || d < 1 || d > days_in_month(y, static_cast<int>(mo));
               if (bad) return {SATTIME_EFIELD, 0, 0};
-              const int64_t day = ord ? day_number(y, 1, 1) + yd - 1 : day_number(y, static_cast<int>(mo), d);
+              const int64_t day =
+                  ord ? day_number(y, 1, 1) + yd - 1 : day_number(y, static_cast<int>(mo), d);
               if (scale != SATTIME_UTC) {
                 int64_t sec = (day - kDay1958) * 86400 + h * 3600 + mi * 60 + s;
                 if (scale == SATTIME_GPS) sec += 19;
@@ -191,7 +193,8 @@ Result reference(const std::string& text, int scale) {
               if (s == 60 && umin != 1439) return {SATTIME_EFIELD, 0, 0};
               if (uday < kDay1972) return {SATTIME_ERANGE, 0, 0};
               if (s == 60 && !inserted_after(uday)) return {SATTIME_EFIELD, 0, 0};
-              return {SATTIME_OK, (uday - kDay1958) * 86400 + umin * 60 + s + tai_minus_utc(uday), as};
+              return {SATTIME_OK, (uday - kDay1958) * 86400 + umin * 60 + s + tai_minus_utc(uday),
+                      as};
             }
           }
         }

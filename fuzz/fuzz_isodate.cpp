@@ -29,21 +29,20 @@ void check_reading(const std::string& text) {
 
   const double got = isodate2unix(text.c_str());
   require(got == want || (std::isnan(got) && std::isnan(want)),
-          "isodate2unix(\"%s\") = %.17g, strptime/timegm/atof give %.17g", text.c_str(), got,
-          want);
+          "isodate2unix(\"%s\") = %.17g, strptime/timegm/atof give %.17g", text.c_str(), got, want);
   double out = 1.5;
   const int status = isodate2unix_r(text.c_str(), &out);
   if (complete && std::isfinite(want)) {
-    require(status == SATTIME_OK && out == want, "isodate2unix_r(\"%s\") = %d, %.17g",
-            text.c_str(), status, out);
+    require(status == SATTIME_OK && out == want, "isodate2unix_r(\"%s\") = %d, %.17g", text.c_str(),
+            status, out);
   } else if (complete) {
     require(status == SATTIME_ERANGE && out == 1.5,
-            "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_ERANGE and no write",
-            text.c_str(), status, out);
+            "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_ERANGE and no write", text.c_str(),
+            status, out);
   } else {
     require(status == SATTIME_EBADTEXT && out == 1.5,
-            "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_EBADTEXT and no write",
-            text.c_str(), status, out);
+            "isodate2unix_r(\"%s\") = %d, %.17g, want SATTIME_EBADTEXT and no write", text.c_str(),
+            status, out);
   }
 }
 
@@ -71,8 +70,8 @@ void check_round_trip(double t) {
     return;
   }
   const char* classic = unix2isodate(t, 'G');
-  require(std::strcmp(classic, text) == 0, "unix2isodate \"%s\", unix2isodate_r \"%s\"",
-          classic, text);
+  require(std::strcmp(classic, text) == 0, "unix2isodate \"%s\", unix2isodate_r \"%s\"", classic,
+          text);
   if (!(t >= kFirstReadable && t < kLastReadable)) return;
   double back = 0.0;
   require(isodate2unix_r(text, &back) == SATTIME_OK, "\"%s\" does not read back", text);

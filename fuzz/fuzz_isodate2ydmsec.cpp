@@ -17,8 +17,8 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   isodate2ydmsec(text.c_str(), &year, &day, &msec);
 
   int f[6];
-  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &f[0], &f[1], &f[2],
-                            &f[3], &f[4], &f[5]);
+  const int n = std::sscanf(text.c_str(), "%4d-%2d-%2dT%2d:%2d:%2dZ", &f[0], &f[1], &f[2], &f[3],
+                            &f[4], &f[5]);
   if (n != 6 || f[1] < 1 || f[1] > 12) {
     require(year == TIME_UNDEFINED && day == TIME_UNDEFINED && msec == TIME_UNDEFINED,
             "isodate2ydmsec(\"%s\") = %d, %d, %d, want the fill value (sscanf read %d)",

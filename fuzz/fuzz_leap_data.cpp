@@ -56,6 +56,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(d->irregular_step >= 0 && d->irregular_step <= sattime::detail::kUtcSlots + 1,
           "irregular step %d", d->irregular_step);
   require(d->stopped_line >= 0, "stopped line %d", d->stopped_line);
-  require(format == SATTIME_LEAP_TAIUTC || d->stopped_line == 0, "stopped line outside tai-utc.dat");
+  require(format == SATTIME_LEAP_TAIUTC || d->stopped_line == 0,
+          "stopped line outside tai-utc.dat");
   return 0;
 }

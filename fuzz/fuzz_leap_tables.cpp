@@ -32,8 +32,7 @@ void check_instant(sattime_instant t) {
     return;
   }
   require(c.month >= 1 && c.month <= 12 && c.day >= 1 && c.day <= 31 && c.hour >= 0 &&
-              c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second >= 0 &&
-              c.second <= 60,
+              c.hour <= 23 && c.minute >= 0 && c.minute <= 59 && c.second >= 0 && c.second <= 60,
           "fields %d-%d-%d %d:%d:%d at %lld", c.year, c.month, c.day, c.hour, c.minute, c.second,
           static_cast<long long>(t.sec));
   require(c.second < 60 || (c.hour == 23 && c.minute == 59), "second 60 at %d:%d", c.hour,
@@ -42,14 +41,13 @@ void check_instant(sattime_instant t) {
     char text[48];
     std::memset(text, '#', sizeof text);
     const int f = sattime_format(t, SATTIME_UTC, form, 18, text, sizeof text);
-    require(f == SATTIME_OK, "format %c status %d at %lld", form, f,
-            static_cast<long long>(t.sec));
+    require(f == SATTIME_OK, "format %c status %d at %lld", form, f, static_cast<long long>(t.sec));
     require(std::memchr(text, '\0', sizeof text) != nullptr, "text not terminated");
     sattime_instant back{};
     const int p = sattime_parse(text, SATTIME_UTC, &back);
     require(p == SATTIME_OK && back.sec == t.sec && back.asec == t.asec,
-            "%s parses to status %d, %lld (from %lld)", text, p,
-            static_cast<long long>(back.sec), static_cast<long long>(t.sec));
+            "%s parses to status %d, %lld (from %lld)", text, p, static_cast<long long>(back.sec),
+            static_cast<long long>(t.sec));
   }
   if (c.second < 60 && t.asec == 0) {
     const double u = sattime_to_unix(t);

@@ -65,8 +65,7 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
   require(status == SATTIME_OK || status == SATTIME_EFULL, "status %d", status);
   require(table.count >= 0 && table.count <= kLeapSlots - 1, "count %d", table.count);
   if (size == 0) {
-    require(status == SATTIME_OK && table.count == 0, "empty input gives %d entries",
-            table.count);
+    require(status == SATTIME_OK && table.count == 0, "empty input gives %d entries", table.count);
     return 0;
   }
 

@@ -22,14 +22,21 @@ namespace {
 
 const char* pattern_for(size_t length) {
   switch (length) {
-    case 7: return "%4d%3d";
-    case 9: return "%4d%3d%2d";
-    case 11: return "%4d%3d%2d%2d";
-    case 13: return "%4d%3d%2d%2d%2d";
-    case 15: return "%4d%3d%2d%2d%2d%2d";
+    case 7:
+      return "%4d%3d";
+    case 9:
+      return "%4d%3d%2d";
+    case 11:
+      return "%4d%3d%2d%2d";
+    case 13:
+      return "%4d%3d%2d%2d%2d";
+    case 15:
+      return "%4d%3d%2d%2d%2d%2d";
     case 16:
-    case 19: return "%4d%3d%2d%2d%2d%3d";
-    default: return nullptr;
+    case 19:
+      return "%4d%3d%2d%2d%2d%3d";
+    default:
+      return nullptr;
   }
 }
 
@@ -38,9 +45,8 @@ void check_reading(const std::string& text) {
   const int status = zulu2unix_r(text.c_str(), &got);
   const char* pattern = pattern_for(text.size());
   int v[6] = {0, 0, 0, 0, 0, 0};
-  const int n = pattern ? std::sscanf(text.c_str(), pattern, &v[0], &v[1], &v[2], &v[3], &v[4],
-                                      &v[5])
-                        : 0;
+  const int n =
+      pattern ? std::sscanf(text.c_str(), pattern, &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]) : 0;
   if (n < 2) {
     require(status == SATTIME_EBADTEXT && got == 1.5,
             "zulu2unix_r(\"%s\") = %d, %.17g, want SATTIME_EBADTEXT and no write", text.c_str(),

@@ -58,19 +58,19 @@ extern "C" {
 /* ---- Status codes (returned by the _r and bulk variants) ------------- */
 
 #define SATTIME_OK 0
-#define SATTIME_NOEPOCH 1         /* not an error: a RINEX event record without a date */
-#define SATTIME_EBADTEXT (-1)     /* text not in the expected form */
-#define SATTIME_EBADZONE (-2)     /* zone selector other than 'G' or 'L' */
-#define SATTIME_ERANGE (-3)       /* time not representable (NaN, inf, year) */
-#define SATTIME_ESIZE (-4)        /* caller buffer too small */
-#define SATTIME_ENOROOT (-5)      /* QXVARROOT not set */
-#define SATTIME_ENOFILE (-6)      /* no leap-second file found */
-#define SATTIME_EFULL (-7)        /* leap-second file has too many entries */
-#define SATTIME_EREAD (-8)        /* leap-second file could not be read */
-#define SATTIME_EHASH (-9)        /* leap-seconds.list whose #h hash does not match its data */
-#define SATTIME_EFIELD (-10)      /* a calendar field out of range */
-#define SATTIME_EARG (-11)        /* a scale, form, digits or format outside its documented values */
-#define SATTIME_EEMPTY (-12)      /* leap-second file that holds no records */
+#define SATTIME_NOEPOCH 1     /* not an error: a RINEX event record without a date */
+#define SATTIME_EBADTEXT (-1) /* text not in the expected form */
+#define SATTIME_EBADZONE (-2) /* zone selector other than 'G' or 'L' */
+#define SATTIME_ERANGE (-3)   /* time not representable (NaN, inf, year) */
+#define SATTIME_ESIZE (-4)    /* caller buffer too small */
+#define SATTIME_ENOROOT (-5)  /* QXVARROOT not set */
+#define SATTIME_ENOFILE (-6)  /* no leap-second file found */
+#define SATTIME_EFULL (-7)    /* leap-second file has too many entries */
+#define SATTIME_EREAD (-8)    /* leap-second file could not be read */
+#define SATTIME_EHASH (-9)    /* leap-seconds.list whose #h hash does not match its data */
+#define SATTIME_EFIELD (-10)  /* a calendar field out of range */
+#define SATTIME_EARG (-11)    /* a scale, form, digits or format outside its documented values */
+#define SATTIME_EEMPTY (-12)  /* leap-second file that holds no records */
 
 /* Fixed English text for a status code; "unknown status" for any other.
  * The text is static and never changes. */
@@ -128,8 +128,8 @@ SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day
 
 /* As unix2ymds, with hour and minute split off; secs is the second of the
  * minute with the fraction. Example: 951825600.5 gives 2000-02-29 12:00 0.5. */
-SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day,
-                             int16_t* hour, int16_t* minute, double* secs);
+SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day, int16_t* hour,
+                             int16_t* minute, double* secs);
 
 /* Day of year to month and day of month, with yds2unix's roll-over rules.
  * Example: yd2md(2000, 60) gives 2, 29; yd2md(2001, 60) gives 3, 1.
@@ -161,8 +161,8 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day);
  * 32-bit sums do (modulo 2^32) for fields too large for them.
  * Example: (2004, 3, 1, 0, 0, 1) gives 2004, 61, 1000. */
 SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t hour,
-                               int32_t minute, int32_t second, int32_t* year_out,
-                               int32_t* day_out, int32_t* msec);
+                               int32_t minute, int32_t second, int32_t* year_out, int32_t* day_out,
+                               int32_t* msec);
 
 /* A "YYYYMMDDhhmmsscc" text (cc = hundredths), read as scanf's
  * "%4d%2d%2d%2d%2d%2d%2d" reads it, to year, day of year and ms of day.
@@ -361,20 +361,22 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 
 /* ---- Leap-second data: formats, status, reload ------------------------ */
 
-#define SATTIME_LEAP_TAIUTC 1   /* tai-utc.dat records */
-#define SATTIME_LEAP_LIST 2     /* IETF/IANA leap-seconds.list */
-#define SATTIME_LEAP_IERS 3     /* IERS Leap_Second.dat */
+#define SATTIME_LEAP_TAIUTC 1 /* tai-utc.dat records */
+#define SATTIME_LEAP_LIST 2   /* IETF/IANA leap-seconds.list */
+#define SATTIME_LEAP_IERS 3   /* IERS Leap_Second.dat */
 
 struct sattime_leap_status {
-  const char* path;       /* file in use (valid for the life of the process) */
-  int format;             /* SATTIME_LEAP_TAIUTC, _LIST or _IERS */
-  int32_t steps;          /* TAI-UTC steps from 1972-01-01 on, that first one included */
-  int32_t tai_utc;        /* TAI-UTC in whole seconds after the last step */
-  double last_step_unix;  /* Unix seconds at which the last step took effect */
-  double expiry_unix;     /* NaN when the file carries no expiry */
-  int expired;            /* 1 when the time of the call is past the expiry */
-  int32_t stopped_line;   /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
-  int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0 if none */
+  const char* path;      /* file in use (valid for the life of the process) */
+  int format;            /* SATTIME_LEAP_TAIUTC, _LIST or _IERS */
+  int32_t steps;         /* TAI-UTC steps from 1972-01-01 on, that first one included */
+  int32_t tai_utc;       /* TAI-UTC in whole seconds after the last step */
+  double last_step_unix; /* Unix seconds at which the last step took effect */
+  double expiry_unix;    /* NaN when the file carries no expiry */
+  int expired;           /* 1 when the time of the call is past the expiry */
+  int32_t
+      stopped_line; /* tai-utc.dat: 1-based line where reading stopped before the end; 0 if none */
+  int32_t irregular_step; /* 1-based index of the first step that is not one more than the last; 0
+                             if none */
   int32_t records;        /* records (data lines) read from the file; 0: it holds none, and
                              the table is TAI-UTC 10 s throughout */
 };
@@ -443,8 +445,8 @@ typedef struct sattime_instant {
 #define SATTIME_GPS 2 /* TAI - 19 s exactly */
 #define SATTIME_TT 3  /* TAI + 32.184 s exactly */
 /* The satellite navigation system times. */
-#define SATTIME_GST 5     /* Galileo System Time: TAI - 19 s, weeks from 1999-08-22 (GPS week 1024) */
-#define SATTIME_BDT 6     /* BeiDou Time: TAI - 33 s, weeks from 2006-01-01T00:00:00 BDT */
+#define SATTIME_GST 5 /* Galileo System Time: TAI - 19 s, weeks from 1999-08-22 (GPS week 1024) */
+#define SATTIME_BDT 6 /* BeiDou Time: TAI - 33 s, weeks from 2006-01-01T00:00:00 BDT */
 #define SATTIME_GLONASS 7 /* GLONASS time: UTC(SU) + 3 h, with UTC's leap seconds */
 /* QZSS and NavIC time equal GPS time: SATTIME_QZSST 8 and SATTIME_IRNSST 9
  * read as GPS does; their weeks: QZSS counts GPS weeks, NavIC GPS week - 1024. */
@@ -482,8 +484,8 @@ typedef struct sattime_civil {
  * second 0..59, asec 0..10^18-1), else SATTIME_EFIELD. Second 60 only in UTC
  * at 23:59:60 of a day that the loaded table ends with an inserted second,
  * and in GLONASS at the 02:59:60 after such a day's end.
- * UTC before 1972-01-01 (GLONASS before 1972-01-01T03:00:00): SATTIME_ERANGE. An unknown scale or a NULL c:
- * SATTIME_EARG. Example: 2016-12-31 23:59:60 UTC gives {1861920036, 0}. */
+ * UTC before 1972-01-01 (GLONASS before 1972-01-01T03:00:00): SATTIME_ERANGE. An unknown scale or a
+ * NULL c: SATTIME_EARG. Example: 2016-12-31 23:59:60 UTC gives {1861920036, 0}. */
 SATTIME_API int sattime_from_civil(const sattime_civil* c, int scale, sattime_instant* out);
 
 /* An instant to calendar fields in `scale`, month/day and yday both filled
@@ -638,8 +640,8 @@ SATTIME_API int sattime_leap_step(size_t i, double* unix_secs, int32_t* tai_utc)
  * calendar range SATTIME_ERANGE; a NULL output SATTIME_ESIZE.
  * Example: {1861920037, 0} (2017-01-01T00:00:00Z) gives GPS week 1930
  * second 18, GST week 906 second 18, BDT week 574 second 4. */
-SATTIME_API int sattime_to_gnss_week(int scale, sattime_instant t, int32_t* week,
-                                     int32_t* second, int64_t* asec);
+SATTIME_API int sattime_to_gnss_week(int scale, sattime_instant t, int32_t* week, int32_t* second,
+                                     int64_t* asec);
 
 /* The inverse, any week: an unknown scale is SATTIME_EARG; second outside
  * 0..604799 or asec outside 0..10^18-1 SATTIME_EFIELD.
@@ -670,8 +672,8 @@ SATTIME_API int sattime_gnss_week_resolve(int scale, int32_t broadcast_week, int
  * Reads the leap table as UTC does.
  * Example: {1861920037, 0} (2017-01-01T03:00:00 GLONASS) gives n4 6, nt 367,
  * second 10801 (the day held 02:59:60, second 10800). */
-SATTIME_API int sattime_to_glonass_day(sattime_instant t, int32_t* n4, int32_t* nt,
-                                       int32_t* second, int64_t* asec);
+SATTIME_API int sattime_to_glonass_day(sattime_instant t, int32_t* n4, int32_t* nt, int32_t* second,
+                                       int64_t* asec);
 
 /* The inverse: nt outside the interval's days, second past the day's
  * length or asec outside 0..10^18-1: SATTIME_EFIELD; a day outside the
@@ -957,9 +959,8 @@ SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_c
  * Example: 1E gives code 1, coarse 4, fine 2, epoch {0, 0}, used 1; 9F 04
  * gives code 1, coarse 4, fine 4, used 2; 41 gives code 4, 2 day octets, 2
  * sub-ms octets (microseconds), epoch_days 0. */
-SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code,
-                                    sattime_cuc_format* cuc, sattime_cds_format* cds,
-                                    size_t* used);
+SATTIME_API int sattime_pfield_read(const uint8_t* p, size_t n, int* code, sattime_cuc_format* cuc,
+                                    sattime_cds_format* cds, size_t* used);
 
 /* Writes the P-field of code (1, 2 or 4) with the format *cuc or *cds (the
  * other may be NULL) into out[0..size), *written getting 1 or 2. Up to 4
@@ -1032,10 +1033,9 @@ SATTIME_API int sattime_pfield_write_ccs(const sattime_ccs_format* f, uint8_t* o
  * "Undefined time" included. Those that can fail return a status and write
  * nothing on failure; n == 0 does nothing and succeeds. */
 
-SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
-                            const double* secs, double* out);
-SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day,
-                            double* secs);
+SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
+                            double* out);
+SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day, double* secs);
 
 /* The TAI conversions load the table as init_leapsecond_arrays_r does and
  * return its status instead of stopping. */
@@ -1088,8 +1088,8 @@ SATTIME_API int unix2ydhmsf_n(size_t n, const double* t, char zone, char* out, s
  * addmsec_n updates its three arrays in place, as addmsec does its fields. */
 SATTIME_API void ymds2unix_n(size_t n, const int16_t* year, const int16_t* month,
                              const int16_t* day, const double* secs, double* out);
-SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month,
-                             int16_t* day, double* secs);
+SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month, int16_t* day,
+                             double* secs);
 SATTIME_API void unix2ymdhms_n(size_t n, const double* t, int16_t* year, int16_t* month,
                                int16_t* day, int16_t* hour, int16_t* minute, double* secs);
 SATTIME_API void yd2md_n(size_t n, const int16_t* year, const int16_t* doy, int16_t* month,
@@ -1129,8 +1129,8 @@ SATTIME_API int yds2tai93_n(size_t n, const int16_t* year, const int16_t* day, c
  * zulu2unix_n out == {1104537600.0, 1104580800.0}. */
 SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out);
 SATTIME_API int zulu2unix_n(size_t n, const char* text, size_t width, double* out);
-SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
-                              int32_t* day, int32_t* msec);
+SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year, int32_t* day,
+                              int32_t* msec);
 SATTIME_API int isodate2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
                                  int32_t* day, int32_t* msec);
 /* Exact instants, n at a time, with the scalar function's result per element

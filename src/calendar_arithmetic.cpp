@@ -43,8 +43,7 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
   const int64_t jd = julian;
   const int64_t alpha = trunc_int((static_cast<double>(jd - 1867216) - 0.25) / 36524.25);
   const int64_t b = jd + alpha + 1 - trunc_int(static_cast<double>(alpha) * 0.25) + 1524;
-  const int64_t c =
-      trunc_int((static_cast<double>(b - 2439870) - 122.1) / 365.25 + 6680.0);
+  const int64_t c = trunc_int((static_cast<double>(b - 2439870) - 122.1) / 365.25 + 6680.0);
   const int64_t d = b - (365 * c + trunc_int(static_cast<double>(c) * 0.25));
   const int64_t e = trunc_int(static_cast<double>(d) / 30.6001);
   const int64_t mday = d - trunc_int(static_cast<double>(e) * 30.6001);
@@ -55,12 +54,10 @@ SATTIME_API int32_t jdate(int32_t julian, int32_t* year, int32_t* day) {
   // The days of the months before this one. month stays within 1..12 for
   // every 32-bit day number; the bounds keep the table index safe regardless.
   const int32_t leap = is_leap_year(y) ? 1 : 0;
-  const int64_t before =
-      month < 1 ? 0 : month > 12 ? 365 + leap : kStartOfMonth[leap][month - 1];
+  const int64_t before = month < 1 ? 0 : month > 12 ? 365 + leap : kStartOfMonth[leap][month - 1];
   *day = static_cast<int32_t>(mday + before);
   return 0;
 }
-
 
 SATTIME_API void isleap_n(size_t n, const int32_t* year, int32_t* out) {
   for (size_t i = 0; i < n; ++i) out[i] = isleap(year[i]);

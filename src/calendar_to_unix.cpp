@@ -18,8 +18,8 @@ SATTIME_API double ymds2unix(int16_t year, int16_t month, int16_t day, double se
   return ymds_to_unix(year, month, day, secs);
 }
 
-SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day,
-                            const double* secs, double* out) {
+SATTIME_API void yds2unix_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
+                            double* out) {
   // The day count in 32-bit steps, times 86400 in doubles (exact below 2^53,
   // as the 64-bit product is): a loop the compiler turns into vector code.
   for (size_t i = 0; i < n; ++i) {

@@ -8,9 +8,9 @@
 #include "instant.hpp"
 
 using namespace sattime::detail;
+using ccsds::asec_in_range;
 using ccsds::ccs_format_ok;
 using ccsds::ccs_length;
-using ccsds::asec_in_range;
 using ccsds::kMaxCcsSubsec;
 
 namespace {

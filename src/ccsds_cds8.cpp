@@ -23,8 +23,7 @@ inline double seconds_of_day(const uint8_t* code) noexcept {
 // 1958 to 2137, the calendar core's fast range, where jdate of the day's
 // Julian number gives the same (the tests compare every count).
 inline void year_day(const uint8_t* code, int32_t* year, int32_t* day) noexcept {
-  const uint32_t shifted =
-      static_cast<uint32_t>(day_count(code)) + (kShiftDays - kDays1958To1970);
+  const uint32_t shifted = static_cast<uint32_t>(day_count(code)) + (kShiftDays - kDays1958To1970);
   const ShiftedDate md = march_from_days(shifted);
   *year = static_cast<int32_t>(md.year - kShiftYears);
   *day = static_cast<int32_t>(md.yday);

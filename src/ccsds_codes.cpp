@@ -95,11 +95,11 @@ SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* 
 
 SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                    sattime_instant* out) {
-  return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
-                                         const sattime_cds_format& g) {
-    UtcCursor cursor(s);
-    return cds_instant(cursor, c, g);
-  });
+  return cds_decode_to(t, n, f, out,
+                       [](const UtcSteps& s, const CdsFields& c, const sattime_cds_format& g) {
+                         UtcCursor cursor(s);
+                         return cds_instant(cursor, c, g);
+                       });
 }
 
 SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
@@ -138,17 +138,19 @@ SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cu
 
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out) {
-  return cds_decode_to(t, n, f, out, [](const UtcSteps& s, const CdsFields& c,
-                                         const sattime_cds_format& g) {
-    UtcCursor cursor(s);
-    return nearest_double(cds_instant(cursor, c, g), 0);
-  });
+  return cds_decode_to(t, n, f, out,
+                       [](const UtcSteps& s, const CdsFields& c, const sattime_cds_format& g) {
+                         UtcCursor cursor(s);
+                         return nearest_double(cds_instant(cursor, c, g), 0);
+                       });
 }
 
 SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                     double* out) {
-  return cds_decode_to(t, n, f, out, [](const UtcSteps&, const CdsFields& c,
-                                         const sattime_cds_format& g) { return cds_unix(c, g); });
+  return cds_decode_to(t, n, f, out,
+                       [](const UtcSteps&, const CdsFields& c, const sattime_cds_format& g) {
+                         return cds_unix(c, g);
+                       });
 }
 
 }  // extern "C"

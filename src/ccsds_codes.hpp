@@ -207,9 +207,9 @@ inline void cuc_store(const CucFields& c, const sattime_cuc_format& f, uint8_t* 
 inline constexpr int64_t kUtcCodeLimit = int64_t{1} << 62;
 
 struct CdsFields {
-  uint64_t days;     // since the format's epoch date
-  uint32_t ms;       // of the UTC day
-  uint32_t submilli; // us or ps of the millisecond, or 0
+  uint64_t days;      // since the format's epoch date
+  uint32_t ms;        // of the UTC day
+  uint32_t submilli;  // us or ps of the millisecond, or 0
 };
 
 inline CdsFields cds_load(const uint8_t* t, const sattime_cds_format& f) noexcept {

@@ -46,8 +46,8 @@ void cuc_decode_fixed(size_t n, const uint8_t* t, size_t stride, const sattime_i
 // that the fraction's scaling divides by constants: first every instant is
 // checked, then the codes are written.
 template <int kCoarse, int kFine>
-int cuc_encode_fixed(size_t n, const sattime_instant* t, const sattime_instant& epoch,
-                     uint8_t* out, size_t stride) noexcept {
+int cuc_encode_fixed(size_t n, const sattime_instant* t, const sattime_instant& epoch, uint8_t* out,
+                     size_t stride) noexcept {
   const sattime_cuc_format f{kCoarse, kFine, epoch};
   for (size_t i = 0; i < n; ++i) {
     CucFields c{};
@@ -118,8 +118,8 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
       if (s != SATTIME_OK) return s;
     }
   }
-  kCucDecoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](
-      n, t, stride, f->epoch, out);
+  kCucDecoders[static_cast<size_t>(f->coarse - 1)][static_cast<size_t>(f->fine)](n, t, stride,
+                                                                                 f->epoch, out);
   return SATTIME_OK;
 }
 

@@ -4,9 +4,9 @@
 #ifndef SATTIME_CIVIL_HPP
 #define SATTIME_CIVIL_HPP
 
-#include "sattime.h"
-
 #include <cstdint>
+
+#include "sattime.h"
 
 namespace sattime::detail {
 
@@ -89,9 +89,9 @@ static_assert(kDaysFromMarch0To1970 == 719468);
 constexpr int64_t days_from_civil_wide(int64_t y, int64_t m, int64_t d) noexcept {
   y -= m <= 2;
   const int64_t era = floor_div(y, 400);
-  const int64_t yoe = y - era * 400;                                  // [0, 399]
+  const int64_t yoe = y - era * 400;                                    // [0, 399]
   const int64_t doy = (153 * (m > 2 ? m - 3 : m + 9) + 2) / 5 + d - 1;  // [0, 365]
-  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;           // [0, 146096]
+  const int64_t doe = yoe * 365 + yoe / 4 - yoe / 100 + doy;            // [0, 146096]
   return era * kDaysPerEra + doe - kDaysFromMarch0To1970;
 }
 
@@ -105,10 +105,10 @@ struct CivilDate {
 constexpr CivilDate civil_from_days_wide(int64_t z) noexcept {
   z += kDaysFromMarch0To1970;
   const int64_t era = floor_div(z, kDaysPerEra);
-  const int64_t doe = z - era * kDaysPerEra;                              // [0, 146096]
+  const int64_t doe = z - era * kDaysPerEra;                                  // [0, 146096]
   const int64_t yoe = (doe - doe / 1460 + doe / 36524 - doe / 146096) / 365;  // [0, 399]
-  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);            // [0, 365]
-  const int64_t mp = (5 * doy + 2) / 153;                                 // [0, 11]
+  const int64_t doy = doe - (365 * yoe + yoe / 4 - yoe / 100);                // [0, 365]
+  const int64_t mp = (5 * doy + 2) / 153;                                     // [0, 11]
   const int32_t d = static_cast<int32_t>(doy - (153 * mp + 2) / 5 + 1);
   const int32_t m = static_cast<int32_t>(mp < 10 ? mp + 3 : mp - 9);
   return {yoe + era * 400 + (m <= 2), m, d};
@@ -297,9 +297,10 @@ static_assert(days_from_yd16(32767, -32768) == days_from_civil_wide(32767, 1, 1)
 static_assert(civil_from_days(11016).month == 2 && civil_from_days(11016).day == 29);
 static_assert(civil_from_days(-kFastDayLimit + 1).year ==
               civil_from_days_wide(-kFastDayLimit + 1).year);
-static_assert(civil_from_days(kFastDayLimit - 1).day == civil_from_days_wide(kFastDayLimit - 1).day);
-static_assert(march_from_days(kShiftDays + 365).yday == 1);   // 1971-01-01
-static_assert(march_from_days(kShiftDays + 11016).yday == 60);  // 2000-02-29
+static_assert(civil_from_days(kFastDayLimit - 1).day ==
+              civil_from_days_wide(kFastDayLimit - 1).day);
+static_assert(march_from_days(kShiftDays + 365).yday == 1);      // 1971-01-01
+static_assert(march_from_days(kShiftDays + 11016).yday == 60);   // 2000-02-29
 static_assert(march_from_days(kShiftDays + 11322).yday == 366);  // 2000-12-31
 
 // Days since 1970-01-01 of day `day` (1 = January 1, any value) of `year`.
@@ -400,9 +401,10 @@ constexpr BrokenDownTime utc_fields(int64_t secs) noexcept {
 }
 inline void utc_fields(int64_t secs, BrokenDownTime* out) noexcept { *out = utc_fields(secs); }
 
-static_assert(utc_fields(951782400).yday == 60);            // 2000-02-29
+static_assert(utc_fields(951782400).yday == 60);  // 2000-02-29
 static_assert(utc_fields(-1).year == 1969 && utc_fields(-1).second == 59);
-static_assert(utc_fields(kFastSecondsLimit - 1).mday == civil_from_days_wide(kFastDayLimit - 1).day);
+static_assert(utc_fields(kFastSecondsLimit - 1).mday ==
+              civil_from_days_wide(kFastDayLimit - 1).day);
 static_assert(utc_fields(-kFastSecondsLimit).mday == civil_from_days_wide(-kFastDayLimit).day);
 
 }  // namespace sattime::detail

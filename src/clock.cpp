@@ -1,13 +1,11 @@
 // The host clock and the host zone's 1970 standard offset.
-#include "sattime.h"
-
 #include <ctime>
+
+#include "sattime.h"
 
 extern "C" {
 
-SATTIME_API double now(void) {
-  return static_cast<double>(std::time(nullptr));
-}
+SATTIME_API double now(void) { return static_cast<double>(std::time(nullptr)); }
 
 SATTIME_API int64_t gmt_offset(void) {
   // 1970-01-01 00:00:00 read as local standard time (tm_isdst 0): the result

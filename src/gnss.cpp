@@ -11,11 +11,18 @@ namespace {
 bool week_zero(int scale, int64_t* zero) noexcept {
   switch (scale) {
     case SATTIME_GPS:
-    case SATTIME_QZSST: *zero = kGpsEpochTai58; return true;
+    case SATTIME_QZSST:
+      *zero = kGpsEpochTai58;
+      return true;
     case SATTIME_GST:
-    case SATTIME_IRNSST: *zero = kGstEpochTai58; return true;
-    case SATTIME_BDT: *zero = kBdtEpochTai58; return true;
-    default: return false;
+    case SATTIME_IRNSST:
+      *zero = kGstEpochTai58;
+      return true;
+    case SATTIME_BDT:
+      *zero = kBdtEpochTai58;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -99,8 +106,8 @@ int glonass_to_fields(sattime_instant t, sattime_civil* out) noexcept {
 
 }  // namespace sattime::detail
 
-SATTIME_API int sattime_to_gnss_week(int scale, sattime_instant t, int32_t* week,
-                                     int32_t* second, int64_t* asec) {
+SATTIME_API int sattime_to_gnss_week(int scale, sattime_instant t, int32_t* week, int32_t* second,
+                                     int64_t* asec) {
   if (week == nullptr || second == nullptr || asec == nullptr) return SATTIME_ESIZE;
   int64_t zero = 0;
   if (!week_zero(scale, &zero) || t.asec < 0 || t.asec >= kAttoPerSecond) return SATTIME_EARG;
@@ -156,8 +163,8 @@ SATTIME_API int sattime_gnss_week_resolve(int scale, int32_t broadcast_week, int
   return SATTIME_OK;
 }
 
-SATTIME_API int sattime_to_glonass_day(sattime_instant t, int32_t* n4, int32_t* nt,
-                                       int32_t* second, int64_t* asec) {
+SATTIME_API int sattime_to_glonass_day(sattime_instant t, int32_t* n4, int32_t* nt, int32_t* second,
+                                       int64_t* asec) {
   if (n4 == nullptr || nt == nullptr || second == nullptr || asec == nullptr) {
     return SATTIME_ESIZE;
   }
@@ -201,8 +208,7 @@ SATTIME_API int sattime_from_glonass_day(int32_t n4, int32_t nt, int32_t second,
   sattime_instant t{};
   int status = SATTIME_OK;
   if (second < kGlonassUtcMidnight) {
-    status = glonass_from_fields(
-        clock_on(date, second / 3600, second / 60 % 60, second % 60), &t);
+    status = glonass_from_fields(clock_on(date, second / 3600, second / 60 % 60, second % 60), &t);
   } else {
     int64_t lead = 0;
     sattime_instant base{};

@@ -4,10 +4,10 @@
 // leave only through the exact conversions at the bottom of this file.
 #include "instant.hpp"
 
-#include "bulk.hpp"
-
 #include <cmath>
 #include <cstring>
+
+#include "bulk.hpp"
 
 using namespace sattime::detail;
 
@@ -39,8 +39,8 @@ constexpr ScaleOffset kScaleOffset[kScales] = {{0, 0},     {0, 0},     kGpsOffse
                                                {0, 0},     kGpsOffset, kBdtOffset, {0, 0},
                                                kGpsOffset, kGpsOffset};
 static_assert(SATTIME_TAI == 0 && SATTIME_UTC == 1 && SATTIME_GPS == 2 && SATTIME_TT == 3);
-static_assert(SATTIME_GST == 5 && SATTIME_BDT == 6 && SATTIME_GLONASS == 7 &&
-              SATTIME_QZSST == 8 && SATTIME_IRNSST == 9);
+static_assert(SATTIME_GST == 5 && SATTIME_BDT == 6 && SATTIME_GLONASS == 7 && SATTIME_QZSST == 8 &&
+              SATTIME_IRNSST == 9);
 constexpr unsigned kFixedScales = 1u << SATTIME_TAI | 1u << SATTIME_GPS | 1u << SATTIME_TT |
                                   1u << SATTIME_GST | 1u << SATTIME_BDT | 1u << SATTIME_QZSST |
                                   1u << SATTIME_IRNSST;
@@ -188,8 +188,8 @@ constexpr uint64_t kShiftedUnixZero = u64(int64_t{kShiftDays} * kSecondsPerDay);
 // move the minute by the zone offset, then place the second in it; only the
 // last minute of a day that ends with an inserted second has a second 60 (or
 // more seconds, for a longer step).
-[[gnu::noinline]] int utc_from_moved_fields(const sattime_civil& c, int64_t day,
-                                            int32_t offset_min, sattime_instant* out) noexcept {
+[[gnu::noinline]] int utc_from_moved_fields(const sattime_civil& c, int64_t day, int32_t offset_min,
+                                            sattime_instant* out) noexcept {
   const int64_t minute = day * 1440 + c.hour * 60 + c.minute - offset_min;
   const int64_t utc_day = floor_div(minute, 1440);
   const int64_t utc_minute = minute - utc_day * 1440;
@@ -237,7 +237,6 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   if (status != SATTIME_OK) return status;
   return utc_to_fields(*steps, t, out);
 }
-
 
 // Every field set the fast path below leaves: a zone offset, second 60, a
 // date it does not check, UTC before the published table or with no table yet.
@@ -406,7 +405,9 @@ SATTIME_API double sattime_to_unix(sattime_instant t) {
   return u;
 }
 
-SATTIME_API int sattime_from_tai58(double s, sattime_instant* out) { return from_double(s, 0, out); }
+SATTIME_API int sattime_from_tai58(double s, sattime_instant* out) {
+  return from_double(s, 0, out);
+}
 SATTIME_API double sattime_to_tai58(sattime_instant t) { return nearest_double(t, 0); }
 SATTIME_API int sattime_from_tai93(double s, sattime_instant* out) {
   return from_double(s, kTai58At1993, out);
@@ -437,8 +438,7 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
 
 SATTIME_API int sattime_add(sattime_instant t, int64_t sec, int64_t asec, sattime_instant* out) {
   if (out == nullptr) return SATTIME_ESIZE;
-  if (t.asec < 0 || t.asec >= kAttoPerSecond || asec <= -kAttoPerSecond ||
-      asec >= kAttoPerSecond) {
+  if (t.asec < 0 || t.asec >= kAttoPerSecond || asec <= -kAttoPerSecond || asec >= kAttoPerSecond) {
     return SATTIME_EARG;
   }
   int64_t a = t.asec + asec;  // in (-10^18, 2 * 10^18)

@@ -4,15 +4,14 @@
 // and the writer of forms A and B with 0..18 truncated fraction digits and
 // second 60 inside an inserted second. The same forms read and write civil
 // fields on the proleptic calendar, with no scale (sattime_civil_*).
-#include "instant.hpp"
-#include "text_lanes.hpp"
-
-#include "bulk.hpp"
-
 #include <algorithm>
 #include <bit>
 #include <cstdio>
 #include <cstring>
+
+#include "bulk.hpp"
+#include "instant.hpp"
+#include "text_lanes.hpp"
 
 using namespace sattime::detail;
 
@@ -250,7 +249,8 @@ bool scale_known(int scale) noexcept {
          scale == SATTIME_TT || (scale >= SATTIME_GST && scale <= SATTIME_IRNSST);
 }
 
-int format_one(sattime_instant t, int scale, char form, int digits, char* buf, size_t size) noexcept {
+int format_one(sattime_instant t, int scale, char form, int digits, char* buf,
+               size_t size) noexcept {
   if ((form != 'A' && form != 'B') || digits < 0 || digits > kMaxDigits || !scale_known(scale)) {
     return fail_text(SATTIME_EARG, buf, size);
   }
@@ -296,8 +296,8 @@ int parse_instant(const char* text, size_t len, int scale, sattime_instant* out)
   int32_t offset_sec = 0;
   bool field_bad = false;
   bool has_time = true;
-  const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
-                                                 : read_date_and_clock(in, &c, &has_time);
+  const bool shaped =
+      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
   if (!shaped) return SATTIME_EBADTEXT;
   // A zone designator follows a time of day, in UTC only.
   if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
@@ -314,7 +314,6 @@ int parse_record(const char* rec, size_t width, int scale, sattime_instant* out)
 }
 
 }  // namespace sattime::detail
-
 
 SATTIME_API int sattime_parse(const char* text, int scale, sattime_instant* out) {
   if (text == nullptr) return scale_known(scale) ? SATTIME_EBADTEXT : SATTIME_EARG;
@@ -446,8 +445,8 @@ SATTIME_API int sattime_civil_parse(const char* text, sattime_civil* out, int32_
   int32_t offset_sec = 0;
   bool field_bad = false;
   bool has_time = true;
-  const bool shaped = read_fixed_columns(in, &c) ? read_fraction(in, &c)
-                                                 : read_date_and_clock(in, &c, &has_time);
+  const bool shaped =
+      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
   if (!shaped) return SATTIME_EBADTEXT;
   if (!in.at_end() &&
       (!has_time || !read_zone(in, true, &offset_sec, &field_bad) || !in.at_end())) {

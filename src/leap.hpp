@@ -4,10 +4,10 @@
 #ifndef SATTIME_LEAP_HPP
 #define SATTIME_LEAP_HPP
 
-#include "civil.hpp"
-
 #include <cstddef>
 #include <cstdint>
+
+#include "civil.hpp"
 
 namespace sattime::detail {
 
@@ -157,8 +157,8 @@ void begin_leap_data(LeapData* data, int format) noexcept;
 // when the file does not give a whole value. Steps before 1972 are passed
 // over. The first step from 1972 on that is not 1972-01-01 gets 1972-01-01
 // at 10 s before it, or at one second less than its own value when that is
-// neither 11 s nor 9 s (a file that starts later in the history). A step with no whole value takes one more than the one
-// before; one whose day is not whole or not after the one before, or past
+// neither 11 s nor 9 s (a file that starts later in the history). A step with no whole value takes
+// one more than the one before; one whose day is not whole or not after the one before, or past
 // kUtcSlots, is left out, and so is one whose value is not one more or one
 // less than the one before (a step the UTC mapping cannot represent: UTC
 // days of 86401 or 86399 seconds only). Each of these, and a value that is
@@ -174,9 +174,9 @@ void end_leap_data(LeapData* data) noexcept;
 // returns SATTIME_OK, SATTIME_EFULL (a 32nd classic entry), SATTIME_EREAD (a
 // line not in the format; the list and IERS readers only) or SATTIME_EHASH
 // (a list whose #h is missing or does not match).
-int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;     // leap_tai_utc.cpp
-int read_leap_list(const char* data, size_t size, LeapData* out) noexcept;   // leap_list.cpp
-int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;   // leap_iers.cpp
+int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;    // leap_tai_utc.cpp
+int read_leap_list(const char* data, size_t size, LeapData* out) noexcept;  // leap_list.cpp
+int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;  // leap_iers.cpp
 
 // The format of a file's content (SATTIME_LEAP_*), and that format's reader.
 int detect_leap_format(const char* data, size_t size) noexcept;  // leap_load.cpp
@@ -214,7 +214,8 @@ const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept;
 // compare; no lock, no store.
 inline const LeapSnapshot* published_snapshot() noexcept {
   const LeapSnapshot* s = __atomic_load_n(&g_published, __ATOMIC_ACQUIRE);
-  if (s == t_held_snapshot) [[likely]] return s;
+  if (s == t_held_snapshot) [[likely]]
+    return s;
   return hold_snapshot(s);
 }
 
@@ -240,7 +241,8 @@ int load_utc_steps(const UtcSteps** out) noexcept;
 // Once loaded, published_snapshot's fast path and no lock.
 inline int utc_steps(const UtcSteps** out) noexcept {
   const UtcSteps* steps = published_utc_steps();
-  if (steps == nullptr) [[unlikely]] return load_utc_steps(out);
+  if (steps == nullptr) [[unlikely]]
+    return load_utc_steps(out);
   *out = steps;
   return SATTIME_OK;
 }

@@ -2,9 +2,9 @@
 // expires on 28 June 2023", then rows "41317.0    1  1 1972       10": the
 // Modified Julian Date of the step, its day, month and year (which must name
 // the same day), and TAI-UTC in seconds.
-#include "leap.hpp"
-
 #include <cstring>
+
+#include "leap.hpp"
 
 using namespace sattime::detail;
 
@@ -13,9 +13,9 @@ namespace {
 // Modified Julian Date of 1970-01-01.
 constexpr int64_t kMjd1970 = 40587;
 
-constexpr const char* kMonthNames[12] = {"January", "February", "March",     "April",
-                                         "May",     "June",     "July",      "August",
-                                         "September", "October", "November", "December"};
+constexpr const char* kMonthNames[12] = {"January",   "February", "March",    "April",
+                                         "May",       "June",     "July",     "August",
+                                         "September", "October",  "November", "December"};
 
 // A blank-delimited word at the start of *s, after blanks.
 TextLine take_word(TextLine* s) noexcept {

@@ -72,7 +72,8 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
       int64_t ntp = 0;
       if (tag == '$' || tag == '@') {
         TextLine text{};
-        if (!take_digits(&s, kNtpDigits, &ntp, &text) || !only_comment_left(s)) return SATTIME_EREAD;
+        if (!take_digits(&s, kNtpDigits, &ntp, &text) || !only_comment_left(s))
+          return SATTIME_EREAD;
         if (tag == '$' && !have_updated) {
           updated = text;
           have_updated = true;
@@ -97,7 +98,8 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
     // A step that is not at a midnight keeps its fraction of a day and is
     // marked as irregular.
     add_utc_step(out, static_cast<double>(unix_secs) / kSecondsPerDay, static_cast<double>(offset));
-    if (unix_secs >= kUnixAt1993 && !add_classic_entry(&out->table, static_cast<double>(unix_secs))) {
+    if (unix_secs >= kUnixAt1993 &&
+        !add_classic_entry(&out->table, static_cast<double>(unix_secs))) {
       return SATTIME_EFULL;
     }
   }

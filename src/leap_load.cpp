@@ -3,11 +3,6 @@
 // its format told from its content, the TAI-UTC steps gathered from it, and
 // the snapshot published for lock-free lookups and replaced whole by a
 // reload.
-#include "civil.hpp"
-#include "leap.hpp"
-#include "utc.hpp"
-#include "stop.hpp"
-
 #include <fcntl.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -15,13 +10,18 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
-#include <cstdio>
 #include <cstddef>
+#include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
 #include <mutex>
 #include <new>
+
+#include "civil.hpp"
+#include "leap.hpp"
+#include "stop.hpp"
+#include "utc.hpp"
 
 using namespace sattime::detail;
 
@@ -109,7 +109,8 @@ int read_leap_file(const char* path, char** out, size_t* size) noexcept {
         status = SATTIME_EREAD;
         break;
       }
-      const size_t grown_size = capacity * 2 > kMaxLeapFileBytes ? kMaxLeapFileBytes + 1 : capacity * 2;
+      const size_t grown_size =
+          capacity * 2 > kMaxLeapFileBytes ? kMaxLeapFileBytes + 1 : capacity * 2;
       char* grown = static_cast<char*>(std::realloc(data, grown_size));
       if (grown == nullptr) {
         status = SATTIME_EREAD;
@@ -165,8 +166,8 @@ struct ReaderSlot {
 ReaderSlot* g_slots = nullptr;  // atomic head, slots only ever pushed
 // Threads that hold snapshots without a slot (no memory for one): while
 // any do, nothing is freed.
-int g_slotless = 0;          // atomic
-int64_t g_live = 0;          // atomic: snapshots allocated, not freed
+int g_slotless = 0;                 // atomic
+int64_t g_live = 0;                 // atomic: snapshots allocated, not freed
 LeapSnapshot* g_retired = nullptr;  // under g_load_mutex
 
 __thread ReaderSlot* t_slot = nullptr;
@@ -307,8 +308,8 @@ void build_keys(const LeapTable& table, LeapKeys* keys) noexcept {
 // Publishes snapshot, retiring the one it replaces; the caller holds
 // g_load_mutex.
 void publish_locked(LeapSnapshot* snapshot) noexcept {
-  auto* old = const_cast<LeapSnapshot*>(
-      __atomic_exchange_n(&g_published, snapshot, __ATOMIC_SEQ_CST));
+  auto* old =
+      const_cast<LeapSnapshot*>(__atomic_exchange_n(&g_published, snapshot, __ATOMIC_SEQ_CST));
   if (old != nullptr) {
     old->next_retired = g_retired;
     g_retired = old;
@@ -421,7 +422,8 @@ void add_utc_step(LeapData* data, double day, double tai_utc) noexcept {
     push_step(steps, kDay1972, kTaiUtc1972);
     data->first_supplied = true;
   }
-  if (!whole_day || (steps->count > 0 && day <= static_cast<double>(steps->day[steps->count - 1])) ||
+  if (!whole_day ||
+      (steps->count > 0 && day <= static_cast<double>(steps->day[steps->count - 1])) ||
       steps->count == kUtcSlots) {
     mark_irregular(data, steps->count + 1);
     return;
@@ -521,11 +523,11 @@ const LeapKeys& leap_keys_or_stop() noexcept {
       fatal_stop(stdout, "-E- %s:%d - max leap seconds reached in %s\n", __FILE__, __LINE__,
                  failure.path);
     case SATTIME_EREAD:
-      fatal_stop(stdout, "-E- %s:%d - leap second file %s could not be read.\n", __FILE__,
-                 __LINE__, failure.path);
+      fatal_stop(stdout, "-E- %s:%d - leap second file %s could not be read.\n", __FILE__, __LINE__,
+                 failure.path);
     case SATTIME_EHASH:
-      fatal_stop(stdout, "-E- %s:%d - leap second file %s: %s.\n", __FILE__, __LINE__,
-                 failure.path, sattime_strerror(SATTIME_EHASH));
+      fatal_stop(stdout, "-E- %s:%d - leap second file %s: %s.\n", __FILE__, __LINE__, failure.path,
+                 sattime_strerror(SATTIME_EHASH));
     default:
       if (failure.named) {
         fatal_stop(stdout, "-E- %s:%d - leap second file (%s) not found.\n", __FILE__, __LINE__,
@@ -562,7 +564,6 @@ int load_leap_bytes(const char* data, size_t size, const char* path) noexcept {
 }
 
 int64_t leap_snapshots_live() noexcept { return __atomic_load_n(&g_live, __ATOMIC_RELAXED); }
-
 
 int load_utc_steps(const UtcSteps** out) noexcept {
   const LeapSnapshot* snapshot = nullptr;
@@ -637,7 +638,6 @@ SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {
   out->records = data.records;
   return SATTIME_OK;
 }
-
 
 SATTIME_API int sattime_leap_step(size_t i, double* unix_secs, int32_t* tai_utc) {
   if (unix_secs == nullptr || tai_utc == nullptr) return SATTIME_ESIZE;

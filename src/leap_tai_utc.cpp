@@ -2,13 +2,14 @@
 // classic entries after 1992 kept in file order, and for the status the
 // TAI-UTC steps the records carry, the expiry in the skipped first line and
 // the line where reading stopped.
-#include "leap.hpp"
+#include <locale.h>
 
 #include <climits>
 #include <cmath>
 #include <cstdlib>
 #include <cstring>
-#include <locale.h>
+
+#include "leap.hpp"
 
 using namespace sattime::detail;
 
@@ -174,8 +175,8 @@ class NumberText {
     // exponent; an exponent without digits is not part of the number.
     int64_t place = int_digits_ - leading_zeros_;
     place = place > kExponentCap ? kExponentCap : place < -kExponentCap ? -kExponentCap : place;
-    int64_t power = saturating_add(hex_ ? place * 4 : place,
-                                   exp_digits_ ? (exp_negative_ ? -exp_ : exp_) : 0);
+    int64_t power =
+        saturating_add(hex_ ? place * 4 : place, exp_digits_ ? (exp_negative_ ? -exp_ : exp_) : 0);
     power = power > kPowerCap ? kPowerCap : power < -kPowerCap ? -kPowerCap : power;
     char text[kKept + 32];
     size_t n = 0;
@@ -187,7 +188,8 @@ class NumberText {
     if (power < 0) text[n++] = '-';
     char rev[24];
     size_t r = 0;
-    for (uint64_t u = static_cast<uint64_t>(power < 0 ? -power : power); r == 0 || u != 0; u /= 10) {
+    for (uint64_t u = static_cast<uint64_t>(power < 0 ? -power : power); r == 0 || u != 0;
+         u /= 10) {
       rev[r++] = static_cast<char>('0' + u % 10);
     }
     while (r > 0) text[n++] = rev[--r];
@@ -369,7 +371,8 @@ double first_line_expiry(const char* data, size_t size) noexcept {
       ok = ok && (kShape[i] == 'd' ? d[i] >= '0' && d[i] <= '9' : d[i] == kShape[i]);
     }
     if (!ok) continue;
-    const int32_t year = (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
+    const int32_t year =
+        (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
     const int32_t month = (d[5] - '0') * 10 + (d[6] - '0');
     const int32_t day = (d[8] - '0') * 10 + (d[9] - '0');
     if (month < 1 || month > 12 || day < 1 ||

@@ -2,9 +2,9 @@
 // (1X,I2.2,4(1X,I2),F11.7,2X,I1,I3) and the RINEX 3/4 EPOCH record
 // (A1,1X,I4,4(1X,I2.2),F11.7,2X,I1,I3), read and written through the
 // satellite count. Epochs are in the file's time system; GLONASS epochs are UTC.
-#include "instant.hpp"
-
 #include <initializer_list>
+
+#include "instant.hpp"
 
 using namespace sattime::detail;
 
@@ -12,12 +12,12 @@ namespace {
 
 // The columns of one record layout, 0-based; the seconds field is 11 wide.
 struct Layout {
-  size_t length;             // columns through the satellite count
-  size_t year, year_width;   // the year field
+  size_t length;                    // columns through the satellite count
+  size_t year, year_width;          // the year field
   size_t month, day, hour, minute;  // two-column fields
-  size_t seconds;            // F11.7
-  size_t flag, count;        // I1, I3
-  size_t blanks[6];          // separator columns that must be blank
+  size_t seconds;                   // F11.7
+  size_t flag, count;               // I1, I3
+  size_t blanks[6];                 // separator columns that must be blank
   size_t blank_count;
 };
 constexpr size_t kSecondsWidth = 11;
@@ -93,9 +93,14 @@ bool fields_scale(int scale, int* fields) noexcept {
     case SATTIME_GST:
     case SATTIME_BDT:
     case SATTIME_QZSST:
-    case SATTIME_IRNSST: *fields = scale; return true;
-    case SATTIME_GLONASS: *fields = SATTIME_UTC; return true;
-    default: return false;
+    case SATTIME_IRNSST:
+      *fields = scale;
+      return true;
+    case SATTIME_GLONASS:
+      *fields = SATTIME_UTC;
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -163,8 +168,8 @@ SATTIME_API int sattime_rinex_epoch_parse(const char* line, size_t n, int scale,
 SATTIME_API int sattime_rinex_epoch_format(int version, sattime_instant t, int scale, int flag,
                                            int count, char* buf, size_t size) {
   int fields = 0;
-  if ((version != 2 && version != 3 && version != 4) || flag < 0 || flag > kLastFlag ||
-      count < 0 || count > kMaxCount || !fields_scale(scale, &fields)) {
+  if ((version != 2 && version != 3 && version != 4) || flag < 0 || flag > kLastFlag || count < 0 ||
+      count > kMaxCount || !fields_scale(scale, &fields)) {
     return fail_text(SATTIME_EARG, buf, size);
   }
   sattime_civil c;

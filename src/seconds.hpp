@@ -65,12 +65,14 @@ inline double nearest_double_positive(uint64_t w, uint64_t a) noexcept {
   const uint64_t below = __builtin_bit_cast(uint64_t, s) - 1;
   const double half_ulp =
       __builtin_bit_cast(double, below & 0x7FF0000000000000u) * power_of_two(-53);
-  if (std::fabs(e) < half_ulp - power_of_two(-50)) [[likely]] return s;
+  if (std::fabs(e) < half_ulp - power_of_two(-50)) [[likely]]
+    return s;
   using u128 = unsigned __int128;
   const int k = __builtin_clzll(w) - 11;  // w * 2^k in [2^52, 2^53)
   const u128 p = static_cast<u128>(a) << k;
   auto q = static_cast<uint64_t>(static_cast<int64_t>(f * power_of_two(k)));
-  __int128 r = static_cast<__int128>(p) - static_cast<__int128>(static_cast<u128>(q) * kAttoPerSecond);
+  __int128 r =
+      static_cast<__int128>(p) - static_cast<__int128>(static_cast<u128>(q) * kAttoPerSecond);
   while (r < 0) {
     --q;
     r += kAttoPerSecond;
@@ -125,7 +127,8 @@ inline constexpr uint64_t kAttoPer2Pow18 = 3'814'697'265'625;  // 5^18
 static_assert(kAttoPer2Pow18 << 18 == static_cast<uint64_t>(kAttoPerSecond));
 inline double nearest_double_binary(int64_t whole, int64_t asec) noexcept {
   constexpr int64_t kExact = int64_t{1} << 53;
-  if (whole <= -kExact || whole >= kExact) [[unlikely]] return nearest_double(whole, asec);
+  if (whole <= -kExact || whole >= kExact) [[unlikely]]
+    return nearest_double(whole, asec);
   const auto units = static_cast<int64_t>(static_cast<uint64_t>(asec) / kAttoPer2Pow18);
   return static_cast<double>(whole) + static_cast<double>(units) * 0x1p-18;
 }

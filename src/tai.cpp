@@ -1,11 +1,11 @@
 // The TAI93 and TAI58 scales: Unix seconds plus the leap seconds counted since
 // 1993. Each formula is evaluated left to right as written, in doubles, so the
 // results are the same to the bit as the classic definitions.
+#include <cstring>
+
 #include "civil.hpp"
 #include "lanes.hpp"
 #include "leap.hpp"
-
-#include <cstring>
 
 using namespace sattime::detail;
 
@@ -17,27 +17,45 @@ namespace {
 using KeyRow = double[kLeapSlots];
 struct ToTai93 {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
-  template <class T> static T lookup(T t) noexcept { return t; }
-  template <class T> static T finish(T t, T n) noexcept { return (t - kTai93EpochUnix) + n; }
+  template <class T>
+  static T lookup(T t) noexcept {
+    return t;
+  }
+  template <class T>
+  static T finish(T t, T n) noexcept {
+    return (t - kTai93EpochUnix) + n;
+  }
 };
 struct FromTai93 {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
-  template <class T> static T lookup(T tai93) noexcept { return tai93; }
-  template <class T> static T finish(T tai93, T n) noexcept { return (tai93 - n) + kTai93EpochUnix; }
+  template <class T>
+  static T lookup(T tai93) noexcept {
+    return tai93;
+  }
+  template <class T>
+  static T finish(T tai93, T n) noexcept {
+    return (tai93 - n) + kTai93EpochUnix;
+  }
 };
 struct ToTai58 {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
-  template <class T> static T lookup(T t) noexcept { return t; }
-  template <class T> static T finish(T t, T n) noexcept {
+  template <class T>
+  static T lookup(T t) noexcept {
+    return t;
+  }
+  template <class T>
+  static T finish(T t, T n) noexcept {
     return ToTai93::finish(t, n) + kTai58To93 + kTaiMinusUtc1993;
   }
 };
 struct FromTai58 {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
-  template <class T> static T lookup(T tai58) noexcept {
+  template <class T>
+  static T lookup(T tai58) noexcept {
     return (tai58 - kTai58To93) - kTaiMinusUtc1993;
   }
-  template <class T> static T finish(T tai58, T n) noexcept {
+  template <class T>
+  static T finish(T tai58, T n) noexcept {
     return FromTai93::finish(lookup(tai58), n);
   }
 };
@@ -100,11 +118,15 @@ extern "C" {
 
 SATTIME_API double unix_to_tai93(double t) { return convert<ToTai93>(leap_keys_or_stop(), t); }
 
-SATTIME_API double tai93_to_unix(double tai93) { return convert<FromTai93>(leap_keys_or_stop(), tai93); }
+SATTIME_API double tai93_to_unix(double tai93) {
+  return convert<FromTai93>(leap_keys_or_stop(), tai93);
+}
 
 SATTIME_API double unix_to_tai58(double t) { return convert<ToTai58>(leap_keys_or_stop(), t); }
 
-SATTIME_API double tai58_to_unix(double tai58) { return convert<FromTai58>(leap_keys_or_stop(), tai58); }
+SATTIME_API double tai58_to_unix(double tai58) {
+  return convert<FromTai58>(leap_keys_or_stop(), tai58);
+}
 
 // The count is taken at the day's midnight and the seconds of day are added
 // after it, so seconds 86400..86401 of an insertion day name the inserted
@@ -131,7 +153,6 @@ SATTIME_API int unix_to_tai58_n(size_t n, const double* t, double* out) {
 SATTIME_API int tai58_to_unix_n(size_t n, const double* tai58, double* out) {
   return convert_n<FromTai58>(n, tai58, out);
 }
-
 
 SATTIME_API int yds2tai93_n(size_t n, const int16_t* year, const int16_t* day, const double* secs,
                             double* out) {

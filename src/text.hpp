@@ -6,16 +6,16 @@
 #ifndef SATTIME_TEXT_HPP
 #define SATTIME_TEXT_HPP
 
-#include "civil.hpp"
-#include "stop.hpp"
-#include "zone.hpp"
-
 #include <cmath>
 #include <cstddef>
 #include <cstdint>
 #include <cstdio>
 #include <cstring>
 #include <ctime>
+
+#include "civil.hpp"
+#include "stop.hpp"
+#include "zone.hpp"
 
 namespace sattime::detail {
 
@@ -41,8 +41,14 @@ inline bool zone_fields(int64_t whole, char zone, BrokenDownTime* out) noexcept 
   // counts at once, a changed /etc/localtime within a second (zone.hpp).
   refresh_zone();
   if (localtime_r(&secs, &tm) == nullptr) return false;
-  *out = {int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
-          tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<int64_t>(tm.tm_gmtoff)};
+  *out = {int64_t{tm.tm_year} + 1900,
+          tm.tm_mon + 1,
+          tm.tm_mday,
+          tm.tm_yday + 1,
+          tm.tm_hour,
+          tm.tm_min,
+          tm.tm_sec,
+          static_cast<int64_t>(tm.tm_gmtoff)};
   return true;
 }
 
@@ -170,8 +176,9 @@ inline int fail_text(int code, char* buf, size_t size) noexcept {
 // buffer `text`, "Undefined time" where it fails. The core is inlined, as a
 // direct call would be.
 template <size_t kSize, class Format>
-[[gnu::flatten]] const char* classic_text(double t, char zone, Format format, char (&text)[kSize], char level,
-                         const char* name, const char* file, int line) noexcept {
+[[gnu::flatten]] const char* classic_text(double t, char zone, Format format, char (&text)[kSize],
+                                          char level, const char* name, const char* file,
+                                          int line) noexcept {
   if (t == kFill) return kUndefinedText;
   if (zone != 'G' && zone != 'L') {
     fatal_stop(stderr, "-%c- %s line %d: Bad timezone argument passed to %s().\n", level, file,
@@ -208,10 +215,10 @@ template <class Date>
 // year the text is the date, kDate characters that Date{}(p, fields) writes
 // (a captureless Date: only its type is used), the clock, kClock characters
 // that clock(p, sod) writes for the second of the day, then what rest(p, ms)
-// writes: the milliseconds, any suffix and the terminating zero. The date is written once per UTC day of the whole
-// second (after the millisecond split), the clock once per second, and both
-// are copied while later values stay in that day or second, as sorted scan
-// times do. Other values format in full.
+// writes: the milliseconds, any suffix and the terminating zero. The date is written once per UTC
+// day of the whole second (after the millisecond split), the clock once per second, and both are
+// copied while later values stay in that day or second, as sorted scan times do. Other values
+// format in full.
 template <size_t kDate, size_t kClock, class Format, class Date, class Clock, class Rest>
 int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, size_t width,
                   size_t record_size, Format format, Date, Clock clock, Rest rest) noexcept {
@@ -227,7 +234,8 @@ int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, 
     // Every byte of the record is written, the text then zeros, so a caller
     // may hand uninitialised memory and read whole records back.
     std::memset(rec, 0, record_size);
-    if (width > record_size) [[unlikely]] std::memset(rec + record_size, 0, width - record_size);
+    if (width > record_size) [[unlikely]]
+      std::memset(rec + record_size, 0, width - record_size);
     const double x = t[i];
     int64_t whole = 0;
     int32_t ms = 0;

@@ -1,16 +1,16 @@
 // ISO 8601 text: Unix seconds to "YYYY-MM-DDThh:mm:ss.sssZ" (or a local-time
 // "+hh" suffix) and back.
-#include "civil.hpp"
-#include "scan.hpp"
-#include "text.hpp"
-#include "records.hpp"
-#include "text_lanes.hpp"
-
 #include <charconv>
 #include <cmath>
 #include <cstring>
-#include <utility>
 #include <system_error>
+#include <utility>
+
+#include "civil.hpp"
+#include "records.hpp"
+#include "scan.hpp"
+#include "text.hpp"
+#include "text_lanes.hpp"
 
 using namespace sattime::detail;
 
@@ -114,7 +114,8 @@ double read_fraction(const char* dot) noexcept {
   const char* q = dot + 1;
   uint64_t digits = 0;
   int n = 0;
-  for (; n <= kFastDigits && is_digit(q[n]); ++n) digits = digits * 10 + static_cast<uint64_t>(q[n] - '0');
+  for (; n <= kFastDigits && is_digit(q[n]); ++n)
+    digits = digits * 10 + static_cast<uint64_t>(q[n] - '0');
   if (n == 0) return 0.0;
   if (n <= kFastDigits && q[n] != 'e' && q[n] != 'E') {
     return static_cast<double>(digits) / kPowersOf10[n];
@@ -181,8 +182,8 @@ int read_isodate(const char* text, double* out) noexcept {
     }
   }
   // month is 1..12 here: read, or January as cleared.
-  const int64_t secs = days_from_civil(year, month, mday) * kSecondsPerDay +
-                       int64_t{hour} * 3600 + int64_t{minute} * 60 + second;
+  const int64_t secs = days_from_civil(year, month, mday) * kSecondsPerDay + int64_t{hour} * 3600 +
+                       int64_t{minute} * 60 + second;
   double r = static_cast<double>(secs);
   // The reading consumes no '.', so the text's first '.' is at or after p.
   const char* dot = *p == '.' ? p : std::strchr(p, '.');
@@ -241,7 +242,6 @@ SATTIME_API int isodate2unix_r(const char* text, double* out) {
   *out = r;
   return SATTIME_OK;
 }
-
 
 SATTIME_API int isodate2unix_n(size_t n, const char* text, size_t width, double* out) {
   if (width == 0) return SATTIME_ESIZE;

@@ -1,10 +1,10 @@
 // Year-day digit strings YYYYDDDhhmmssmmm: one printer behind ydhmsf
 // (milliseconds rounded, with carry), unix2ydhmsf (floored) and get_time.
-#include "civil.hpp"
-#include "text.hpp"
-
 #include <cstring>
 #include <ctime>
+
+#include "civil.hpp"
+#include "text.hpp"
 
 using namespace sattime::detail;
 
@@ -84,10 +84,9 @@ SATTIME_API void get_time(char* buffer) {
   const std::time_t clock = std::time(nullptr);
   BrokenDownTime f{};
   char year[24];
-  const size_t year_len =
-      zone_fields(static_cast<int64_t>(clock), 'G', &f)
-          ? static_cast<size_t>(put_int(year, f.year) - year)
-          : sizeof year;
+  const size_t year_len = zone_fields(static_cast<int64_t>(clock), 'G', &f)
+                              ? static_cast<size_t>(put_int(year, f.year) - year)
+                              : sizeof year;
   // The year as "%4d" prints it, right-aligned in four characters; a text
   // longer than 16 characters would overrun the documented 17 bytes.
   const size_t pad = year_len < 4 ? 4 - year_len : 0;

@@ -1,12 +1,12 @@
 // Zulu strings: a run of digits, year and day of year then as many time
 // fields as the length allows, read as UTC.
-#include "civil.hpp"
-#include "scan.hpp"
-#include "stop.hpp"
-#include "records.hpp"
-
 #include <cstring>
 #include <utility>
+
+#include "civil.hpp"
+#include "records.hpp"
+#include "scan.hpp"
+#include "stop.hpp"
 
 using namespace sattime::detail;
 
@@ -23,14 +23,27 @@ constexpr int32_t kWidths[] = {4, 3, 2, 2, 2};
 
 bool pattern_for(size_t length, Pattern* out) noexcept {
   switch (length) {
-    case 7: *out = {2, 3, 7}; return true;
-    case 9: *out = {3, 2, 9}; return true;
-    case 11: *out = {4, 2, 11}; return true;
-    case 13: *out = {5, 2, 13}; return true;
-    case 15: *out = {6, 2, 15}; return true;
+    case 7:
+      *out = {2, 3, 7};
+      return true;
+    case 9:
+      *out = {3, 2, 9};
+      return true;
+    case 11:
+      *out = {4, 2, 11};
+      return true;
+    case 13:
+      *out = {5, 2, 13};
+      return true;
+    case 15:
+      *out = {6, 2, 15};
+      return true;
     case 16:
-    case 19: *out = {6, 3, 16}; return true;
-    default: return false;
+    case 19:
+      *out = {6, 3, 16};
+      return true;
+    default:
+      return false;
   }
 }
 
@@ -71,7 +84,8 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
     if (read > 2) v[2] = read_digits<2>(text + 7);
     if (read > 3) v[3] = read_digits<2>(text + 9);
     if (read > 4) v[4] = read_digits<2>(text + 11);
-    if (read > 5) v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
+    if (read > 5)
+      v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
   } else {
     const char* p = text;
     while (read < pat.fields) {
@@ -84,8 +98,8 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
   const bool millis = pat.fields == 6 && pat.last_width == 3;
   const double hundredths = millis ? 0 : v[5];
   const double msec = millis ? v[5] : 0;
-  const double secs = static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 +
-                      msec / 1000.0;
+  const double secs =
+      static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 + msec / 1000.0;
   // year and day reach yds2unix as 16-bit values.
   *out = yds_to_unix(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), secs);
   return ZuluRead::kOk;
@@ -112,7 +126,6 @@ SATTIME_API int zulu2unix_r(const char* text, double* out) {
   if (out == nullptr) return SATTIME_ESIZE;
   return read_zulu(text, out) == ZuluRead::kOk ? SATTIME_OK : SATTIME_EBADTEXT;
 }
-
 
 SATTIME_API int zulu2unix_n(size_t n, const char* text, size_t width, double* out) {
   if (width == 0) return SATTIME_ESIZE;

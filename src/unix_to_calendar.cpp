@@ -1,9 +1,9 @@
 // Unix seconds to UTC calendar parts, and day of year to month and day.
-#include "civil.hpp"
-#include "lanes.hpp"
-
 #include <cmath>
 #include <cstring>
+
+#include "civil.hpp"
+#include "lanes.hpp"
 
 using namespace sattime::detail;
 
@@ -249,7 +249,8 @@ void yds_blocks(size_t n, const double* t, int16_t* year, int16_t* day, double* 
       continue;
     }
     if (all_within(t + i, kBlock, kLaneLimit, kFill)) {
-      for (size_t j = 0; j < kBlock; j += kWidth) yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
+      for (size_t j = 0; j < kBlock; j += kWidth)
+        yds_lanes(t + i + j, year + i + j, day + i + j, secs + i + j);
     } else {
       for (size_t j = 0; j < kBlock; ++j) yds_of(t[i + j], &year[i + j], &day[i + j], &secs[i + j]);
     }
@@ -267,8 +268,7 @@ SATTIME_API void unix2yds(double t, int16_t* year, int16_t* day, double* secs) {
   yds_of(t, year, day, secs);
 }
 
-SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day,
-                           double* secs) {
+SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day, double* secs) {
   UnixFields f;
   if (!unix_fields(t, &f)) {
     *year = *month = *day = kFill16;
@@ -281,8 +281,8 @@ SATTIME_API void unix2ymds(double t, int16_t* year, int16_t* month, int16_t* day
   *secs = seconds_of_day(f);
 }
 
-SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day,
-                             int16_t* hour, int16_t* minute, double* secs) {
+SATTIME_API void unix2ymdhms(double t, int16_t* year, int16_t* month, int16_t* day, int16_t* hour,
+                             int16_t* minute, double* secs) {
   UnixFields f;
   if (!unix_fields(t, &f)) {
     *year = *month = *day = *hour = *minute = kFill16;
@@ -331,14 +331,12 @@ SATTIME_API void yd2md(int16_t year, int16_t doy, int16_t* month, int16_t* day) 
   *day = static_cast<int16_t>(md.day);
 }
 
-SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day,
-                            double* secs) {
+SATTIME_API void unix2yds_n(size_t n, const double* t, int16_t* year, int16_t* day, double* secs) {
   yds_blocks(n, t, year, day, secs);
 }
 
-
-SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month,
-                             int16_t* day, double* secs) {
+SATTIME_API void unix2ymds_n(size_t n, const double* t, int16_t* year, int16_t* month, int16_t* day,
+                             double* secs) {
   for (size_t i = 0; i < n; ++i) unix2ymds(t[i], &year[i], &month[i], &day[i], &secs[i]);
 }
 

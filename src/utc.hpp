@@ -296,7 +296,8 @@ inline void index_utc_steps(UtcSteps* steps) noexcept {
       // Every later day (|day| * 86400 < 2^62 as ever) and every later second:
       // x - start taken unsigned is below the span exactly for start <= x <= INT64_MAX.
       steps->day_span[i] = uint64_t{1} << 63;
-      steps->tai_span[i] = static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(steps->start[i]) + 1;
+      steps->tai_span[i] =
+          static_cast<uint64_t>(INT64_MAX) - static_cast<uint64_t>(steps->start[i]) + 1;
     }
   }
   steps->indexed = !buckets ? kUtcUnindexed : spaced ? kUtcIndexedSpaced : kUtcIndexed;

@@ -1,10 +1,10 @@
 // Year/day/millisecond triples: from calendar fields, from two text forms,
 // and moved by a number of milliseconds.
-#include "civil.hpp"
-#include "scan.hpp"
-#include "records.hpp"
-
 #include <cmath>
+
+#include "civil.hpp"
+#include "records.hpp"
+#include "scan.hpp"
 
 using namespace sattime::detail;
 
@@ -43,10 +43,9 @@ inline void write_fill(int32_t* year, int32_t* day, int32_t* msec) noexcept {
 // "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
 // 'Z' cannot change the count, so it is not looked at.
 [[gnu::noinline]] bool scan_iso_general(const char* p, int32_t f[6]) noexcept {
-  return scan_int(p, 4, &f[0]) && scan_char(p, '-') && scan_int(p, 2, &f[1]) &&
-         scan_char(p, '-') && scan_int(p, 2, &f[2]) && scan_char(p, 'T') &&
-         scan_int(p, 2, &f[3]) && scan_char(p, ':') && scan_int(p, 2, &f[4]) &&
-         scan_char(p, ':') && scan_int(p, 2, &f[5]);
+  return scan_int(p, 4, &f[0]) && scan_char(p, '-') && scan_int(p, 2, &f[1]) && scan_char(p, '-') &&
+         scan_int(p, 2, &f[2]) && scan_char(p, 'T') && scan_int(p, 2, &f[3]) && scan_char(p, ':') &&
+         scan_int(p, 2, &f[4]) && scan_char(p, ':') && scan_int(p, 2, &f[5]);
 }
 
 // Both patterns with their common case first: every field at its full width,
@@ -69,8 +68,8 @@ inline bool scan_iso(const char* p, int32_t f[6]) noexcept {
 extern "C" {
 
 SATTIME_API void ymdhms2ydmsec(int32_t year, int32_t month, int32_t day, int32_t hour,
-                               int32_t minute, int32_t second, int32_t* year_out,
-                               int32_t* day_out, int32_t* msec) {
+                               int32_t minute, int32_t second, int32_t* year_out, int32_t* day_out,
+                               int32_t* msec) {
   Ydmsec r;
   if (!ydmsec_of(year, month, day, hour, minute, second, &r)) {
     write_fill(year_out, day_out, msec);
@@ -98,8 +97,7 @@ SATTIME_API void date2ydmsec(const char* text, int32_t* year, int32_t* day, int3
 SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, int32_t* msec) {
   int32_t f[6];
   Ydmsec r;
-  if (text == nullptr || !scan_iso(text, f) ||
-      !ydmsec_of(f[0], f[1], f[2], f[3], f[4], f[5], &r)) {
+  if (text == nullptr || !scan_iso(text, f) || !ydmsec_of(f[0], f[1], f[2], f[3], f[4], f[5], &r)) {
     write_fill(year, day, msec);
     return;
   }
@@ -111,9 +109,8 @@ SATTIME_API void isodate2ydmsec(const char* text, int32_t* year, int32_t* day, i
 SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t delta) {
   // Through Unix seconds, so day and year ends are crossed either way; year
   // and day are narrowed to the 16 bits those conversions take (modulo 2^16).
-  const double u =
-      delta / 1000.0 + yds2unix(static_cast<int16_t>(*year), static_cast<int16_t>(*day),
-                                *msec / 1000.0);
+  const double u = delta / 1000.0 + yds2unix(static_cast<int16_t>(*year),
+                                             static_cast<int16_t>(*day), *msec / 1000.0);
   int16_t y = 0, d = 0;
   double secs = 0.0;
   unix2yds(u, &y, &d, &secs);
@@ -134,7 +131,6 @@ SATTIME_API void addmsec(int32_t* year, int32_t* day, int32_t* msec, int32_t del
   *msec = static_cast<int32_t>(ms);
 }
 
-
 SATTIME_API void ymdhms2ydmsec_n(size_t n, const int32_t* year, const int32_t* month,
                                  const int32_t* day, const int32_t* hour, const int32_t* minute,
                                  const int32_t* second, int32_t* year_out, int32_t* day_out,
@@ -145,11 +141,12 @@ SATTIME_API void ymdhms2ydmsec_n(size_t n, const int32_t* year, const int32_t* m
   }
 }
 
-SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year,
-                              int32_t* day, int32_t* msec) {
+SATTIME_API int date2ydmsec_n(size_t n, const char* text, size_t width, int32_t* year, int32_t* day,
+                              int32_t* msec) {
   if (width == 0) return SATTIME_ESIZE;
   RecordReader record;
-  for (size_t i = 0; i < n; ++i) date2ydmsec(record(text + i * width, width), &year[i], &day[i], &msec[i]);
+  for (size_t i = 0; i < n; ++i)
+    date2ydmsec(record(text + i * width, width), &year[i], &day[i], &msec[i]);
   return SATTIME_OK;
 }
 

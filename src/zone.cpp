@@ -19,7 +19,7 @@ struct ZoneCheck {
   bool tz_set = false;         // TZ was set then
   size_t tz_len = 0;           // its length, kTzMax when too long to keep
   char tz[kTzMax] = {};
-  int bulk_depth = 0;          // ZoneRefreshOnce scopes open in this thread
+  int bulk_depth = 0;  // ZoneRefreshOnce scopes open in this thread
 };
 
 thread_local ZoneCheck check;

@@ -2,6 +2,8 @@
 // twin, bit for bit: random and awkward values (fill value, NaN, infinities,
 // fields out of range), and text blocks whose records fill their width or end
 // early, with records that do not read among them.
+#include <gtest/gtest.h>
+
 #include <algorithm>
 #include <bit>
 #include <cmath>
@@ -13,8 +15,6 @@
 #include <tuple>
 #include <utility>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sattime.h"
 
@@ -176,7 +176,8 @@ TEST(BulkLoop, TextToUnix) {
       {"ISO, zero-terminated records", isodate2unix_n, isodate2unix_r, unix2isodate_r, 24, 30},
       {"zulu 16 digits filling the width", zulu2unix_n, zulu2unix_r, ydhmsf_r, 16, 16},
       {"zulu 13 digits in a wider block", zulu2unix_n, zulu2unix_r, ydhmsf_r, 13, 20},
-      {"ISO in records wider than any text", isodate2unix_n, isodate2unix_r, unix2isodate_r, 24, 100},
+      {"ISO in records wider than any text", isodate2unix_n, isodate2unix_r, unix2isodate_r, 24,
+       100},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);

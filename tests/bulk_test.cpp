@@ -2,14 +2,14 @@
 // on arrays that mix the values their lane paths take with every kind they
 // hand to the scalar path (fill value, NaN, infinities, huge times), at
 // several lengths and start offsets so that every block boundary is crossed.
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
 #include <limits>
 #include <random>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sattime.h"
 #include "scan_times.hpp"
@@ -22,12 +22,19 @@ constexpr double kDay = 86400.0;
 // Values next to whole days and seconds, either side of zero, where the
 // truncation of negative times and the day borrow meet.
 std::vector<double> edge_times() {
-  std::vector<double> v = {0.0,   -0.0,   1e-300, -1e-300, 1e-20,  -1e-20, 0.5,
-                           -0.5,  0.999,  -0.999, 1.0,     -1.0,   -1.25,  kDay,
-                           -kDay, kDay - 0.5, -kDay + 0.5, kDay + 0.5, -kDay - 0.5,
-                           951782400.0, -2208988800.0, 4102444800.0 - 1e-6};
-  for (const double day : {1.0, 2.0, 365.0, 10957.0, 11016.0, 24837.0, -3653.0, -4383.0,
-                           -719162.0, 4000000.0, -4000000.0}) {
+  std::vector<double> v = {0.0,           -0.0,
+                           1e-300,        -1e-300,
+                           1e-20,         -1e-20,
+                           0.5,           -0.5,
+                           0.999,         -0.999,
+                           1.0,           -1.0,
+                           -1.25,         kDay,
+                           -kDay,         kDay - 0.5,
+                           -kDay + 0.5,   kDay + 0.5,
+                           -kDay - 0.5,   951782400.0,
+                           -2208988800.0, 4102444800.0 - 1e-6};
+  for (const double day : {1.0, 2.0, 365.0, 10957.0, 11016.0, 24837.0, -3653.0, -4383.0, -719162.0,
+                           4000000.0, -4000000.0}) {
     for (const double off : {-1.0, -0.5, -1e-6, 0.0, 1e-6, 0.5, 1.0, 86399.0, 86399.999}) {
       v.push_back(day * kDay + off);
       v.push_back(-(day * kDay + off));
@@ -43,8 +50,8 @@ std::vector<double> edge_times() {
 
 // Values the scalar path must take: fill value, NaN, infinities, times whose
 // year leaves 16 bits, and beyond the breakdown's range.
-const double kOdd[] = {TIME_UNDEFINED, std::nan(""), kInf, -kInf, 1.1e12, -1.1e12, 1e15, -1e15,
-                       1e300, -1e300, 0x1p40, -0x1p40};
+const double kOdd[] = {TIME_UNDEFINED, std::nan(""), kInf,  -kInf,  1.1e12, -1.1e12,
+                       1e15,           -1e15,        1e300, -1e300, 0x1p40, -0x1p40};
 
 // n values: random times from 1900 to 2100 with millisecond and finer
 // fractions, the edge values, and with probability odd_rate one of kOdd.

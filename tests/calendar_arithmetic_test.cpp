@@ -1,11 +1,10 @@
 #include <erfa.h>
+#include <gtest/gtest.h>
 
 #include <cstdint>
 #include <ctime>
 #include <limits>
 #include <string>
-
-#include <gtest/gtest.h>
 
 #include "civil.hpp"
 #include "sattime.h"
@@ -23,7 +22,9 @@ int64_t erfa_jdn(int year, int month, int day) {
   return static_cast<int64_t>(djm0 + djm + 0.5);
 }
 
-struct ErfaDate { int year, month, day; };
+struct ErfaDate {
+  int year, month, day;
+};
 
 ErfaDate erfa_date(int64_t jdn) {
   ErfaDate d{};
@@ -45,13 +46,21 @@ bool has_feb_29(int year) {
 }
 
 TEST(Isleap, Table) {
-  struct Case { const char* what; int32_t year, want; };
+  struct Case {
+    const char* what;
+    int32_t year, want;
+  };
   constexpr Case kCases[] = {
-      {"divisible by 400", 2000, 1},   {"century", 1900, 0},
-      {"divisible by 4", 2004, 1},     {"common", 2001, 0},
-      {"year 0 (400 divides it)", 0, 1}, {"-4", -4, 1},
-      {"-100", -100, 0},               {"-400", -400, 1},
-      {"-1", -1, 0},                   {"lowest 32-bit year (4 divides, 100 does not)", kI32Min, 1},
+      {"divisible by 400", 2000, 1},
+      {"century", 1900, 0},
+      {"divisible by 4", 2004, 1},
+      {"common", 2001, 0},
+      {"year 0 (400 divides it)", 0, 1},
+      {"-4", -4, 1},
+      {"-100", -100, 0},
+      {"-400", -400, 1},
+      {"-1", -1, 0},
+      {"lowest 32-bit year (4 divides, 100 does not)", kI32Min, 1},
       {"highest 32-bit year (odd)", kI32Max, 0},
       {"highest multiple of 400 in 32 bits", 2147483600, 1},
   };
@@ -95,7 +104,11 @@ TEST(MonthTables, AgreeWithGmtime) {
 }
 
 TEST(Jday, Table) {
-  struct Case { const char* what; int16_t year, month, day; int32_t want; };
+  struct Case {
+    const char* what;
+    int16_t year, month, day;
+    int32_t want;
+  };
   constexpr Case kCases[] = {
       {"J2000 day", 2000, 1, 1, 2451545},
       {"CCSDS epoch", 1958, 1, 1, 2436205},
@@ -155,7 +168,10 @@ TEST(Jday, SixteenBitCornersDoNotOverflow) {
 }
 
 TEST(Jdate, Table) {
-  struct Case { const char* what; int32_t julian, year, day; };
+  struct Case {
+    const char* what;
+    int32_t julian, year, day;
+  };
   const Case kCases[] = {
       {"CCSDS epoch", 2436205, 1958, 1},
       {"leap day 2000", 2451604, 2000, 60},
@@ -225,8 +241,8 @@ TEST(Jdate, ConsecutiveDaysUpToTheLargest32BitNumber) {
     jdate(j + 1, &y1, &d1);
     const bool next_day = y1 == y0 && d1 == d0 + 1;
     const bool next_year = y1 == y0 + 1 && d1 == 1 && d0 == 365 + isleap(y0);
-    ASSERT_TRUE(next_day || next_year) << "julian " << j << ": " << y0 << "/" << d0 << " then "
-                                       << y1 << "/" << d1;
+    ASSERT_TRUE(next_day || next_year)
+        << "julian " << j << ": " << y0 << "/" << d0 << " then " << y1 << "/" << d1;
   };
   for (int64_t j = 1000000000; j < kI32Max; j += 4999) {
     check_step(static_cast<int32_t>(j));

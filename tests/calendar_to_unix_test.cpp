@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <ctime>
@@ -5,8 +7,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sattime.h"
 #include "scoped_env.hpp"
@@ -27,7 +27,11 @@ double timegm_plus(int year, int month, int day, double secs) {
   return static_cast<double>(t) + secs;
 }
 
-struct YdsCase { const char* what; int16_t year, day; double secs, want; };
+struct YdsCase {
+  const char* what;
+  int16_t year, day;
+  double secs, want;
+};
 constexpr YdsCase kYdsCases[] = {
     {"Unix epoch", 1970, 1, 0.0, 0.0},
     {"TAI93 epoch", 1993, 1, 0.0, 725846400.0},
@@ -52,7 +56,11 @@ TEST(Yds2Unix, TableInEveryZone) {
 }
 
 TEST(Ymds2Unix, TableInEveryZone) {
-  struct Case { const char* what; int16_t year, month, day; double secs, want; };
+  struct Case {
+    const char* what;
+    int16_t year, month, day;
+    double secs, want;
+  };
   constexpr Case kCases[] = {
       {"noon and a half second on 2000-02-29", 2000, 2, 29, 43200.5, 951825600.5},
       {"Unix epoch", 1970, 1, 1, 0.0, 0.0},
@@ -69,10 +77,17 @@ TEST(Ymds2Unix, TableInEveryZone) {
 
 // Each row names the date the out-of-range fields must land on; the oracle
 // converts that date.
-struct Landing { int year, month, day; };
+struct Landing {
+  int year, month, day;
+};
 
 TEST(Yds2Unix, RollOverLandsOnTheNamedDate) {
-  struct Case { const char* what; int16_t year, day; double secs; Landing want; };
+  struct Case {
+    const char* what;
+    int16_t year, day;
+    double secs;
+    Landing want;
+  };
   constexpr Case kCases[] = {
       {"day 0 is Dec 31 of the year before", 2001, 0, 0.0, {2000, 12, 31}},
       {"day 366 of a common year is Jan 1 next", 2001, 366, 0.0, {2002, 1, 1}},
@@ -102,7 +117,12 @@ TEST(Yds2Unix, RollOverLandsOnTheNamedDate) {
 }
 
 TEST(Ymds2Unix, RollOverLandsOnTheNamedDate) {
-  struct Case { const char* what; int16_t year, month, day; double secs; Landing want; };
+  struct Case {
+    const char* what;
+    int16_t year, month, day;
+    double secs;
+    Landing want;
+  };
   constexpr Case kCases[] = {
       {"month 13 is January next", 2000, 13, 1, 0.0, {2001, 1, 1}},
       {"month 0 is December before", 2000, 0, 1, 0.0, {1999, 12, 1}},
@@ -132,7 +152,11 @@ TEST(Ymds2Unix, RollOverLandsOnTheNamedDate) {
 TEST(CalendarToUnix, SixteenBitEdgesInEveryZone) {
   constexpr int16_t kMin = std::numeric_limits<int16_t>::min();
   constexpr int16_t kMax = std::numeric_limits<int16_t>::max();
-  struct Case { const char* what; int16_t year, month, day; double secs; };
+  struct Case {
+    const char* what;
+    int16_t year, month, day;
+    double secs;
+  };
   constexpr Case kCases[] = {
       {"first day of the lowest year", kMin, 1, 1, 0.0},
       {"last second of the highest year", kMax, 12, 31, 86399.0},
@@ -162,7 +186,11 @@ TEST(CalendarToUnix, SixteenBitEdgesInEveryZone) {
   }
 }
 
-struct Sample { bool day_of_year; int16_t year, month, day; double secs, want; };
+struct Sample {
+  bool day_of_year;
+  int16_t year, month, day;
+  double secs, want;
+};
 
 // Dates of every year 1..9999 at the days around each roll-over, and random
 // fields over the whole 16-bit range with unbounded seconds, all against

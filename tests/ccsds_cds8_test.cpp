@@ -51,15 +51,24 @@ TEST(CcsdsToYds, FieldEdges) {
   };
   const Case kCases[] = {
       {"all zero is the epoch", {0, 0, 0, 0, 0, 0, 0, 0}, 1958, 1, 0.0},
-      {"TAI93 epoch noon and half a ms", {0x31, 0xF0, 0x02, 0x93, 0x2E, 0x00, 0x01, 0xF4},
-       1993, 1, 43200.0005},
+      {"TAI93 epoch noon and half a ms",
+       {0x31, 0xF0, 0x02, 0x93, 0x2E, 0x00, 0x01, 0xF4},
+       1993,
+       1,
+       43200.0005},
       {"largest day count", {0xFF, 0xFF, 0, 0, 0, 0, 0, 0}, 2137, 157, 0.0},
       {"sign bit of the ms field", {0, 0, 0x80, 0, 0, 0, 0, 0}, 1958, 1, -2147483.648},
       {"all ms bits set is -1 ms", {0, 0, 0xFF, 0xFF, 0xFF, 0xFF, 0, 0}, 1958, 1, -0.001},
       {"largest positive ms", {0, 0, 0x7F, 0xFF, 0xFF, 0xFF, 0, 0}, 1958, 1, 2147483.647},
-      {"86400000 ms (leap second) stays on its day", {0, 0, 0x05, 0x26, 0x5C, 0x00, 0, 0},
-       1958, 1, 86400.0},
-      {"last ms of a leap second", {0, 0, 0x05, 0x26, 0x5F, 0xE7, 0x03, 0xE7}, 1958, 1,
+      {"86400000 ms (leap second) stays on its day",
+       {0, 0, 0x05, 0x26, 0x5C, 0x00, 0, 0},
+       1958,
+       1,
+       86400.0},
+      {"last ms of a leap second",
+       {0, 0, 0x05, 0x26, 0x5F, 0xE7, 0x03, 0xE7},
+       1958,
+       1,
        86400999 / 1000.0 + 999 / 1000000.0},
       {"us past the ms are not checked", {0, 0, 0, 0, 0, 0, 0xFF, 0xFF}, 1958, 1, 0.065535},
       {"leap day 2000", encode(15399, 0, 0), 2000, 60, 0.0},
@@ -115,8 +124,8 @@ TEST(CcsdsToYds, DecodesRandomInstants) {
     ASSERT_EQ(m / 1000.0 + u / 1000000.0, r.secs);
     if (leap) continue;
     const double unix = static_cast<double>(epoch) + static_cast<double>(t) / 1e6;
-    ASSERT_NEAR(unix, yds2unix(static_cast<int16_t>(r.year), static_cast<int16_t>(r.day),
-                               r.secs), 2e-6);  // a us is about one ulp in 2137
+    ASSERT_NEAR(unix, yds2unix(static_cast<int16_t>(r.year), static_cast<int16_t>(r.day), r.secs),
+                2e-6);  // a us is about one ulp in 2137
   }
 }
 

@@ -4,19 +4,20 @@
 // bytes are UTC days and milliseconds, with glibc's calendar for the dates
 // and ERFA's eraDat for TAI-UTC and the inserted seconds. Every format
 // combination, the field edges, and round trips both ways byte for byte.
+#include "ccsds_codes.hpp"
+
 #include <erfa.h>
 #include <gtest/gtest.h>
 
 #include <array>
 #include <cstdint>
-#include <cstring>
 #include <cstdio>
 #include <cstdlib>
+#include <cstring>
 #include <ctime>
 #include <random>
 #include <vector>
 
-#include "ccsds_codes.hpp"
 #include "sattime.h"
 
 namespace {
@@ -93,9 +94,9 @@ sattime_instant cuc_oracle(const Bytes& code, const sattime_cuc_format& f) {
 
 // The code of an instant at or after the epoch: floor of its offset in ticks.
 Bytes cuc_code(const sattime_instant& t, const sattime_cuc_format& f) {
-  const U128 offset = (U128(static_cast<uint64_t>(t.sec - f.epoch.sec)) * kAtto +
-                       static_cast<uint64_t>(t.asec)) -
-                      static_cast<uint64_t>(f.epoch.asec);
+  const U128 offset =
+      (U128(static_cast<uint64_t>(t.sec - f.epoch.sec)) * kAtto + static_cast<uint64_t>(t.asec)) -
+      static_cast<uint64_t>(f.epoch.asec);
   return cat(base256(offset / kAtto, f.coarse),
              base256(atto_ticks(static_cast<int64_t>(offset % kAtto), 8 * f.fine), f.fine));
 }
@@ -138,9 +139,7 @@ int tai_utc(int64_t days1958) {
   EXPECT_GE(eraDat(d.year, d.month, d.day, 0.0, &dat), 0) << d.year << "-" << d.month;
   return static_cast<int>(dat);
 }
-int64_t day_length(int64_t days1958) {
-  return 86400 + tai_utc(days1958 + 1) - tai_utc(days1958);
-}
+int64_t day_length(int64_t days1958) { return 86400 + tai_utc(days1958 + 1) - tai_utc(days1958); }
 
 // UTC days since 1958, ms of day and sub-ms count of the code.
 struct CdsFields {
@@ -210,9 +209,9 @@ std::string label(const sattime_cds_format& f) {
 struct PfieldReading {
   int status;
   int code = 0;
-  int coarse = 0, fine = 0;       // CUC
+  int coarse = 0, fine = 0;          // CUC
   int day_octets = 0, submilli = 0;  // CDS
-  bool agency = false;            // CDS epoch bit
+  bool agency = false;               // CDS epoch bit
   size_t used = 0;
 };
 PfieldReading read_by_the_layout(uint8_t p0, uint8_t p1) {
@@ -382,7 +381,9 @@ Bytes pfield_of(int id, const sattime_cuc_format& f) {
 }
 Bytes pfield_of(const sattime_cds_format& f) {
   return {static_cast<uint8_t>(0x40 + (f.epoch_days != 0 ? 8 : 0) + (f.day_octets == 3 ? 4 : 0) +
-                               (f.submilli_octets == 2 ? 1 : f.submilli_octets == 4 ? 2 : 0))};
+                               (f.submilli_octets == 2   ? 1
+                                : f.submilli_octets == 4 ? 2
+                                                         : 0))};
 }
 
 TEST(Pfield, WritesEveryFormatAndReadsItBack) {
@@ -414,9 +415,9 @@ TEST(Pfield, WritesEveryFormatAndReadsItBack) {
     Bytes want;
   };
   const Worked worked[] = {
-      {"4+2", cuc(4, 2), {0x1E}},        {"4+4", cuc(4, 4), {0x9F, 0x04}},
-      {"5+3", cuc(5, 3), {0x9F, 0x20}},  {"7+10", cuc(7, 10), {0x9F, 0x7C}},
-      {"1+0", cuc(1, 0), {0x10}},        {"5+0", cuc(5, 0), {0x9C, 0x20}},
+      {"4+2", cuc(4, 2), {0x1E}},       {"4+4", cuc(4, 4), {0x9F, 0x04}},
+      {"5+3", cuc(5, 3), {0x9F, 0x20}}, {"7+10", cuc(7, 10), {0x9F, 0x7C}},
+      {"1+0", cuc(1, 0), {0x10}},       {"5+0", cuc(5, 0), {0x9C, 0x20}},
   };
   for (const Worked& w : worked) {
     SCOPED_TRACE(w.what);
@@ -517,11 +518,11 @@ TEST(Cuc, EveryFormatDecodesAndEncodesBack) {
     for (const sattime_cuc_format& f : every_cuc_format(epoch)) {
       SCOPED_TRACE(label(f));
       const size_t len = static_cast<size_t>(f.coarse + f.fine);
-      std::vector<Bytes> codes = {Bytes(len, 0x00), Bytes(len, 0xFF), Bytes(len, 0x80),
-                                  cat(Bytes(static_cast<size_t>(f.coarse), 0xFF),
-                                      Bytes(static_cast<size_t>(f.fine), 0x00)),
-                                  cat(Bytes(static_cast<size_t>(f.coarse), 0x00),
-                                      Bytes(static_cast<size_t>(f.fine), 0xFF))};
+      std::vector<Bytes> codes = {
+          Bytes(len, 0x00), Bytes(len, 0xFF), Bytes(len, 0x80),
+          cat(Bytes(static_cast<size_t>(f.coarse), 0xFF), Bytes(static_cast<size_t>(f.fine), 0x00)),
+          cat(Bytes(static_cast<size_t>(f.coarse), 0x00),
+              Bytes(static_cast<size_t>(f.fine), 0xFF))};
       for (int i = 0; i < 200; ++i) {
         Bytes c(len);
         for (uint8_t& b : c) b = static_cast<uint8_t>(rng());
@@ -607,17 +608,24 @@ TEST(Cuc, FieldEdges) {
       {"4+2 all ones", cuc(4, 2), Bytes(6, 0xFF), {4'294'967'295, 999'984'741'210'937'500}},
       {"4+3 one tick rounds up", cuc(4, 3), {0, 0, 0, 0, 0, 0, 1}, {0, 59'604'644'776}},
       {"7+0 largest count", cuc(7, 0), Bytes(7, 0xFF), {(int64_t{1} << 56) - 1, 0}},
-      {"7+6 all ones", cuc(7, 6), Bytes(13, 0xFF),
-       {(int64_t{1} << 56) - 1, kAtto - 3552}},
+      {"7+6 all ones", cuc(7, 6), Bytes(13, 0xFF), {(int64_t{1} << 56) - 1, kAtto - 3552}},
       {"4+7 one tick is 13.88 as, rounded up", cuc(4, 7), cat(Bytes(10, 0), {1}), {0, 14}},
-      {"4+8 the tick at or before 1 as, 18 of 2^-64 s", cuc(4, 8), cat(Bytes(11, 0), {0x12}),
+      {"4+8 the tick at or before 1 as, 18 of 2^-64 s",
+       cuc(4, 8),
+       cat(Bytes(11, 0), {0x12}),
        {0, 1}},
-      {"4+10 a half", cuc(4, 10), cat(Bytes(4, 0), cat({0x80}, Bytes(9, 0))),
+      {"4+10 a half",
+       cuc(4, 10),
+       cat(Bytes(4, 0), cat({0x80}, Bytes(9, 0))),
        {0, 500'000'000'000'000'000}},
-      {"4+10 the tick at or before 1 as", cuc(4, 10),
-       cat(Bytes(11, 0), {0x12, 0x72, 0x5D}), {0, 1}},
+      {"4+10 the tick at or before 1 as",
+       cuc(4, 10),
+       cat(Bytes(11, 0), {0x12, 0x72, 0x5D}),
+       {0, 1}},
       {"1+0 agency epoch", cuc(1, 0, {-100, 7}), {0xFF}, {155, 7}},
-      {"carry into the second", cuc(1, 1, {0, 750'000'000'000'000'000}), {1, 0x80},
+      {"carry into the second",
+       cuc(1, 1, {0, 750'000'000'000'000'000}),
+       {1, 0x80},
        {2, 250'000'000'000'000'000}},
   };
   for (const Case& c : cases) {
@@ -710,7 +718,9 @@ TEST(Cds, EveryFormatDecodesAndEncodesBack) {
       SCOPED_TRACE(label(f));
       const int64_t lo = std::max<int64_t>(0, first - epoch);
       const int64_t hi = f.day_octets == 2 ? 65535 : days1958(9999, 12, 31) - epoch;
-      const int64_t sub_max = f.submilli_octets == 2 ? 999 : f.submilli_octets == 4 ? 999'999'999 : 0;
+      const int64_t sub_max = f.submilli_octets == 2   ? 999
+                              : f.submilli_octets == 4 ? 999'999'999
+                                                       : 0;
       std::vector<Bytes> codes = {cds_code(lo, 0, 0, f), cds_code(hi, 86'399'999, sub_max, f)};
       for (int i = 0; i < 300; ++i) {
         const int64_t day = lo + static_cast<int64_t>(rng() % static_cast<uint64_t>(hi - lo + 1));
@@ -866,13 +876,13 @@ TEST(Cds, DayLengthsOfAnyTable) {
 }
 
 TEST(Cds, EncodeTruncatesToTheSubMillisecond) {
-  const sattime_instant t{days1958(2010, 6, 1) * 86400 + 34 + 3600,
-                          123'456'789'012'345'678};
+  const sattime_instant t{days1958(2010, 6, 1) * 86400 + 34 + 3600, 123'456'789'012'345'678};
   struct Case {
     int submilli;
     int64_t ms, sub;
   };
-  for (const Case& c : {Case{0, 3'600'123, 0}, Case{2, 3'600'123, 456}, Case{4, 3'600'123, 456'789'012}}) {
+  for (const Case& c :
+       {Case{0, 3'600'123, 0}, Case{2, 3'600'123, 456}, Case{4, 3'600'123, 456'789'012}}) {
     SCOPED_TRACE(c.submilli);
     const sattime_cds_format f = cds(2, c.submilli);
     Bytes code;
@@ -889,7 +899,8 @@ TEST(Doubles, AgreeWithTheClassicScales) {
   for (int i = 0; i < 500; ++i) {
     // Whole and half seconds from 1972 to 2030, inserted seconds included.
     const int64_t sec = 441'763'210 + static_cast<int64_t>(rng() % 1'830'000'000);
-    const Bytes code = cat(base256(static_cast<U128>(sec), 4), {static_cast<uint8_t>(i % 2 * 0x80), 0});
+    const Bytes code =
+        cat(base256(static_cast<U128>(sec), 4), {static_cast<uint8_t>(i % 2 * 0x80), 0});
     double tai58 = 0, unix = 0;
     ASSERT_EQ(sattime_cuc_to_tai58(code.data(), code.size(), &f, &tai58), SATTIME_OK);
     EXPECT_EQ(tai58, static_cast<double>(sec) + (i % 2) * 0.5);
@@ -989,10 +1000,10 @@ TEST(Bulk, EveryFormatMatchesTheScalarForms) {
     const Bytes block = records(n, len, [&](size_t i) {
       // Runs of records in one day, as packets come, over 1972..1989 and its steps.
       day += i % 3 == 0 ? 67 : 0;
-      return cds_code(day, static_cast<int64_t>(rng() % 86'400'000),
-                      static_cast<int64_t>(rng() % static_cast<uint64_t>(sub_max)) *
-                          (f.submilli_octets != 0),
-                      f);
+      return cds_code(
+          day, static_cast<int64_t>(rng() % 86'400'000),
+          static_cast<int64_t>(rng() % static_cast<uint64_t>(sub_max)) * (f.submilli_octets != 0),
+          f);
     });
     std::vector<sattime_instant> t(n);
     std::vector<double> tai58(n), unix(n);
@@ -1036,7 +1047,8 @@ TEST(Bulk, CucToUnixMatchesTheScalarForm) {
 TEST(Bulk, OneBadRecordFailsTheCallAndWritesNothing) {
   const sattime_cds_format f = cds(2, 2);
   constexpr size_t n = 600;
-  Bytes block = records(n, 8, [&](size_t i) { return cds_code(15000, static_cast<int64_t>(i), 0, f); });
+  Bytes block =
+      records(n, 8, [&](size_t i) { return cds_code(15000, static_cast<int64_t>(i), 0, f); });
   const Bytes bad = cds_code(15000, 0, 1000, f);
   std::copy(bad.begin(), bad.end(), block.begin() + 599 * kStride);
   std::vector<sattime_instant> t(n, sattime_instant{1, 1});

@@ -1,7 +1,7 @@
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <ctime>
-
-#include <gtest/gtest.h>
 
 #include "sattime.h"
 #include "scoped_env.hpp"
@@ -12,7 +12,11 @@ using sattime::test::ScopedTz;
 // Offsets read off tzdata for 1970-01-01: the zone's standard time then,
 // whatever it is today. Asked zone after zone, so a cached answer would show.
 TEST(GmtOffset, StandardOffsetOf1970) {
-  struct Case { const char* what; const char* zone; int64_t want; };
+  struct Case {
+    const char* what;
+    const char* zone;
+    int64_t want;
+  };
   constexpr Case kCases[] = {
       {"UTC", "UTC", 0},
       {"five hours west with daylight saving", "EST5EDT", 18000},

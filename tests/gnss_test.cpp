@@ -80,13 +80,11 @@ constexpr FixedScale kFixedScales[] = {
 TEST(GnssScales, FixedOffsetsAgainstErfa) {
   std::mt19937_64 rng(24);
   for (int i = 0; i < 2000; ++i) {
-    const sattime_civil c = civil(1972 + static_cast<int32_t>(rng() % 70),
-                                  1 + static_cast<int32_t>(rng() % 12),
-                                  1 + static_cast<int32_t>(rng() % 28),
-                                  static_cast<int32_t>(rng() % 24),
-                                  static_cast<int32_t>(rng() % 60),
-                                  static_cast<int32_t>(rng() % 60),
-                                  static_cast<int64_t>(rng() % 1000) * (kAtto / 1000));
+    const sattime_civil c =
+        civil(1972 + static_cast<int32_t>(rng() % 70), 1 + static_cast<int32_t>(rng() % 12),
+              1 + static_cast<int32_t>(rng() % 28), static_cast<int32_t>(rng() % 24),
+              static_cast<int32_t>(rng() % 60), static_cast<int32_t>(rng() % 60),
+              static_cast<int64_t>(rng() % 1000) * (kAtto / 1000));
     sattime_instant t{};
     ASSERT_EQ(SATTIME_OK, sattime_from_civil(&c, SATTIME_UTC, &t));
     double u1 = 0, u2 = 0, a1 = 0, a2 = 0;
@@ -96,8 +94,8 @@ TEST(GnssScales, FixedOffsetsAgainstErfa) {
     for (const FixedScale& f : kFixedScales) {
       SCOPED_TRACE(f.name);
       int ymd[3] = {}, hmsf[4] = {};
-      ASSERT_EQ(0, eraD2dtf("TAI", 3, a1, a2 + f.offset / 86400.0, &ymd[0], &ymd[1], &ymd[2],
-                            hmsf));
+      ASSERT_EQ(0,
+                eraD2dtf("TAI", 3, a1, a2 + f.offset / 86400.0, &ymd[0], &ymd[1], &ymd[2], hmsf));
       sattime_civil got{};
       ASSERT_EQ(SATTIME_OK, sattime_to_civil(t, f.scale, &got));
       EXPECT_EQ(ymd[0], got.year);
@@ -124,7 +122,8 @@ TEST(GnssScales, FixedOffsetsAgainstErfa) {
 }
 
 TEST(GnssScales, QzssAndNavicReadAsGps) {
-  for (const char* text : {"1980-01-06T00:00:00", "2019-04-07T00:00:00.25", "2038-11-21T12:00:00"}) {
+  for (const char* text :
+       {"1980-01-06T00:00:00", "2019-04-07T00:00:00.25", "2038-11-21T12:00:00"}) {
     SCOPED_TRACE(text);
     const sattime_instant g = parse(text, SATTIME_GPS);
     for (int scale : {SATTIME_GST, SATTIME_QZSST, SATTIME_IRNSST}) {
@@ -141,12 +140,11 @@ TEST(GnssScales, QzssAndNavicReadAsGps) {
 TEST(GlonassScale, UtcThreeHoursOnAgainstGlibc) {
   std::mt19937_64 rng(7);
   for (int i = 0; i < 3000; ++i) {
-    const sattime_civil c = civil(1972 + static_cast<int32_t>(rng() % 70),
-                                  1 + static_cast<int32_t>(rng() % 12),
-                                  1 + static_cast<int32_t>(rng() % 28),
-                                  static_cast<int32_t>(rng() % 24),
-                                  static_cast<int32_t>(rng() % 60),
-                                  static_cast<int32_t>(rng() % 60), static_cast<int64_t>(rng() % kAtto));
+    const sattime_civil c =
+        civil(1972 + static_cast<int32_t>(rng() % 70), 1 + static_cast<int32_t>(rng() % 12),
+              1 + static_cast<int32_t>(rng() % 28), static_cast<int32_t>(rng() % 24),
+              static_cast<int32_t>(rng() % 60), static_cast<int32_t>(rng() % 60),
+              static_cast<int64_t>(rng() % kAtto));
     sattime_instant t{};
     ASSERT_EQ(SATTIME_OK, sattime_from_civil(&c, SATTIME_UTC, &t));
     const auto moscow = static_cast<time_t>(
@@ -184,7 +182,8 @@ std::vector<Ymd> tzdata_leap_midnights() {
   while (std::getline(in, line)) {
     long long ntp = 0;
     int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+    if (line.empty() || line[0] == '#' ||
+        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
       continue;
     }
     if (previous != 0 && offset == previous + 1) {
@@ -225,8 +224,9 @@ TEST(GlonassScale, EveryLeapSecondInText) {
     const sattime_instant b = parse(before, SATTIME_GLONASS);
     EXPECT_EQ(t.sec - 1, b.sec);
     EXPECT_EQ(kAtto - 1, b.asec);
-    EXPECT_EQ(t.sec + 1, parse((std::string(glonass).substr(0, 11) + "03:00:00").c_str(),
-                               SATTIME_GLONASS).sec);
+    EXPECT_EQ(
+        t.sec + 1,
+        parse((std::string(glonass).substr(0, 11) + "03:00:00").c_str(), SATTIME_GLONASS).sec);
     sattime_instant x{};
     EXPECT_EQ(SATTIME_EFIELD, sattime_parse(wrong_hour, SATTIME_GLONASS, &x));
     EXPECT_EQ(SATTIME_EFIELD, sattime_parse(wrong_day, SATTIME_GLONASS, &x));
@@ -248,8 +248,8 @@ TEST(GlonassScale, StartsWithUtc) {
   const sattime_instant first = parse("1972-01-01T03:00:00", SATTIME_GLONASS);
   EXPECT_EQ(parse("1972-01-01T00:00:00Z", SATTIME_UTC).sec, first.sec);
   char buf[64];
-  EXPECT_EQ(SATTIME_ERANGE, sattime_format({first.sec - 1, 0}, SATTIME_GLONASS, 'A', 0, buf,
-                                           sizeof buf));
+  EXPECT_EQ(SATTIME_ERANGE,
+            sattime_format({first.sec - 1, 0}, SATTIME_GLONASS, 'A', 0, buf, sizeof buf));
   EXPECT_STREQ("", buf);
   // The last GLONASS day of the calendar ends three hours before UTC's.
   EXPECT_EQ(SATTIME_OK, sattime_parse("9999-12-31T23:59:59", SATTIME_GLONASS, &t));
@@ -323,7 +323,7 @@ TEST(GnssWeeks, EpochsOfEachSystem) {
     int scale;
     const char* week0_own;  // in the system's own time
     const char* week0_utc;
-    int32_t gps_week;       // the GPS week holding it
+    int32_t gps_week;  // the GPS week holding it
     int32_t gps_second;
   };
   const Case kCases[] = {
@@ -422,8 +422,8 @@ TEST(GnssWeekResolve, ReferenceDates) {
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
     int32_t week = -1;
-    ASSERT_EQ(SATTIME_OK,
-              sattime_gnss_week_resolve(c.scale, c.broadcast, c.bits, parse(c.near, c.scale), &week));
+    ASSERT_EQ(SATTIME_OK, sattime_gnss_week_resolve(c.scale, c.broadcast, c.bits,
+                                                    parse(c.near, c.scale), &week));
     EXPECT_EQ(c.want, week);
   }
   // The reference's week 2238 starts 2022-11-26T23:59:42 UTC.
@@ -441,8 +441,8 @@ TEST(GnssWeekResolve, BothSidesOfEachHalfCycle) {
     int bits;
   };
   const System kSystems[] = {
-      {"GPS LNAV", SATTIME_GPS, 10}, {"GPS CNAV", SATTIME_GPS, 13}, {"QZSS", SATTIME_QZSST, 10},
-      {"Galileo", SATTIME_GST, 12},  {"NavIC", SATTIME_IRNSST, 10}, {"BeiDou", SATTIME_BDT, 13},
+      {"GPS LNAV", SATTIME_GPS, 10}, {"GPS CNAV", SATTIME_GPS, 13},     {"QZSS", SATTIME_QZSST, 10},
+      {"Galileo", SATTIME_GST, 12},  {"NavIC", SATTIME_IRNSST, 10},     {"BeiDou", SATTIME_BDT, 13},
       {"one bit", SATTIME_GPS, 1},   {"sixteen bits", SATTIME_GPS, 16},
   };
   for (const System& s : kSystems) {

@@ -2,6 +2,8 @@
 // the fill value, "Undefined time", a status code, or the documented stop
 // with its message (checked in a child process). None may crash, hang or
 // draw a sanitizer report.
+#include <erfa.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -20,10 +22,6 @@
 #include <thread>
 #include <vector>
 
-#include <erfa.h>
-
-#include <gtest/gtest.h>
-
 #include "child.hpp"
 #include "host_text.hpp"
 #include "sattime.h"
@@ -31,9 +29,9 @@
 #include "temp_tree.hpp"
 
 using sattime::test::ChildResult;
+using sattime::test::host_text;
 using sattime::test::HostForm;
 using sattime::test::HostMs;
-using sattime::test::host_text;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
@@ -134,7 +132,10 @@ TEST(HostileTimes, UnixToCalendar) {
 // timegm), never an overflow; a NaN or infinite seconds count passes
 // through as the sum it is.
 TEST(HostileFields, CalendarToUnix) {
-  struct Case { const char* what; int16_t year, month, day; };
+  struct Case {
+    const char* what;
+    int16_t year, month, day;
+  };
   constexpr Case kCases[] = {
       {"smallest fields", INT16_MIN, INT16_MIN, INT16_MIN},
       {"largest fields", INT16_MAX, INT16_MAX, INT16_MAX},
@@ -225,8 +226,8 @@ TEST(HostileFields, JulianDaysAtTheEndsOfYears1To9999AgreeWithErfa) {
 
 TEST(HostileFields, JulianDaysUpToTheLargest32BitNumberAgreeWithANaiveCounter) {
   // The counter is checked against ERFA where both reach.
-  for (const int64_t j : {int64_t{1721426}, int64_t{2451604}, int64_t{5373484},
-                          int64_t{999999999}}) {
+  for (const int64_t j :
+       {int64_t{1721426}, int64_t{2451604}, int64_t{5373484}, int64_t{999999999}}) {
     const YearDay n = naive_year_day(j), e = erfa_year_day(j);
     ASSERT_EQ(e.year, n.year) << j;
     ASSERT_EQ(e.day, n.day) << j;
@@ -270,8 +271,8 @@ TEST(HostileFields, JdayOverTheWhole16BitRangeFollowsItsFormula) {
     return 367 * y - (7 * (y + (m + 9) / 12)) / 4 + (275 * m) / 9 + d + 1721014;
   };
   for (int32_t y = INT16_MIN; y <= INT16_MAX; ++y) {
-    for (const int16_t m : {int16_t{INT16_MIN}, int16_t{0}, int16_t{1}, int16_t{2},
-                            int16_t{3}, int16_t{12}, int16_t{13}, int16_t{INT16_MAX}}) {
+    for (const int16_t m : {int16_t{INT16_MIN}, int16_t{0}, int16_t{1}, int16_t{2}, int16_t{3},
+                            int16_t{12}, int16_t{13}, int16_t{INT16_MAX}}) {
       for (const int16_t d : {int16_t{INT16_MIN}, int16_t{0}, int16_t{1}, int16_t{INT16_MAX}}) {
         const int16_t y16 = static_cast<int16_t>(y);
         ASSERT_EQ(formula(y, m, d), jday(y16, m, d)) << y << "-" << m << "-" << d;
@@ -304,7 +305,10 @@ const std::vector<TextCase>& compact_cases() {
       {"non-ASCII bytes", "\xc3\xa9\xff\xfe\x80", true, 0, 0, 0},
       {"non-ASCII after the year", "2004\xc3\xa9", true, 0, 0, 0},
       {"control bytes", "\x01\x02\x1b[0m\x7f", true, 0, 0, 0},
-      {"a control byte ends the fields", "20040229\x01" "12000050", true, 0, 0, 0},
+      {"a control byte ends the fields",
+       "20040229\x01"
+       "12000050",
+       true, 0, 0, 0},
       {"month 0", "2004002912000050", true, 0, 0, 0},
       {"minus signs in the fields", "-999 1-1-1-1-1-1", false, -999, -1, -3661010},
   };
@@ -315,10 +319,16 @@ const std::vector<TextCase>& iso_cases() {
   static const std::vector<TextCase> cases = {
       {"empty", "", true, 0, 0, 0},
       {"10 000 digits", repeat('2', 10000), true, 0, 0, 0},
-      {"date then 10 000 digits of fraction", "2004-02-29T12:00:00." + repeat('9', 10000),
-       false, 2004, 60, 43200000},
-      {"non-ASCII separator", "2004\xe2\x80\x93" "02-29T12:00:00Z", true, 0, 0, 0},
-      {"control byte for T", "2004-02-29\x01" "12:00:00Z", true, 0, 0, 0},
+      {"date then 10 000 digits of fraction", "2004-02-29T12:00:00." + repeat('9', 10000), false,
+       2004, 60, 43200000},
+      {"non-ASCII separator",
+       "2004\xe2\x80\x93"
+       "02-29T12:00:00Z",
+       true, 0, 0, 0},
+      {"control byte for T",
+       "2004-02-29\x01"
+       "12:00:00Z",
+       true, 0, 0, 0},
       {"month 13", "2004-13-29T12:00:00Z", true, 0, 0, 0},
       {"line end inside", "2004-02-29T12:00\n:00Z", true, 0, 0, 0},
   };
@@ -371,7 +381,10 @@ TEST(HostileText, TripleScannersTakeNull) {
 // addmsec at the ends of its 32-bit inputs: year and day are narrowed to 16
 // bits, every sum lands on a real date, and the ms of day stay in range.
 TEST(HostileFields, Addmsec) {
-  struct Case { const char* what; int32_t year, day, msec, delta; };
+  struct Case {
+    const char* what;
+    int32_t year, day, msec, delta;
+  };
   constexpr Case kCases[] = {
       {"largest ms and delta", 2004, 1, INT32_MAX, INT32_MAX},
       {"smallest ms and delta", 2004, 1, INT32_MIN, INT32_MIN},
@@ -400,20 +413,29 @@ TEST(HostileFields, Addmsec) {
     }
     EXPECT_EQ(want.tm_year + 1900, y);
     EXPECT_EQ(want.tm_yday + 1, d);
-    EXPECT_EQ((want.tm_hour * 3600 + want.tm_min * 60 + want.tm_sec) * 1000 +
-                  total_ms % 1000,
-              ms);
+    EXPECT_EQ((want.tm_hour * 3600 + want.tm_min * 60 + want.tm_sec) * 1000 + total_ms % 1000, ms);
   }
 }
 
 TEST(HostileBytes, Ccsds) {
-  struct Case { const char* what; uint8_t code[8]; int32_t year, day; double secs; };
+  struct Case {
+    const char* what;
+    uint8_t code[8];
+    int32_t year, day;
+    double secs;
+  };
   constexpr Case kCases[] = {
       {"all zero", {0, 0, 0, 0, 0, 0, 0, 0}, 1958, 1, 0.0},
-      {"all ones", {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff}, 2137, 157,
+      {"all ones",
+       {0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff, 0xff},
+       2137,
+       157,
        -0.001 + 65535 / 1e6},
       {"smallest ms", {0, 0, 0x80, 0, 0, 0, 0, 0}, 1958, 1, -2147483.648},
-      {"largest ms and us", {0, 0, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff}, 1958, 1,
+      {"largest ms and us",
+       {0, 0, 0x7f, 0xff, 0xff, 0xff, 0xff, 0xff},
+       1958,
+       1,
        2147483.647 + 0.065535},
   };
   for (const Case& c : kCases) {
@@ -516,9 +538,13 @@ TEST(HostileBuffers, ReentrantFormatters) {
 // their message (the fill value excepted, which is tested first), the _r
 // forms report SATTIME_EBADZONE.
 TEST(HostileZones, Formatters) {
-  struct Stop { const char* (*fn)(double, char); const char* pattern; };
+  struct Stop {
+    const char* (*fn)(double, char);
+    const char* pattern;
+  };
   const Stop kStops[] = {
-      {unix2isodate, "-W- [^\n]+ line [0-9]+: Bad timezone argument passed to unix2isodate\\(\\)\\.\n"},
+      {unix2isodate,
+       "-W- [^\n]+ line [0-9]+: Bad timezone argument passed to unix2isodate\\(\\)\\.\n"},
       {ydhmsf, "-W- [^\n]+ line [0-9]+: Bad timezone argument passed to ydhmsf\\(\\)\\.\n"},
       {unix2ydhmsf, "-E- [^\n]+ line [0-9]+: Bad timezone argument passed to ydhmsf\\(\\)\\.\n"},
   };
@@ -552,7 +578,10 @@ double iso_oracle(const std::string& text, bool* complete) {
 }
 
 TEST(HostileText, Isodate2unix) {
-  struct Case { const char* what; std::string text; };
+  struct Case {
+    const char* what;
+    std::string text;
+  };
   const Case kCases[] = {
       {"empty", ""},
       {"10 000 digits", repeat('9', 10000)},
@@ -561,7 +590,9 @@ TEST(HostileText, Isodate2unix) {
       {"fraction below the double range", "2005-01-01T00:00:00.5e-400Z"},
       {"fullwidth digits", "\xef\xbc\x92\xef\xbc\x90\xef\xbc\x90\xef\xbc\x95"},
       {"non-ASCII after the date", "2005-01-01\xc3\x89T00:00:00Z"},
-      {"control byte for T", "2005-01-01\x01" "00:00:00Z"},
+      {"control byte for T",
+       "2005-01-01\x01"
+       "00:00:00Z"},
       {"escape sequence", "\x1b[2J2005-01-01T00:00:00Z"},
       {"fields out of range", "2005-13-40T25:61:62Z"},
       {"lone dot", "."},
@@ -575,7 +606,9 @@ TEST(HostileText, Isodate2unix) {
       EXPECT_EQ(want, isodate2unix(c.text.c_str()));
       double out = 0.5;
       const bool finite = std::isfinite(want);
-      EXPECT_EQ(!complete ? SATTIME_EBADTEXT : finite ? SATTIME_OK : SATTIME_ERANGE,
+      EXPECT_EQ(!complete ? SATTIME_EBADTEXT
+                : finite  ? SATTIME_OK
+                          : SATTIME_ERANGE,
                 isodate2unix_r(c.text.c_str(), &out));
       EXPECT_EQ(complete && finite ? want : 0.5, out);
     }
@@ -592,7 +625,12 @@ TEST(HostileText, Isodate2unix) {
 // zulu2unix_r; anything else is read.
 TEST(HostileText, Zulu2unix) {
   enum Outcome { kRead, kUnrecognized, kProblem };
-  struct Case { const char* what; std::string text; Outcome outcome; double want; };
+  struct Case {
+    const char* what;
+    std::string text;
+    Outcome outcome;
+    double want;
+  };
   const Case kCases[] = {
       {"empty", "", kUnrecognized, 0},
       {"10 000 digits", repeat('2', 10000), kUnrecognized, 0},
@@ -601,8 +639,7 @@ TEST(HostileText, Zulu2unix) {
       {"year and day, then DEL bytes", "2005001" + repeat('\x7f', 9), kRead, 1104537600.0},
       {"blanks count in the length", "  2005001", kRead, 1104537600.0},
       {"fill value as text", "-32767", kUnrecognized, 0},
-      {"19 characters, last three non-ASCII", "2005001000000500\xe2\x82\xac", kRead,
-       1104537600.5},
+      {"19 characters, last three non-ASCII", "2005001000000500\xe2\x82\xac", kRead, 1104537600.5},
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
@@ -651,7 +688,8 @@ int fscanf_count(const std::string& bytes) {
   return count;
 }
 
-const char kNotFound[] = "-E- [^\n]+:[0-9]+ - leap second file \\(%s/common/tai-utc\\.dat\\) not found\\.\n";
+const char kNotFound[] =
+    "-E- [^\n]+:[0-9]+ - leap second file \\(%s/common/tai-utc\\.dat\\) not found\\.\n";
 
 // The classic stop's message for a root, as a pattern.
 std::regex not_found(const std::string& root) {
@@ -755,7 +793,10 @@ TEST(HostileLeapFiles, RootUnsetOrEmpty) {
 // NaN and the infinities pass through as the arithmetic carries them, and the
 // fill value is an ordinary time.
 TEST(HostileTimes, TaiScales) {
-  struct Case { const char* what; double t, tai93, from93, tai58, from58; };
+  struct Case {
+    const char* what;
+    double t, tai93, from93, tai58, from58;
+  };
   const Case kCases[] = {
       {"NaN", kNaN, kNaN, kNaN, kNaN, kNaN},
       {"+infinity", kInf, kInf, kInf, kInf, kInf},

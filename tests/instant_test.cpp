@@ -113,15 +113,18 @@ TEST(Instant, KnownValues) {
   };
   const Case kCases[] = {
       {"TAI58 epoch", civil(1958, 1, 1, 0, 0, 0), SATTIME_TAI, {0, 0}},
-      {"1993-01-01 UTC is TAI58 1104537627", civil(1993, 1, 1, 0, 0, 0), SATTIME_UTC,
+      {"1993-01-01 UTC is TAI58 1104537627",
+       civil(1993, 1, 1, 0, 0, 0),
+       SATTIME_UTC,
        {1104537627, 0}},
       {"the 2016 leap second", civil(2016, 12, 31, 23, 59, 60), SATTIME_UTC, {1861920036, 0}},
       {"2017-01-01 after it", civil(2017, 1, 1, 0, 0, 0), SATTIME_UTC, {1861920037, 0}},
-      {"first UTC second", civil(1972, 1, 1, 0, 0, 0), SATTIME_UTC,
-       {(4383 + 730) * 86400 + 10, 0}},
+      {"first UTC second", civil(1972, 1, 1, 0, 0, 0), SATTIME_UTC, {(4383 + 730) * 86400 + 10, 0}},
       {"GPS epoch", civil(1980, 1, 6, 0, 0, 0), SATTIME_GPS, {694656019, 0}},
       {"TT is TAI + 32.184 s", civil(1958, 1, 1, 0, 0, 32, kAtto / 1000 * 184), SATTIME_TT, {0, 0}},
-      {"TT just before", civil(1958, 1, 1, 0, 0, 32, kAtto / 1000 * 184 - 1), SATTIME_TT,
+      {"TT just before",
+       civil(1958, 1, 1, 0, 0, 32, kAtto / 1000 * 184 - 1),
+       SATTIME_TT,
        {-1, kAtto - 1}},
       {"year 1", civil(1, 1, 1, 0, 0, 0), SATTIME_TAI, {(-719162 + 4383) * int64_t{86400}, 0}},
   };
@@ -151,10 +154,12 @@ TEST(Instant, EveryLeapSecondAgainstErfa) {
     const int32_t py = d.m == 1 ? d.y - 1 : d.y;
     const int32_t pm = d.m == 1 ? 12 : 6;
     const int32_t pd = d.m == 1 ? 31 : 30;
-    const sattime_civil around[] = {
-        civil(py, pm, pd, 23, 59, 58, kAtto / 1000 * 999), civil(py, pm, pd, 23, 59, 59),
-        civil(py, pm, pd, 23, 59, 60),  civil(py, pm, pd, 23, 59, 60, kAtto / 10 * 5),
-        civil(d.y, d.m, d.d, 0, 0, 0),  civil(d.y, d.m, d.d, 0, 0, 1, kAtto / 1000)};
+    const sattime_civil around[] = {civil(py, pm, pd, 23, 59, 58, kAtto / 1000 * 999),
+                                    civil(py, pm, pd, 23, 59, 59),
+                                    civil(py, pm, pd, 23, 59, 60),
+                                    civil(py, pm, pd, 23, 59, 60, kAtto / 10 * 5),
+                                    civil(d.y, d.m, d.d, 0, 0, 0),
+                                    civil(d.y, d.m, d.d, 0, 0, 1, kAtto / 1000)};
     int64_t prev = 0;
     for (const sattime_civil& c : around) {
       SCOPED_TRACE(format(from_civil(c, SATTIME_UTC), SATTIME_UTC));
@@ -185,9 +190,9 @@ TEST(Instant, RandomInstantsAgainstErfa) {
   std::mt19937_64 rng(15);
   for (int i = 0; i < 3000; ++i) {
     const int32_t y = 1972 + static_cast<int32_t>(rng() % 60);
-    sattime_civil c = civil(y, 1 + static_cast<int32_t>(rng() % 12), 1 + static_cast<int32_t>(rng() % 28),
-                            static_cast<int32_t>(rng() % 24), static_cast<int32_t>(rng() % 60),
-                            static_cast<int32_t>(rng() % 60),
+    sattime_civil c = civil(y, 1 + static_cast<int32_t>(rng() % 12),
+                            1 + static_cast<int32_t>(rng() % 28), static_cast<int32_t>(rng() % 24),
+                            static_cast<int32_t>(rng() % 60), static_cast<int32_t>(rng() % 60),
                             static_cast<int64_t>(rng() % 1000000) * 1000000000000);
     const sattime_instant t = from_civil(c, SATTIME_UTC);
     SCOPED_TRACE(format(t, SATTIME_UTC, 'A', 6));
@@ -334,8 +339,8 @@ TEST(Instant, DoublesAreExact) {
     ASSERT_EQ(x, sattime_to_tai93(t));
     // The nearest attosecond: within half of one of the long double value.
     const long double exact = static_cast<long double>(x);
-    const long double got = static_cast<long double>(t.sec - 1104537627) +
-                            static_cast<long double>(t.asec) * 1e-18L;
+    const long double got =
+        static_cast<long double>(t.sec - 1104537627) + static_cast<long double>(t.asec) * 1e-18L;
     ASSERT_LE(std::fabs(static_cast<double>(got - exact)), 1e-9);
   }
 }
@@ -405,9 +410,22 @@ sattime_instant frexp_split(double x) {
 // ties (odd multiples of 2^-19 and below), the neighbours of whole seconds
 // and subnormals, each read as TAI58, TAI93 and (in bulk and alone) Unix.
 TEST(Instant, DoublesSplitAsTheExactValue) {
-  std::vector<double> xs = {0.0, -0.0, 0.5, -0.5, 1.0, -1.0, 4.9e-324, -4.9e-324,
-                            0x1p-1022, -0x1p-1022, std::nextafter(0x1p62, 0.0),
-                            -std::nextafter(0x1p62, 0.0), 1e-17, -1e-17, -0x1p-60, -0x1p-61};
+  std::vector<double> xs = {0.0,
+                            -0.0,
+                            0.5,
+                            -0.5,
+                            1.0,
+                            -1.0,
+                            4.9e-324,
+                            -4.9e-324,
+                            0x1p-1022,
+                            -0x1p-1022,
+                            std::nextafter(0x1p62, 0.0),
+                            -std::nextafter(0x1p62, 0.0),
+                            1e-17,
+                            -1e-17,
+                            -0x1p-60,
+                            -0x1p-61};
   std::mt19937_64 rng(2026);
   for (int i = 0; i < 4000; ++i) {
     // Exponents from -1074 to 61: the whole range below 2^62.
@@ -621,7 +639,6 @@ TEST(Instant, LeapTableFailureIsReported) {
   EXPECT_EQ(0, r.exit_status);
   EXPECT_EQ("0", r.out);
 }
-
 
 // The stated limits are the real ones: Unix seconds of any instant after
 // 1972 (the mapping is linear after the last step), Unix seconds up to 2^62,

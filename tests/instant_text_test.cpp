@@ -69,10 +69,11 @@ TEST(InstantParse, AcceptedShapes) {
       {"hours then an offset", "2005-01-01T12-00:00", SATTIME_UTC, {s, 0}},
       {"second 60", "2016-12-31T23:59:60Z", SATTIME_UTC, {kLeap2016, 0}},
       {"second 60 through -05:00", "2016-12-31T18:59:60-05:00", SATTIME_UTC, {kLeap2016, 0}},
-      {"second 60 through +05:45", "2017-01-01T05:44:60.5+05:45", SATTIME_UTC,
+      {"second 60 through +05:45",
+       "2017-01-01T05:44:60.5+05:45",
+       SATTIME_UTC,
        {kLeap2016, kAtto / 2}},
-      {"ordinal second 60", "2016-366T23:59:60.999Z", SATTIME_UTC,
-       {kLeap2016, kAtto / 1000 * 999}},
+      {"ordinal second 60", "2016-366T23:59:60.999Z", SATTIME_UTC, {kLeap2016, kAtto / 1000 * 999}},
       {"TAI epoch", "1958-01-01T00:00:00", SATTIME_TAI, {0, 0}},
       {"TT", "1958-001T00:00:32.184", SATTIME_TT, {0, 0}},
       {"GPS epoch", "1980-01-06", SATTIME_GPS, {694656019, 0}},
@@ -137,8 +138,7 @@ TEST(InstantParse, RefusedTexts) {
       {"offset minute 60", "2005-01-01T12:00:00+01:60", SATTIME_UTC, SATTIME_EFIELD},
       {"year 0000", "0000-01-01", SATTIME_TAI, SATTIME_EFIELD},
       {"UTC before 1972", "1971-12-31T23:59:59Z", SATTIME_UTC, SATTIME_ERANGE},
-      {"UTC before 1972 through an offset", "1972-01-01T00:30+01:00", SATTIME_UTC,
-       SATTIME_ERANGE},
+      {"UTC before 1972 through an offset", "1972-01-01T00:30+01:00", SATTIME_UTC, SATTIME_ERANGE},
       {"unknown scale", "2005-01-01", 10, SATTIME_EARG},
   };
   for (const Case& c : kCases) {
@@ -175,7 +175,11 @@ TEST(InstantFormat, FormsDigitsAndTruncation) {
       {"TAI has no Z", {kLeap2016, 0}, SATTIME_TAI, 'A', 0, "2017-01-01T00:00:36"},
       {"GPS", {kLeap2016, 0}, SATTIME_GPS, 'B', 2, "2017-001T00:00:17.00"},
       {"TT", {0, 0}, SATTIME_TT, 'A', 3, "1958-01-01T00:00:32.184"},
-      {"year 1", {(-719162 + 4383) * int64_t{86400}, 1}, SATTIME_TAI, 'A', 18,
+      {"year 1",
+       {(-719162 + 4383) * int64_t{86400}, 1},
+       SATTIME_TAI,
+       'A',
+       18,
        "0001-01-01T00:00:00.000000000000000001"},
   };
   for (const Case& c : kCases) {
@@ -238,17 +242,18 @@ TEST(InstantText, RoundTrips) {
 }
 
 TEST(InstantText, BulkMatchesScalar) {
-  const std::vector<std::string> texts = {"2016-12-31T23:59:60.5Z", "2005-001", "bad",
+  const std::vector<std::string> texts = {"2016-12-31T23:59:60.5Z",    "2005-001",   "bad",
                                           "2016-12-31T18:59:60-05:00", "2005-02-29", ""};
   constexpr size_t kWidth = 32;
   // Records padded with blanks, one with a zero byte, as fixed-width fields are.
   std::vector<char> block(texts.size() * kWidth, ' ');
-  for (size_t i = 0; i < texts.size(); ++i) std::memcpy(&block[i * kWidth], texts[i].data(), texts[i].size());
+  for (size_t i = 0; i < texts.size(); ++i)
+    std::memcpy(&block[i * kWidth], texts[i].data(), texts[i].size());
   block[kWidth + texts[1].size()] = '\0';
   std::vector<sattime_instant> out(texts.size());
   std::vector<int> st(texts.size());
-  EXPECT_EQ(SATTIME_EBADTEXT,
-            sattime_parse_n(texts.size(), block.data(), kWidth, SATTIME_UTC, out.data(), st.data()));
+  EXPECT_EQ(SATTIME_EBADTEXT, sattime_parse_n(texts.size(), block.data(), kWidth, SATTIME_UTC,
+                                              out.data(), st.data()));
   for (size_t i = 0; i < texts.size(); ++i) {
     SCOPED_TRACE(texts[i]);
     sattime_instant one{};
@@ -260,8 +265,8 @@ TEST(InstantText, BulkMatchesScalar) {
   std::vector<char> text(out.size() * kWidth, 'x');
   std::vector<int> st2(out.size());
   out[2] = {0, 0};  // before 1972 in UTC
-  EXPECT_EQ(SATTIME_ERANGE, sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 6, text.data(),
-                                             kWidth, st2.data()));
+  EXPECT_EQ(SATTIME_ERANGE,
+            sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 6, text.data(), kWidth, st2.data()));
   EXPECT_STREQ("2016-366T23:59:60.500000Z", &text[0]);
   EXPECT_STREQ("2005-001T00:00:00.000000Z", &text[kWidth]);
   EXPECT_STREQ("", &text[2 * kWidth]);
@@ -272,8 +277,8 @@ TEST(InstantText, BulkMatchesScalar) {
     for (size_t j = len; j < kWidth; ++j) ASSERT_EQ('\0', text[i * kWidth + j]) << i << " " << j;
   }
   EXPECT_EQ('x', text[3 * kWidth]);
-  EXPECT_EQ(SATTIME_EARG, sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 19, text.data(),
-                                           kWidth, nullptr));
+  EXPECT_EQ(SATTIME_EARG,
+            sattime_format_n(3, out.data(), SATTIME_UTC, 'B', 19, text.data(), kWidth, nullptr));
   EXPECT_EQ(SATTIME_EARG, sattime_parse_n(1, block.data(), kWidth, 10, out.data(), nullptr));
   EXPECT_EQ(SATTIME_OK, sattime_parse_n(0, nullptr, 0, SATTIME_UTC, nullptr, nullptr));
 }
@@ -428,7 +433,8 @@ TEST(CivilText, ParseZonesAndErrors) {
   const Case cases[] = {
       {"a leap second before 1972 with a zone of seconds", "1965-06-30T23:59:60.5+00:30:15",
        SATTIME_OK, civil(1965, 6, 30, 181, 23, 59, 60, 500000000000000000), 1815},
-      {"west, hours only", "1900-01-01T00:00-05", SATTIME_OK, civil(1900, 1, 1, 1, 0, 0, 0), -18000},
+      {"west, hours only", "1900-01-01T00:00-05", SATTIME_OK, civil(1900, 1, 1, 1, 0, 0, 0),
+       -18000},
       {"basic zone", "19000101T000000+0130", SATTIME_OK, civil(1900, 1, 1, 1, 0, 0, 0), 5400},
       {"Z", "0001-001T00:00:00Z", SATTIME_OK, civil(1, 1, 1, 1, 0, 0, 0), 0},
       {"no time", "2004-366", SATTIME_OK, civil(2004, 12, 31, 366, 0, 0, 0), 0},

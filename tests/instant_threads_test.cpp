@@ -27,8 +27,8 @@ std::string work(int i) {
   int32_t week = 0, second = 0;
   int64_t asec = 0;
   sattime_to_gps_week(t, &week, &second, &asec);
-  return std::string(out) + " " + std::to_string(sattime_to_unix(t)) + " " +
-         std::to_string(week) + ":" + std::to_string(second);
+  return std::string(out) + " " + std::to_string(sattime_to_unix(t)) + " " + std::to_string(week) +
+         ":" + std::to_string(second);
 }
 
 TEST(InstantThreads, FirstUseRacesAgree) {

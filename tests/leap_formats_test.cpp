@@ -14,8 +14,8 @@
 #include <utility>
 #include <vector>
 
-#include "leap.hpp"
 #include "glibc_time.hpp"
+#include "leap.hpp"
 #include "sattime.h"
 #include "sha1.hpp"
 
@@ -61,7 +61,8 @@ std::vector<std::pair<int64_t, int32_t>> list_steps(const std::string& text) {
   while (std::getline(in, line)) {
     long long ntp = 0;
     int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+    if (line.empty() || line[0] == '#' ||
+        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
       continue;
     }
     steps.emplace_back(ntp - kNtpToUnix, offset);
@@ -104,7 +105,8 @@ TEST(Sha1, FipsExamples) {
       {"448 bits, two blocks of padding",
        "abcdbcdecdefdefgefghfghighijhijkijkljklmklmnlmnomnopnopq", 7,
        "84983e441c3bd26ebaae4aa1f95129e5e54670f1"},
-      {"a million a's", std::string(1000000, 'a'), 4096, "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
+      {"a million a's", std::string(1000000, 'a'), 4096,
+       "34aa973cd4c4daa4f61eeb2bdbad27316534016f"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -128,11 +130,14 @@ TEST(LeapFormat, DetectedFromContent) {
   };
   const Case cases[] = {
       {"empty", "", SATTIME_LEAP_TAIUTC},
-      {"tai-utc.dat records", " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0 S\n", SATTIME_LEAP_TAIUTC},
-      {"a '#' first line over records", "# header\n 1972 JAN  1 =JD 2441317.5\n", SATTIME_LEAP_TAIUTC},
+      {"tai-utc.dat records", " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0 S\n",
+       SATTIME_LEAP_TAIUTC},
+      {"a '#' first line over records", "# header\n 1972 JAN  1 =JD 2441317.5\n",
+       SATTIME_LEAP_TAIUTC},
       {"a list by its #@ line", "#\tcomment\n#@\t3991593600\n", SATTIME_LEAP_LIST},
       {"a list by its first data line", "# c\n\n2272060800\t10\t# 1 Jan 1972\n", SATTIME_LEAP_LIST},
-      {"a list line without '#' first is a tai-utc.dat", "2272060800 10\n#@ 1\n", SATTIME_LEAP_TAIUTC},
+      {"a list line without '#' first is a tai-utc.dat", "2272060800 10\n#@ 1\n",
+       SATTIME_LEAP_TAIUTC},
       {"IERS by its rows", "#  MJD\n    41317.0    1  1 1972       10\n", SATTIME_LEAP_IERS},
       {"IERS by its expiry comment alone", "#  File expires on 28 June 2023\n", SATTIME_LEAP_IERS},
       {"the real list", read_file(kTzdataList), SATTIME_LEAP_LIST},
@@ -188,27 +193,33 @@ TEST(LeapList, HashMustMatch) {
     int want;
   };
   const Case cases[] = {
-      {"a TAI-UTC value changed", replace_once(good, "3692217600      37", "3692217600      38"), SATTIME_EHASH},
+      {"a TAI-UTC value changed", replace_once(good, "3692217600      37", "3692217600      38"),
+       SATTIME_EHASH},
       {"a step's date changed", replace_once(good, "3692217600", "3692304000"), SATTIME_EHASH},
       {"the expiry moved", replace_once(good, "#@\t4023129600", "#@\t4991593600"), SATTIME_EHASH},
-      {"a step left out", replace_once(good, "3644697600      36      # 1 Jul 2015\n", ""), SATTIME_EHASH},
+      {"a step left out", replace_once(good, "3644697600      36      # 1 Jul 2015\n", ""),
+       SATTIME_EHASH},
       {"a hash digit changed", replace_once(good, "a9bad145", "a9bad146"), SATTIME_EHASH},
       {"no #h line", replace_once(good, hash_line, ""), SATTIME_EHASH},
       {"cut short before its end", good.substr(0, good.find("3692217600")), SATTIME_EHASH},
-      {"a blank for the tab after #h", replace_once(good, "#h\ta9bad145", "#h a9bad145"), SATTIME_OK},
+      {"a blank for the tab after #h", replace_once(good, "#h\ta9bad145", "#h a9bad145"),
+       SATTIME_OK},
       {"hash words in capitals", replace_once(good, "a9bad145", "A9BAD145"), SATTIME_OK},
       {"comments and blank lines changed", replace_once(good, "#\tATOMIC TIME", "\n# another\n"),
        SATTIME_OK},
-      {"CR LF line ends", [&] {
+      {"CR LF line ends",
+       [&] {
          std::string s;
          for (char c : good) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
          return s;
-       }(), SATTIME_OK},
+       }(),
+       SATTIME_OK},
       {"a hash of four words", replace_once(good, " 5923836a", ""), SATTIME_EREAD},
       {"a hash word of nine digits", replace_once(good, "5923836a", "05923836a"), SATTIME_EREAD},
-      {"a data line that is not two numbers", replace_once(good, "3692217600      37", "3692217600      x37"),
+      {"a data line that is not two numbers",
+       replace_once(good, "3692217600      37", "3692217600      x37"), SATTIME_EREAD},
+      {"a negative TAI-UTC", replace_once(good, "3692217600      37", "3692217600      -37"),
        SATTIME_EREAD},
-      {"a negative TAI-UTC", replace_once(good, "3692217600      37", "3692217600      -37"), SATTIME_EREAD},
       {"a second #h line", good + hash_line, SATTIME_EREAD},
   };
   for (const Case& c : cases) {
@@ -285,10 +296,14 @@ TEST(LeapIers, RowsMustBeInForm) {
 // ---- tai-utc.dat: steps, expiry, where reading stopped ----------------------------
 
 const std::string kHeader = "Leap seconds, one a line\n";
-const std::string k1972 = " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n";
-const std::string k1972Jul = " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
-const std::string k1973 = " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
-const std::string k1993Jul = " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1972 =
+    " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1972Jul =
+    " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1973 =
+    " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
+const std::string k1993Jul =
+    " 1993 JUL  1 =JD 2449169.5  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S\n";
 
 TEST(TaiUtcFile, StepsAndFindings) {
   struct Case {
@@ -300,46 +315,96 @@ TEST(TaiUtcFile, StepsAndFindings) {
   const Case cases[] = {
       {"three regular steps", kHeader + k1972 + k1972Jul + k1973, {10, 11, 12}, 0, 0},
       {"records before 1972 are no steps",
-       kHeader + " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n" +
+       kHeader +
+           " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n" +
            k1972,
-       {10}, 0, 0},
+       {10},
+       0,
+       0},
       {"a garbled middle line stops the reading there",
-       kHeader + k1972 + k1972Jul + " 19#3 JAN  1 =JD 2441683.5\n" + k1973, {10, 11}, 0, 4},
+       kHeader + k1972 + k1972Jul + " 19#3 JAN  1 =JD 2441683.5\n" + k1973,
+       {10, 11},
+       0,
+       4},
       {"trailing blank lines are the end, not a stop", kHeader + k1972 + "\n \n\t\n", {10}, 0, 0},
       {"a NUL where a year belongs stops the reading",
-       kHeader + k1972 + std::string(1, '\0') + k1972Jul, {10}, 0, 3},
+       kHeader + k1972 + std::string(1, '\0') + k1972Jul,
+       {10},
+       0,
+       3},
       {"lines ending in CR alone hide in the first line",
-       "header\r" + k1972.substr(0, k1972.size() - 1) + "\r" + k1972Jul.substr(0, k1972Jul.size() - 1),
-       {10}, 0, 1},
+       "header\r" + k1972.substr(0, k1972.size() - 1) + "\r" +
+           k1972Jul.substr(0, k1972Jul.size() - 1),
+       {10},
+       0,
+       1},
       {"CR LF line ends read whole", "header\r\n" + k1972 + k1972Jul, {10, 11}, 0, 0},
       {"1972-01-01 missing: it is supplied and the first listed step is irregular",
-       kHeader + k1972Jul, {10, 11}, 0, 0},
-      {"a file from 1993 on: 1972-01-01 supplied one second below its first step",
-       kHeader + k1993Jul, {27, 28}, 2, 0},
-      {"a step of two seconds is left out: UTC days have 86399..86401 seconds",
-       kHeader + k1972 + k1973, {10}, 2, 0},
-      {"a step of 140 s is left out, the next regular one kept",
-       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" + k1973, {10}, 2, 0},
-      {"a step after a hostile one still reads", kHeader + k1972 +
-           " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" + " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  11.0 S\n",
-       {10, 11}, 2, 0},
-      {"a step back by one second is a removed second", kHeader + k1972 +
-           " 1972 JUL  1 =JD 2441499.5  TAI-UTC=   9.0 S\n", {10, 9}, 2, 0},
-      {"a step of no seconds is left out", kHeader + k1972 +
-           " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.0 S\n" + k1973, {10}, 2, 0},
-      {"a step far below is left out", kHeader + k1972 +
-           " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 99999.0 S\n", {10}, 2, 0},
-      {"a step without its value takes one more", kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5\n",
-       {10, 11}, 2, 0},
-      {"a fractional value after 1972 is no whole step",
-       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.5 S\n", {10, 11}, 2, 0},
-      {"a step out of order is left out", kHeader + k1972 + k1972Jul + k1973 + k1972Jul,
-       {10, 11, 12}, 4, 0},
-      {"a step not at midnight is left out",
-       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.25 TAI-UTC= 11.0 S\n" + k1972Jul, {10, 11}, 2,
+       kHeader + k1972Jul,
+       {10, 11},
+       0,
        0},
-      {"1972-01-01 with another value", kHeader + " 1972 JAN  1 =JD 2441317.5 TAI-UTC= 9.0 S\n",
-       {9}, 1, 0},
+      {"a file from 1993 on: 1972-01-01 supplied one second below its first step",
+       kHeader + k1993Jul,
+       {27, 28},
+       2,
+       0},
+      {"a step of two seconds is left out: UTC days have 86399..86401 seconds",
+       kHeader + k1972 + k1973,
+       {10},
+       2,
+       0},
+      {"a step of 140 s is left out, the next regular one kept",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" + k1973,
+       {10},
+       2,
+       0},
+      {"a step after a hostile one still reads",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 150.0 S\n" +
+           " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  11.0 S\n",
+       {10, 11},
+       2,
+       0},
+      {"a step back by one second is a removed second",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=   9.0 S\n",
+       {10, 9},
+       2,
+       0},
+      {"a step of no seconds is left out",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.0 S\n" + k1973,
+       {10},
+       2,
+       0},
+      {"a step far below is left out",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC= 99999.0 S\n",
+       {10},
+       2,
+       0},
+      {"a step without its value takes one more",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5\n",
+       {10, 11},
+       2,
+       0},
+      {"a fractional value after 1972 is no whole step",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  10.5 S\n",
+       {10, 11},
+       2,
+       0},
+      {"a step out of order is left out",
+       kHeader + k1972 + k1972Jul + k1973 + k1972Jul,
+       {10, 11, 12},
+       4,
+       0},
+      {"a step not at midnight is left out",
+       kHeader + k1972 + " 1972 JUL  1 =JD 2441499.25 TAI-UTC= 11.0 S\n" + k1972Jul,
+       {10, 11},
+       2,
+       0},
+      {"1972-01-01 with another value",
+       kHeader + " 1972 JAN  1 =JD 2441317.5 TAI-UTC= 9.0 S\n",
+       {9},
+       1,
+       0},
       {"an empty file still has the 1972 step", "", {10}, 0, 0},
   };
   for (const Case& c : cases) {
@@ -369,7 +434,8 @@ TEST(LeapRecords, CountedInEveryFormat) {
       {"a first line and blank lines", kHeader + "\n  \n", 0},
       {"an IERS file with its expiry and no rows", "#  File expires on 28 June 2023\n", 0},
       {"records before 1972 count",
-       kHeader + " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n",
+       kHeader +
+           " 1968 FEB  1 =JD 2439887.5  TAI-UTC=   4.2131700 S + (MJD - 39126.) X 0.002592 S\n",
        1},
       {"every record, left out or not", kHeader + k1972 + k1973 + k1972Jul, 3},
       {"the bundled tai-utc.dat", read_file(kBundledTaiUtc), 41},
@@ -387,7 +453,8 @@ TEST(TaiUtcFile, MoreStepsThanSlotsAreLeftOut) {
   std::string text = kHeader;
   for (int i = 0; i < 200; ++i) {
     char line[80];
-    std::snprintf(line, sizeof line, " 1980 JAN  1 =JD %.1f  TAI-UTC= %d.0 S\n", 2441317.5 + i, 10 + i);
+    std::snprintf(line, sizeof line, " 1980 JAN  1 =JD %.1f  TAI-UTC= %d.0 S\n", 2441317.5 + i,
+                  10 + i);
     text += line;
   }
   LeapData d{};
@@ -404,8 +471,8 @@ TEST(TaiUtcFile, ExpiryInTheFirstLine) {
     double want;
   };
   const Case cases[] = {
-      {"as the data tree writes it", "tai-utc.dat from tzdata, updated 2025-07-07, expires 2026-06-28",
-       timegm_of(2026, 6, 28)},
+      {"as the data tree writes it",
+       "tai-utc.dat from tzdata, updated 2025-07-07, expires 2026-06-28", timegm_of(2026, 6, 28)},
       {"the last one counts", "expires 2020-01-01 expires 2024-02-29", timegm_of(2024, 2, 29)},
       {"no expiry", "tai-utc.dat from somewhere", std::nan("")},
       {"not a date", "expires 2026-13-01", std::nan("")},

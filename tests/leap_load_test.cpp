@@ -25,8 +25,8 @@
 #include <vector>
 
 #include "child.hpp"
-#include "leap.hpp"
 #include "glibc_time.hpp"
+#include "leap.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 #include "temp_tree.hpp"
@@ -143,34 +143,53 @@ struct ParseCase {
 TEST(ParseLeapRecords, Table) {
   const std::vector<ParseCase> cases = {
       {"empty data", "", SATTIME_OK, {}},
-      {"one line without a newline is the skipped first line", k1993Jul.substr(0, 40),
-       SATTIME_OK, {}},
-      {"the first line is skipped even when it is a record", k1993Jul + k1994Jul, SATTIME_OK,
+      {"one line without a newline is the skipped first line",
+       k1993Jul.substr(0, 40),
+       SATTIME_OK,
+       {}},
+      {"the first line is skipped even when it is a record",
+       k1993Jul + k1994Jul,
+       SATTIME_OK,
        {kUnix1994Jul}},
-      {"records of 1992 and before are dropped", kHeader + k1992Jul + k1993Jul, SATTIME_OK,
+      {"records of 1992 and before are dropped",
+       kHeader + k1992Jul + k1993Jul,
+       SATTIME_OK,
        {kUnix1993Jul}},
-      {"blank lines between records", kHeader + "\n\n \t\r\n" + k1993Jul + "\n\n" + k1994Jul,
-       SATTIME_OK, {kUnix1993Jul, kUnix1994Jul}},
+      {"blank lines between records",
+       kHeader + "\n\n \t\r\n" + k1993Jul + "\n\n" + k1994Jul,
+       SATTIME_OK,
+       {kUnix1993Jul, kUnix1994Jul}},
       {"a record spread over three lines",
-       kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul, SATTIME_OK,
+       kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul,
+       SATTIME_OK,
        {kUnix1993Jul, kUnix1994Jul}},
       {"=JD glued to the day", kHeader + "1993 JUL 1=JD 2449169.5\n", SATTIME_OK, {kUnix1993Jul}},
-      {"no newline after the last record", kHeader + k1993Jul + k1994Jul.substr(0, 26),
-       SATTIME_OK, {kUnix1993Jul, kUnix1994Jul}},
+      {"no newline after the last record",
+       kHeader + k1993Jul + k1994Jul.substr(0, 26),
+       SATTIME_OK,
+       {kUnix1993Jul, kUnix1994Jul}},
       {"a record without its date ends the reading",
-       kHeader + k1993Jul + " 1994 JUL  1 =JD\n" + k1994Jul, SATTIME_OK,
+       kHeader + k1993Jul + " 1994 JUL  1 =JD\n" + k1994Jul,
+       SATTIME_OK,
        // the float is read from the next line's year, then "JUL" is no year
        {kUnix1993Jul, (1994.0 - 2448988.5) * 86400.0 + kUnix1993}},
-      {"a word where the year belongs ends the reading", kHeader + k1993Jul + "END\n" + k1994Jul,
-       SATTIME_OK, {kUnix1993Jul}},
+      {"a word where the year belongs ends the reading",
+       kHeader + k1993Jul + "END\n" + k1994Jul,
+       SATTIME_OK,
+       {kUnix1993Jul}},
       {"a year past the long range saturates to -1 and is dropped",
-       kHeader + "99999999999999999999 JUL 1 =JD 2449169.5\n" + k1994Jul, SATTIME_OK,
+       kHeader + "99999999999999999999 JUL 1 =JD 2449169.5\n" + k1994Jul,
+       SATTIME_OK,
        {kUnix1994Jul}},
-      {"a year 2^32 + 1993 narrows to 1993", kHeader + "4294969289 JUL 1 =JD 2449169.5\n",
-       SATTIME_OK, {kUnix1993Jul}},
+      {"a year 2^32 + 1993 narrows to 1993",
+       kHeader + "4294969289 JUL 1 =JD 2449169.5\n",
+       SATTIME_OK,
+       {kUnix1993Jul}},
       {"31 records after 1992 fit", kHeader + records_after_1992(31), SATTIME_OK, {}},
-      {"a 32nd record after 1992 fills the table", kHeader + records_after_1992(32),
-       SATTIME_EFULL, {}},
+      {"a 32nd record after 1992 fills the table",
+       kHeader + records_after_1992(32),
+       SATTIME_EFULL,
+       {}},
   };
   for (const ParseCase& c : cases) {
     SCOPED_TRACE(c.what);
@@ -219,10 +238,13 @@ class TextMaker {
  private:
   int pick(int n) { return n <= 0 ? 0 : std::uniform_int_distribution<int>(0, n - 1)(rng_); }
   template <size_t N>
-  const char* one_of(const char* const (&items)[N]) { return items[pick(N)]; }
+  const char* one_of(const char* const (&items)[N]) {
+    return items[pick(N)];
+  }
 
   std::string space() {
-    static const char* const kSpaces[] = {" ", " ", "  ", "\t", "\n", "\r\n", "\v", "\f", "\n\n ", ""};
+    static const char* const kSpaces[] = {" ",    " ",  "  ", "\t",    "\n",
+                                          "\r\n", "\v", "\f", "\n\n ", ""};
     std::string s;
     for (int i = pick(3) + (pick(4) == 0 ? 0 : 1); i > 0; --i) s += one_of(kSpaces);
     return s;
@@ -235,25 +257,74 @@ class TextMaker {
   }
 
   std::string year() {
-    static const char* const kOdd[] = {"1972", "1992", "1993", "+2001", "-5", "00002001",
-                                       "99999999999999999999", "4294969289", "2147483648",
-                                       "-2147483649", "-9223372036854775808", "9223372036854775808",
-                                       "-9223372036854775809", "-99999999999999999999",
-                                       "-4294965303", "18446744073709553609", "x", "", "+", "-"};
+    static const char* const kOdd[] = {"1972",
+                                       "1992",
+                                       "1993",
+                                       "+2001",
+                                       "-5",
+                                       "00002001",
+                                       "99999999999999999999",
+                                       "4294969289",
+                                       "2147483648",
+                                       "-2147483649",
+                                       "-9223372036854775808",
+                                       "9223372036854775808",
+                                       "-9223372036854775809",
+                                       "-99999999999999999999",
+                                       "-4294965303",
+                                       "18446744073709553609",
+                                       "x",
+                                       "",
+                                       "+",
+                                       "-"};
     if (pick(3) != 0) return std::to_string(1985 + pick(50));
     return one_of(kOdd);
   }
 
   std::string julian_date() {
     static const char* const kOdd[] = {
-        "inf", "-INFINITY", "Infinit", "nan", "NaN(12)", "na", ".5", ".", "-", "+.", "1e",
-        "1e+", "1e-5x", "2.4491695e6", "2449169.5e", "0x", "0x.", "-0x.", "0xp1", "0x1p", "00x1",
-        "0x12B5E0Cp-3", "0X1.2ABP+21", "0.000000000000000000000000000000000000000000000000001e51",
-        "1" "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
+        "inf",
+        "-INFINITY",
+        "Infinit",
+        "nan",
+        "NaN(12)",
+        "na",
+        ".5",
+        ".",
+        "-",
+        "+.",
+        "1e",
+        "1e+",
+        "1e-5x",
+        "2.4491695e6",
+        "2449169.5e",
+        "0x",
+        "0x.",
+        "-0x.",
+        "0xp1",
+        "0x1p",
+        "00x1",
+        "0x12B5E0Cp-3",
+        "0X1.2ABP+21",
+        "0.000000000000000000000000000000000000000000000000001e51",
+        "1"
+        "00000000000000000000000000000000000000000000000000000000000000000000000000000000"
         "00000000000000000000000000000000000000000000000000000000000000000000000000000000e-160",
-        "16777217", "16777217.0000000000000000000000000000000000000000000000000000000000000001",
-        "3.4028235677973366e38", "3.5e38", "1e-46", "7.1e-46", "-0", "1e99999999999999999999",
-        "2449169.5.5", "2449169,5", "1.5.5", "1e5.5", "12.25.75", "0x1.8.8", "0x1p3.5"};
+        "16777217",
+        "16777217.0000000000000000000000000000000000000000000000000000000000000001",
+        "3.4028235677973366e38",
+        "3.5e38",
+        "1e-46",
+        "7.1e-46",
+        "-0",
+        "1e99999999999999999999",
+        "2449169.5.5",
+        "2449169,5",
+        "1.5.5",
+        "1e5.5",
+        "12.25.75",
+        "0x1.8.8",
+        "0x1p3.5"};
     if (pick(4) == 0) return near_float_midpoint();
     if (pick(3) != 0) {
       char buf[40];
@@ -277,11 +348,14 @@ class TextMaker {
   }
 
   std::string record() {
-    static const char* const kMonths[] = {"JUL", "JAN", "Feb", "", "1", "=JD", "\xc3\xa9t\xc3\xa9", "A\x01"};
-    static const char* const kDays[] = {"1", "01", "+1", "-3", "", "x", "99999999999999999999", "1x"};
-    static const char* const kMarks[] = {"=JD", "=JD", "=JD", "=JD", "= JD", "=jd", "=J", "", "==JD"};
-    static const char* const kTails[] = {"", "  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S",
-                                         "x", " rest", "\t#"};
+    static const char* const kMonths[] = {"JUL",  "JAN", "Feb", "", "1", "=JD", "\xc3\xa9t\xc3\xa9",
+                                          "A\x01"};
+    static const char* const kDays[] = {"1", "01", "+1", "-3", "", "x", "99999999999999999999",
+                                        "1x"};
+    static const char* const kMarks[] = {"=JD", "=JD", "=JD", "=JD", "= JD",
+                                         "=jd", "=J",  "",    "==JD"};
+    static const char* const kTails[] = {
+        "", "  TAI-UTC=  28.0       S + (MJD - 41317.) X 0.0      S", "x", " rest", "\t#"};
     std::string s = space() + year() + space() + one_of(kMonths) + space() + one_of(kDays);
     s += (pick(3) == 0 ? "" : space()) + one_of(kMarks) + space() + julian_date();
     s += pick(8) == 0 ? noise(pick(6)) : one_of(kTails);
@@ -320,9 +394,9 @@ std::vector<BundledStep> bundled_steps() {
   while (std::getline(in, line)) {
     BundledStep s{};
     char month[4] = {};
-    const int n = std::sscanf(line.c_str(), "%d %3s %d =JD %lf TAI-UTC= %lf S + (MJD - %lf) X %lf",
-                              &s.year, month, &s.day, &s.julian_date, &s.tai_utc, &s.mjd_base,
-                              &s.rate);
+    const int n =
+        std::sscanf(line.c_str(), "%d %3s %d =JD %lf TAI-UTC= %lf S + (MJD - %lf) X %lf", &s.year,
+                    month, &s.day, &s.julian_date, &s.tai_utc, &s.mjd_base, &s.rate);
     EXPECT_EQ(7, n) << line;
     for (int m = 0; m < 12; ++m) {
       if (std::strcmp(month, kMonths[m]) == 0) s.month = m + 1;
@@ -338,7 +412,8 @@ TEST(BundledFile, EveryStepMatchesErfa) {
   ASSERT_FALSE(steps.empty());
   EXPECT_EQ(1961, steps.front().year);
   for (const BundledStep& s : steps) {
-    SCOPED_TRACE(std::to_string(s.year) + "-" + std::to_string(s.month) + "-" + std::to_string(s.day));
+    SCOPED_TRACE(std::to_string(s.year) + "-" + std::to_string(s.month) + "-" +
+                 std::to_string(s.day));
     EXPECT_EQ(timegm_of(s.year, s.month, s.day), (s.julian_date - 2440587.5) * 86400.0);
     double erfa = 0.0;
     ASSERT_EQ(0, eraDat(s.year, s.month, s.day, 0.0, &erfa));
@@ -362,7 +437,8 @@ TEST(BundledFile, StepsFrom1972MatchTzdata) {
   while (std::getline(in, line)) {
     long long ntp = 0;
     int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+    if (line.empty() || line[0] == '#' ||
+        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
       continue;
     }
     tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
@@ -428,46 +504,119 @@ TEST(LeapFile, Scenarios) {
   for (int i = 0; i < 6; ++i) long_dir += "/" + std::string(200, static_cast<char>('a' + i));
   const std::vector<Scenario> scenarios = {
       {"the first line is skipped even when it is a record",
-       {{"common/tai-utc.dat", k1993Jul + k1994Jul}}, {}, "", "/common/tai-utc.dat", 1,
+       {{"common/tai-utc.dat", k1993Jul + k1994Jul}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       1,
        {{kUnix1993Jul, 0}, {kUnix1994Jul - 1, 0}, {kUnix1994Jul, 1}},
        {{kTai1994Jul - 2, 0}, {kTai1994Jul - 1, 1}}},
       {"blank lines between records",
-       {{"common/tai-utc.dat", kHeader + "\n\n \t\n" + k1993Jul + "\n\n\n" + k1994Jul + "\n"}}, {},
-       "", "/common/tai-utc.dat", 2, {{kUnix1994Jul, 2}}, {}},
-      {"a record over three lines",
-       {{"common/tai-utc.dat", kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul}},
-       {}, "", "/common/tai-utc.dat", 2, {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {kUnix1994Jul, 2}},
+       {{"common/tai-utc.dat", kHeader + "\n\n \t\n" + k1993Jul + "\n\n\n" + k1994Jul + "\n"}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       2,
+       {{kUnix1994Jul, 2}},
        {}},
-      {"no trailing newline", {{"common/tai-utc.dat", kHeader + k1993Jul + k1994Jul.substr(0, 26)}},
-       {}, "", "/common/tai-utc.dat", 2, {{kUnix1994Jul, 2}}, {}},
-      {"an empty file gives an empty table", {{"common/tai-utc.dat", ""}}, {}, "",
-       "/common/tai-utc.dat", 0, {{kUnix1994Jul, 0}, {1e300, 0}}, {{1e300, 0}}},
-      {"a file without a newline gives an empty table", {{"common/tai-utc.dat", k1993Jul.substr(0, 30)}},
-       {}, "", "/common/tai-utc.dat", 0, {{kUnix1994Jul, 0}}, {}},
+      {"a record over three lines",
+       {{"common/tai-utc.dat",
+         kHeader + " 1993 JUL\n  1 =JD\n 2449169.5  TAI-UTC=  28.0 S\n" + k1994Jul}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       2,
+       {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {kUnix1994Jul, 2}},
+       {}},
+      {"no trailing newline",
+       {{"common/tai-utc.dat", kHeader + k1993Jul + k1994Jul.substr(0, 26)}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       2,
+       {{kUnix1994Jul, 2}},
+       {}},
+      {"an empty file gives an empty table",
+       {{"common/tai-utc.dat", ""}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       0,
+       {{kUnix1994Jul, 0}, {1e300, 0}},
+       {{1e300, 0}}},
+      {"a file without a newline gives an empty table",
+       {{"common/tai-utc.dat", k1993Jul.substr(0, 30)}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       0,
+       {{kUnix1994Jul, 0}},
+       {}},
       {"records of 1992 and before only: loaded and empty",
-       {{"common/tai-utc.dat", kHeader + k1992Jul}}, {}, "", "/common/tai-utc.dat", 0,
-       {{kUnix1994Jul, 0}}, {{kTai1994Jul, 0}}},
-      {"only the third file present", {{"pelta/leapsec.dat", kHeader + k1993Jul}}, {}, "",
-       "/pelta/leapsec.dat", 1, {{kUnix1993Jul, 1}}, {}},
+       {{"common/tai-utc.dat", kHeader + k1992Jul}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       0,
+       {{kUnix1994Jul, 0}},
+       {{kTai1994Jul, 0}}},
+      {"only the third file present",
+       {{"pelta/leapsec.dat", kHeader + k1993Jul}},
+       {},
+       "",
+       "/pelta/leapsec.dat",
+       1,
+       {{kUnix1993Jul, 1}},
+       {}},
       {"the second file comes before the third",
-       {{"korvan/IETTime.dat", kHeader + k1993Jul}, {"pelta/leapsec.dat", kHeader + k1993Jul + k1994Jul}},
-       {}, "", "/korvan/IETTime.dat", 1, {{kUnix1994Jul, 1}}, {}},
+       {{"korvan/IETTime.dat", kHeader + k1993Jul},
+        {"pelta/leapsec.dat", kHeader + k1993Jul + k1994Jul}},
+       {},
+       "",
+       "/korvan/IETTime.dat",
+       1,
+       {{kUnix1994Jul, 1}},
+       {}},
       {"a directory at the first path is passed over",
-       {{"korvan/IETTime.dat", kHeader + k1993Jul}}, {"common/tai-utc.dat"}, "",
-       "/korvan/IETTime.dat", 1, {{kUnix1993Jul, 1}}, {}},
+       {{"korvan/IETTime.dat", kHeader + k1993Jul}},
+       {"common/tai-utc.dat"},
+       "",
+       "/korvan/IETTime.dat",
+       1,
+       {{kUnix1993Jul, 1}},
+       {}},
       {"a record dated 1993-01-01 is counted like any other",
-       {{"common/tai-utc.dat", kHeader + k1993Jan + k1993Jul}}, {}, "", "/common/tai-utc.dat", 2,
+       {{"common/tai-utc.dat", kHeader + k1993Jan + k1993Jul}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       2,
        {{kUnix1993 - 1, 0}, {kUnix1993, 1}, {kUnix1993Jul - 1, 1}, {kUnix1993Jul, 2}},
        {{-1.0, 0}, {0.0, 1}, {kTai1993Jul, 1}, {kTai1993Jul + 1, 2}}},
       {"entries out of order count as the file lists them",
-       {{"common/tai-utc.dat", kHeader + k1994Jul + k1993Jul}}, {}, "", "/common/tai-utc.dat", 2,
-       {{kUnix1993Jul, 0}, {kUnix1994Jul - 1, 0}, {kUnix1994Jul, 2}}, {}},
+       {{"common/tai-utc.dat", kHeader + k1994Jul + k1993Jul}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       2,
+       {{kUnix1993Jul, 0}, {kUnix1994Jul - 1, 0}, {kUnix1994Jul, 2}},
+       {}},
       {"31 records after 1992 fill every slot",
-       {{"common/tai-utc.dat", kHeader + records_after_1992(31)}}, {}, "", "/common/tai-utc.dat", 31,
-       {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {1e300, 31}, {__builtin_inf(), 31}}, {{1e300, 31}}},
+       {{"common/tai-utc.dat", kHeader + records_after_1992(31)}},
+       {},
+       "",
+       "/common/tai-utc.dat",
+       31,
+       {{kUnix1993Jul - 1, 0}, {kUnix1993Jul, 1}, {1e300, 31}, {__builtin_inf(), 31}},
+       {{1e300, 31}}},
       {"a root longer than 1024 bytes is used whole",
-       {{long_dir + "/common/tai-utc.dat", kHeader + k1993Jul}}, {}, "/" + long_dir,
-       "/common/tai-utc.dat", 1, {{kUnix1993Jul, 1}}, {}},
+       {{long_dir + "/common/tai-utc.dat", kHeader + k1993Jul}},
+       {},
+       "/" + long_dir,
+       "/common/tai-utc.dat",
+       1,
+       {{kUnix1993Jul, 1}},
+       {}},
   };
   for (const Scenario& s : scenarios) {
     SCOPED_TRACE(s.what);
@@ -584,13 +733,15 @@ TEST(LeapFile, FatalStops) {
     {
       ScopedEnv env("QXVARROOT", full_third.root().c_str());
       expect_stop([&] { call_lookup(c.call); },
-                  "max leap seconds reached in " + full_third.root() + "/pelta/leapsec.dat\n", true);
+                  "max leap seconds reached in " + full_third.root() + "/pelta/leapsec.dat\n",
+                  true);
     }
     {
       ScopedEnv env("QXVARROOT", unreadable.root().c_str());
-      expect_stop([&] { call_lookup(c.call); },
-                  "leap second file " + unreadable.root() + "/common/tai-utc.dat could not be read.\n",
-                  true);
+      expect_stop(
+          [&] { call_lookup(c.call); },
+          "leap second file " + unreadable.root() + "/common/tai-utc.dat could not be read.\n",
+          true);
     }
   }
 }
@@ -775,7 +926,8 @@ TEST(LeapData, StepsReadBackAsTzdataGivesThem) {
   while (std::getline(in, line)) {
     long long ntp = 0;
     int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+    if (line.empty() || line[0] == '#' ||
+        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
       continue;
     }
     tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
@@ -839,8 +991,8 @@ TEST(LeapData, StatusOfEachFixture) {
       {"the IERS file", kIers, SATTIME_LEAP_IERS, 28, 37, 1687910400.0, 1, 0, 0},
       {"an expired list", kList2015, SATTIME_LEAP_LIST, 27, 36, 1467072000.0, 1, 0, 0},
       {"a list that has not expired", kList2100, SATTIME_LEAP_LIST, 28, 37, 4102444800.0, 0, 0, 0},
-      {"a tai-utc.dat with a garbled line", tree.root() + "/garbled.dat", SATTIME_LEAP_TAIUTC, 3, 29,
-       std::nan(""), 0, 4, 2},
+      {"a tai-utc.dat with a garbled line", tree.root() + "/garbled.dat", SATTIME_LEAP_TAIUTC, 3,
+       29, std::nan(""), 0, 4, 2},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -999,16 +1151,16 @@ TEST(LeapData, FatalStopsNameTheFile) {
     }
     {
       ScopedEnv named("SATTIME_LEAP_FILE", wrong.c_str());
-      expect_stop([&] { call_lookup(c.call); },
-                  "leap second file " + wrong + ": leap second list hash does not match its data.\n",
-                  true);
+      expect_stop(
+          [&] { call_lookup(c.call); },
+          "leap second file " + wrong + ": leap second list hash does not match its data.\n", true);
     }
     {
       ScopedEnv root("QXVARROOT", (tree.root() + "/big").c_str());
       ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
-      expect_stop([&] { call_lookup(c.call); },
-                  "leap second file " + tree.root() + "/big/common/tai-utc.dat could not be read.\n",
-                  true);
+      expect_stop(
+          [&] { call_lookup(c.call); },
+          "leap second file " + tree.root() + "/big/common/tai-utc.dat could not be read.\n", true);
     }
   }
 }
@@ -1037,7 +1189,8 @@ TEST(LeapData, ThreeFormatsGiveTheSameTai) {
       const sattime::detail::UtcSteps* steps = nullptr;
       ASSERT_EQ(SATTIME_OK, sattime::detail::utc_steps(&steps));
       std::vector<std::pair<int64_t, int32_t>> step_list;
-      for (int32_t i = 0; i < steps->count; ++i) step_list.emplace_back(steps->day[i], steps->tai_utc[i]);
+      for (int32_t i = 0; i < steps->count; ++i)
+        step_list.emplace_back(steps->day[i], steps->tai_utc[i]);
       EXPECT_EQ(28u, step_list.size());
       if (first.empty()) {
         first = got;
@@ -1081,9 +1234,9 @@ TEST(LeapData, ReloadWhileSixteenThreadsConvert) {
         std::vector<double> bulk(probes.size());
         while (!done.load(std::memory_order_relaxed)) {
           for (size_t i = 0; i < probes.size(); ++i) {
-            const double got = t % 2 == 0 ? unix_to_tai93(probes[i])
-                                          : (probes[i] - kUnix1993) +
-                                                leapseconds_since_1993_unix(probes[i]);
+            const double got =
+                t % 2 == 0 ? unix_to_tai93(probes[i])
+                           : (probes[i] - kUnix1993) + leapseconds_since_1993_unix(probes[i]);
             if (got != want[0][i] && got != want[1][i]) ++wrong;
           }
           if (unix_to_tai93_n(probes.size(), probes.data(), bulk.data()) != SATTIME_OK ||
@@ -1107,7 +1260,6 @@ TEST(LeapData, ReloadWhileSixteenThreadsConvert) {
     EXPECT_EQ(0, wrong.load());
   });
 }
-
 
 // A million reloads while four threads convert: each thread holds at most
 // the one snapshot it last took, so the snapshots alive stay within the
@@ -1169,7 +1321,6 @@ TEST(LeapData, ReloadsFreeWhatNoReaderHolds) {
     EXPECT_EQ(tables[(kReloads - 1) % 2], path);
   });
 }
-
 
 // ---- Tables the loader refuses or trims --------------------------------------------
 
@@ -1300,8 +1451,7 @@ TEST(LeapData, BulkFormsWriteNothingWithoutATable) {
     char text[2 * 40];
     std::memset(text, 'x', sizeof text);
     int status[2] = {7, 7};
-    EXPECT_EQ(SATTIME_ENOROOT,
-              sattime_format_n(2, t, SATTIME_UTC, 'A', 3, text, 40, status));
+    EXPECT_EQ(SATTIME_ENOROOT, sattime_format_n(2, t, SATTIME_UTC, 'A', 3, text, 40, status));
     EXPECT_EQ(std::string(sizeof text, 'x'), std::string(text, sizeof text));
     EXPECT_EQ(7, status[0]);
     EXPECT_EQ(7, status[1]);

@@ -44,9 +44,8 @@ TEST(RinexEpochParse, ReferenceLines) {
        "2017-01-01T00:00:00", SATTIME_GPS, 0, 3},
       {"RINEX 3", "> 2017 01 01 00 00  0.0000000  0 12", SATTIME_GPS, "2016-12-31T23:59:43Z",
        SATTIME_UTC, 0, 12},
-      {"RINEX 3 with a clock offset",
-       "> 2017 01 01 00 00  0.0000000  0 12       0.000123456789", SATTIME_GPS,
-       "2017-01-01T00:00:00", SATTIME_GPS, 0, 12},
+      {"RINEX 3 with a clock offset", "> 2017 01 01 00 00  0.0000000  0 12       0.000123456789",
+       SATTIME_GPS, "2017-01-01T00:00:00", SATTIME_GPS, 0, 12},
       {"seven decimals exactly", "> 2020 02 29 23 59 59.9999999  1  5", SATTIME_GST,
        "2020-02-29T23:59:59.9999999", SATTIME_GST, 1, 5},
       {"Galileo", "> 2017 01 01 00 00  0.0000000  0 12", SATTIME_GST, "2016-12-31T23:59:43Z",
@@ -59,8 +58,8 @@ TEST(RinexEpochParse, ReferenceLines) {
        SATTIME_UTC, 0, 12},
       {"GLONASS epochs are UTC", "> 2017 01 01 00 00  0.0000000  0 12", SATTIME_GLONASS,
        "2017-01-01T00:00:00Z", SATTIME_UTC, 0, 12},
-      {"GLONASS inside the inserted second", "> 2016 12 31 23 59 60.5000000  0  8",
-       SATTIME_GLONASS, "2016-12-31T23:59:60.5Z", SATTIME_UTC, 0, 8},
+      {"GLONASS inside the inserted second", "> 2016 12 31 23 59 60.5000000  0  8", SATTIME_GLONASS,
+       "2016-12-31T23:59:60.5Z", SATTIME_UTC, 0, 8},
       {"RINEX 2 GLONASS inserted second", " 16 12 31 23 59 60.0000000  0  8R01R02R03",
        SATTIME_GLONASS, "2016-12-31T23:59:60Z", SATTIME_UTC, 0, 8},
       {"year 80 is 1980", " 80  1  6  0  0  0.0000000  0  1", SATTIME_GPS, "1980-01-06T00:00:00",
@@ -73,8 +72,8 @@ TEST(RinexEpochParse, ReferenceLines) {
        SATTIME_GPS, 0, 1},
       {"zero-padded RINEX 2 fields", " 05 03 07 01 02 03.0000000  0 12", SATTIME_GPS,
        "2005-03-07T01:02:03", SATTIME_GPS, 0, 12},
-      {"an event record that carries its epoch", " 17  1  1  0  0  0.0000000  5  0",
-       SATTIME_GPS, "2017-01-01T00:00:00", SATTIME_GPS, 5, 0},
+      {"an event record that carries its epoch", " 17  1  1  0  0  0.0000000  5  0", SATTIME_GPS,
+       "2017-01-01T00:00:00", SATTIME_GPS, 5, 0},
       {"cycle slip records", "> 2017 01 01 00 00 30.0000000  6  2", SATTIME_GPS,
        "2017-01-01T00:00:30", SATTIME_GPS, 6, 2},
   };
@@ -156,7 +155,8 @@ TEST(RinexEpochParse, MalformedLines) {
       {"a blank field in a dated record", "> 2017    01 00 00  0.0000000  0 12", SATTIME_EBADTEXT},
       {"columns shifted by one", " 17  1  1  0  0  0.0000000   0  3", SATTIME_EBADTEXT},
       {"an observation line", "  23629347.915 7  23629347.158 7  24000000.000 7", SATTIME_EBADTEXT},
-      {"a header line", "     2.11           OBSERVATION DATA    M (MIXED)           RINEX VERSION / TYPE",
+      {"a header line",
+       "     2.11           OBSERVATION DATA    M (MIXED)           RINEX VERSION / TYPE",
        SATTIME_EBADTEXT},
       {"month 13", "> 2017 13 01 00 00  0.0000000  0 12", SATTIME_EFIELD},
       {"month 0", "> 2017 00 01 00 00  0.0000000  0 12", SATTIME_EFIELD},
@@ -179,17 +179,18 @@ TEST(RinexEpochParse, MalformedLines) {
   // GLONASS: UTC's second 60 only inside an inserted second, and no UTC before 1972.
   EXPECT_EQ(SATTIME_EFIELD,
             parse("> 2017 12 31 23 59 60.0000000  0 12", SATTIME_GLONASS, &t, &flag, &count));
-  EXPECT_EQ(SATTIME_ERANGE, parse("> 1971 12 31 23 59 59.0000000  0 12", SATTIME_GLONASS, &t,
-                                  &flag, &count));
-  EXPECT_EQ(SATTIME_OK, parse("> 1971 12 31 23 59 59.0000000  0 12", SATTIME_GPS, &t, &flag,
-                              &count));
+  EXPECT_EQ(SATTIME_ERANGE,
+            parse("> 1971 12 31 23 59 59.0000000  0 12", SATTIME_GLONASS, &t, &flag, &count));
+  EXPECT_EQ(SATTIME_OK,
+            parse("> 1971 12 31 23 59 59.0000000  0 12", SATTIME_GPS, &t, &flag, &count));
   for (int scale : {SATTIME_TAI, SATTIME_UTC, SATTIME_TT, 4, 10}) {
     EXPECT_EQ(SATTIME_EARG, parse(v3, scale, &t, &flag, &count)) << scale;
   }
   EXPECT_EQ(SATTIME_ESIZE, parse(v3, SATTIME_GPS, nullptr, &flag, &count));
   EXPECT_EQ(SATTIME_ESIZE, parse(v3, SATTIME_GPS, &t, nullptr, &count));
   EXPECT_EQ(SATTIME_ESIZE, parse(v3, SATTIME_GPS, &t, &flag, nullptr));
-  EXPECT_EQ(SATTIME_EBADTEXT, sattime_rinex_epoch_parse(nullptr, 35, SATTIME_GPS, &t, &flag, &count));
+  EXPECT_EQ(SATTIME_EBADTEXT,
+            sattime_rinex_epoch_parse(nullptr, 35, SATTIME_GPS, &t, &flag, &count));
 }
 
 TEST(RinexEpochParse, ReadsOnlyItsBytes) {
@@ -204,8 +205,8 @@ TEST(RinexEpochParse, ReadsOnlyItsBytes) {
   std::string exact(" 17  1  1  0  0  0.0000000  0  3");
   char* heap = new char[exact.size()];
   std::memcpy(heap, exact.data(), exact.size());
-  EXPECT_EQ(SATTIME_OK, sattime_rinex_epoch_parse(heap, exact.size(), SATTIME_GPS, &t, &flag,
-                                                  &count));
+  EXPECT_EQ(SATTIME_OK,
+            sattime_rinex_epoch_parse(heap, exact.size(), SATTIME_GPS, &t, &flag, &count));
   delete[] heap;
   // A carriage return and newline after the count are what follows it.
   EXPECT_EQ(SATTIME_OK, parse(exact + "\r\n", SATTIME_GPS, &t, &flag, &count));
@@ -241,8 +242,8 @@ TEST(RinexEpochFormat, ColumnExact) {
     SCOPED_TRACE(c.what);
     const sattime_instant t = utc(c.epoch);
     char buf[64];
-    ASSERT_EQ(SATTIME_OK, sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count, buf,
-                                                     sizeof buf));
+    ASSERT_EQ(SATTIME_OK,
+              sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count, buf, sizeof buf));
     EXPECT_STREQ(c.want, buf);
     EXPECT_EQ(c.version == 2 ? 32u : 35u, std::strlen(buf));
     // Read back: the instant at or before t, to the 100 ns.
@@ -256,11 +257,11 @@ TEST(RinexEpochFormat, ColumnExact) {
     // One byte short: SATTIME_ESIZE and no partial text.
     const size_t len = std::strlen(c.want);
     std::memset(buf, 'x', sizeof buf);
-    EXPECT_EQ(SATTIME_ESIZE, sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count,
-                                                        buf, len));
+    EXPECT_EQ(SATTIME_ESIZE,
+              sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count, buf, len));
     EXPECT_STREQ("", buf);
-    EXPECT_EQ(SATTIME_OK, sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count, buf,
-                                                     len + 1));
+    EXPECT_EQ(SATTIME_OK,
+              sattime_rinex_epoch_format(c.version, t, c.scale, c.flag, c.count, buf, len + 1));
   }
 }
 

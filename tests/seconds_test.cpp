@@ -2,6 +2,8 @@
 // strtod reading the exact decimal (correctly rounded, ties to even): random
 // values of every magnitude and sign, exact midpoints between two doubles and
 // the attoseconds either side of them.
+#include "seconds.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cinttypes>
@@ -9,8 +11,6 @@
 #include <cstdlib>
 #include <cstring>
 #include <random>
-
-#include "seconds.hpp"
 
 namespace {
 
@@ -23,7 +23,8 @@ double oracle(__int128 whole, int64_t asec) {
   const unsigned __int128 a = n < 0 ? -static_cast<unsigned __int128>(n) : n;
   char text[64];
   std::snprintf(text, sizeof text, "%s%" PRIu64 ".%018" PRIu64, n < 0 ? "-" : "",
-                static_cast<uint64_t>(a / kAttoPerSecond), static_cast<uint64_t>(a % kAttoPerSecond));
+                static_cast<uint64_t>(a / kAttoPerSecond),
+                static_cast<uint64_t>(a % kAttoPerSecond));
   return std::strtod(text, nullptr);
 }
 
@@ -93,8 +94,7 @@ TEST(NearestDouble, InstantsFromAnEpoch) {
   EXPECT_EQ(nearest_double(sattime_instant{0, kAttoPerSecond / 4}, 1), -0.75);
   EXPECT_TRUE(std::isnan(nearest_double(sattime_instant{0, -1}, 0)));
   EXPECT_TRUE(std::isnan(nearest_double(sattime_instant{0, kAttoPerSecond}, 0)));
-  EXPECT_EQ(nearest_double(sattime_instant{INT64_MIN, 0}, INT64_MAX),
-            -18446744073709551615.0);
+  EXPECT_EQ(nearest_double(sattime_instant{INT64_MIN, 0}, INT64_MAX), -18446744073709551615.0);
 }
 
 }  // namespace

@@ -5,6 +5,8 @@
 // Threads walk the cases from different starting points, so at any moment
 // they format different times: a shared result buffer would show up as
 // another case's text.
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstdint>
 #include <cstdio>
@@ -16,8 +18,6 @@
 #include <thread>
 #include <type_traits>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "child.hpp"
 #include "sattime.h"
@@ -52,12 +52,16 @@ constexpr double kTimes[] = {
 };
 constexpr double kTai93[] = {0.0, 15638399.0, 15638400.0, 15638401.0, 757382400.0, -1e6};
 const char* const kIsoTexts[] = {
-    "2005-01-01T00:00:00.5Z", "2004-02-29T12:00:00.75Z", "2005-01-01T00:00:00+05", "", "2004-02-29",
+    "2005-01-01T00:00:00.5Z",
+    "2004-02-29T12:00:00.75Z",
+    "2005-01-01T00:00:00+05",
+    "",
+    "2004-02-29",
     "1969-12-31T23:59:59.999Z",
 };
 const char* const kZuluTexts[] = {
-    "2005001000000500", "2005001", "200500112", "200500100000050", "2005001000000500123",
-    "2005001xx", "20050010",
+    "2005001000000500",    "2005001",   "200500112", "200500100000050",
+    "2005001000000500123", "2005001xx", "20050010",
 };
 const char* const kCompactTexts[] = {"2004022912000050", "20040229", "1999123123595999"};
 constexpr uint8_t kCodes[][8] = {
@@ -218,7 +222,8 @@ std::string lone_thread(double start) {
     for (size_t i = 0; i < kCases; ++i) cases[i] = results_for(i, start);
     std::fputs(transcript(cases).c_str(), stdout);
   });
-  EXPECT_EQ(0, r.exit_status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  EXPECT_EQ(0, r.exit_status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0)
+                              << r.err;
   EXPECT_EQ("", r.err);
   return r.out;
 }
@@ -252,7 +257,8 @@ std::vector<std::string> many_threads(double start) {
       std::fputs("--\n", stdout);
     }
   });
-  EXPECT_EQ(0, r.exit_status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0) << r.err;
+  EXPECT_EQ(0, r.exit_status) << r.out.substr(r.out.size() > 2000 ? r.out.size() - 2000 : 0)
+                              << r.err;
   EXPECT_EQ("", r.err);
   std::vector<std::string> out;
   std::istringstream lines(r.out);

@@ -41,7 +41,8 @@ std::vector<double> tzdata_leaps_after_1992() {
   while (std::getline(in, line)) {
     long long ntp = 0;
     int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
+    if (line.empty() || line[0] == '#' ||
+        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
       continue;
     }
     const double unix_secs = static_cast<double>(ntp - 2208988800LL);
@@ -98,7 +99,8 @@ TEST_F(BundledTable, Yds2Tai93InEveryZone) {
         {"23:59:59 before it", 1993, 181, 86399.0, 15638399.0},
         {"the TAI93 epoch", 1993, 1, 0.0, 0.0},
         {"2017-01-01 midnight", 2017, 1, 0.0, 1483228800.0 - kUnix1993 + 10.0},
-        {"seconds of day added after the count", 2016, 366, 86400.5, 1483228800.0 - kUnix1993 + 9.5},
+        {"seconds of day added after the count", 2016, 366, 86400.5,
+         1483228800.0 - kUnix1993 + 9.5},
     };
     for (const char* zone : kZones) {
       ScopedTz tz(zone);
@@ -159,7 +161,7 @@ TEST_F(BundledTable, Tai58MinusUtcMatchesErfaEveryDay) {
 TEST_F(BundledTable, WholeSecondsRoundTrip) {
   expect_passes_in_child([] {
     const double first = 2 * 365 * 86400.0;  // 1972-01-01
-    const double end = 2082758400.0;          // 2036-01-01
+    const double end = 2082758400.0;         // 2036-01-01
     for (double day = first; day < end; day += 86400.0) {
       for (const double sod : {0.0, 1.0, 43200.0, 86398.0, 86399.0}) {
         const double t = day + sod;
@@ -222,7 +224,7 @@ TEST(NoTable, BulkReportsClassicStops) {
       {"no leap-second file", "/nonexistent/sattime-root", SATTIME_ENOFILE},
   };
   int (*const bulk[])(size_t, const double*, double*) = {unix_to_tai93_n, tai93_to_unix_n,
-                                                           unix_to_tai58_n, tai58_to_unix_n};
+                                                         unix_to_tai58_n, tai58_to_unix_n};
   double (*const classic[])(double) = {unix_to_tai93, tai93_to_unix, unix_to_tai58, tai58_to_unix};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -237,8 +239,9 @@ TEST(NoTable, BulkReportsClassicStops) {
       }
     });
     const std::string want =
-        c.root == nullptr ? "-E- QXVARROOT environment variable is not defined.\n"
-                          : std::string(" - leap second file (") + c.root + "/common/tai-utc.dat) not found.\n";
+        c.root == nullptr
+            ? "-E- QXVARROOT environment variable is not defined.\n"
+            : std::string(" - leap second file (") + c.root + "/common/tai-utc.dat) not found.\n";
     std::vector<std::function<void()>> calls;
     for (auto* f : classic) calls.push_back([f] { f(0.0); });
     calls.push_back([] { yds2tai93(2000, 1, 0.0); });

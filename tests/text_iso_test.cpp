@@ -13,14 +13,14 @@
 
 #include "child.hpp"
 #include "host_text.hpp"
-#include "text.hpp"
 #include "sattime.h"
 #include "scan_times.hpp"
 #include "scoped_env.hpp"
+#include "text.hpp"
 
+using sattime::test::host_text;
 using sattime::test::HostForm;
 using sattime::test::HostMs;
-using sattime::test::host_text;
 using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
@@ -39,7 +39,11 @@ std::string host_iso(double t, char zone, size_t size = SATTIME_ISODATE_SIZE) {
 
 // ---- unix2isodate -------------------------------------------------------
 
-struct IsoCase { const char* what; double t; const char* want; };
+struct IsoCase {
+  const char* what;
+  double t;
+  const char* want;
+};
 const IsoCase kIsoCases[] = {
     {"Unix epoch", 0.0, "1970-01-01T00:00:00.000Z"},
     {"half second", 1104537600.5, "2005-01-01T00:00:00.500Z"},
@@ -74,7 +78,12 @@ TEST(Unix2Isodate, UtcTableInEveryZone) {
   }
 }
 
-struct LocalCase { const char* what; const char* zone; double t; const char* want; };
+struct LocalCase {
+  const char* what;
+  const char* zone;
+  double t;
+  const char* want;
+};
 const LocalCase kLocalCases[] = {
     {"EST winter", "EST5EDT", 0.0, "1969-12-31T19:00:00.000-05"},
     {"EDT summer", "EST5EDT", 1120219200.25, "2005-07-01T08:00:00.250-04"},
@@ -136,8 +145,13 @@ testing::AssertionResult same_as_gmtime(int64_t whole) {
   const bool ours = sattime::detail::zone_fields(whole, 'G', &f);
   if (host != ours) return testing::AssertionFailure() << whole << ": host " << host;
   if (!host) return testing::AssertionSuccess();
-  const int64_t want[] = {int64_t{tm.tm_year} + 1900, tm.tm_mon + 1, tm.tm_mday, tm.tm_yday + 1,
-                          tm.tm_hour, tm.tm_min, tm.tm_sec};
+  const int64_t want[] = {int64_t{tm.tm_year} + 1900,
+                          tm.tm_mon + 1,
+                          tm.tm_mday,
+                          tm.tm_yday + 1,
+                          tm.tm_hour,
+                          tm.tm_min,
+                          tm.tm_sec};
   const int64_t got[] = {f.year, f.month, f.mday, f.yday, f.hour, f.minute, f.second};
   if (std::equal(std::begin(want), std::end(want), std::begin(got))) {
     return testing::AssertionSuccess();
@@ -233,7 +247,12 @@ TEST(Unix2Isodate, BufferPerThread) {
 
 // ---- isodate2unix -------------------------------------------------------
 
-struct ReadCase { const char* what; const char* text; double want; bool complete; };
+struct ReadCase {
+  const char* what;
+  const char* text;
+  double want;
+  bool complete;
+};
 const ReadCase kReadCases[] = {
     {"fraction and Z", "2005-01-01T00:00:00.5Z", 1104537600.5, true},
     {"zone designator ignored", "2005-01-01T00:00:00+05", 1104537600.0, true},
@@ -263,7 +282,9 @@ TEST(Isodate2Unix, TableInEveryZone) {
       EXPECT_EQ(c.want, isodate2unix(c.text));
       double out = 42.0;
       const bool finite = std::isfinite(c.want);
-      EXPECT_EQ(!c.complete ? SATTIME_EBADTEXT : finite ? SATTIME_OK : SATTIME_ERANGE,
+      EXPECT_EQ(!c.complete ? SATTIME_EBADTEXT
+                : finite    ? SATTIME_OK
+                            : SATTIME_ERANGE,
                 isodate2unix_r(c.text, &out));
       EXPECT_EQ(c.complete && finite ? c.want : 42.0, out);
     }
@@ -291,9 +312,14 @@ std::vector<std::string> varied_iso_texts(size_t n, uint32_t seed) {
   auto number = [&rng, &pick](int lo, int hi, int width) {
     std::string s;
     switch (rng() % 12) {
-      case 0: s = pick({" ", "\t", "  ", "\n\v\f\r"}); break;
-      case 1: s = pick({"+", "-"}); break;
-      default: break;
+      case 0:
+        s = pick({" ", "\t", "  ", "\n\v\f\r"});
+        break;
+      case 1:
+        s = pick({"+", "-"});
+        break;
+      default:
+        break;
     }
     const int v = lo + static_cast<int>(rng() % static_cast<unsigned>(hi - lo + 1));
     char buf[16];
@@ -315,22 +341,42 @@ std::vector<std::string> varied_iso_texts(size_t n, uint32_t seed) {
     // Fractions whose digits alone underflow, with and without a positive exponent.
     static const std::string kDeep = "." + std::string(400, '0') + "1";
     static const std::string kDeepUp = kDeep + "e+5";
-    s += pick({"", "Z", kDeep.c_str(), kDeepUp.c_str(), "+05", "-0330", ".5Z", ".123", ".", ".e5", ".5e-3", ".5E+2Z", ".5e",
-               ".000000000000000000001", ".99999999999999999999", ".5e999", ".1e-400",
-               ".5e-320", ".2470328229206232720882e-323", ".1e-307", "..5", ".5.5", "Z.25",
-               "  .75", ".0000000000000000000000000000000000000000000000000001e-290",
+    s += pick({"",
+               "Z",
+               kDeep.c_str(),
+               kDeepUp.c_str(),
+               "+05",
+               "-0330",
+               ".5Z",
+               ".123",
+               ".",
+               ".e5",
+               ".5e-3",
+               ".5E+2Z",
+               ".5e",
+               ".000000000000000000001",
+               ".99999999999999999999",
+               ".5e999",
+               ".1e-400",
+               ".5e-320",
+               ".2470328229206232720882e-323",
+               ".1e-307",
+               "..5",
+               ".5.5",
+               "Z.25",
+               "  .75",
+               ".0000000000000000000000000000000000000000000000000001e-290",
                ".00000000000000000000000000000000000000000000000000000000000001e370"});
     if (rng() % 8 == 0) {
       // A well-formed text with one field just outside its range, or at its edge.
-      constexpr const char* kEdges[][2] = {{"00", "01"}, {"13", "12"}, {"00", "01"},
-                                           {"32", "31"}, {"24", "23"}, {"60", "59"},
-                                           {"62", "61"}, {"99", "60"}};
+      constexpr const char* kEdges[][2] = {{"00", "01"}, {"13", "12"}, {"00", "01"}, {"32", "31"},
+                                           {"24", "23"}, {"60", "59"}, {"62", "61"}, {"99", "60"}};
       constexpr size_t kAt[] = {5, 5, 8, 8, 11, 14, 17, 17};
       const size_t k = rng() % std::size(kAt);
       char good[32];
       auto below = [&rng](unsigned n) { return static_cast<unsigned>(rng() % n); };
-      std::snprintf(good, sizeof good, "%04u-%02u-%02uT%02u:%02u:%02u", below(10000),
-                    1 + below(12), 1 + below(28), below(24), below(60), below(60));
+      std::snprintf(good, sizeof good, "%04u-%02u-%02uT%02u:%02u:%02u", below(10000), 1 + below(12),
+                    1 + below(28), below(24), below(60), below(60));
       std::memcpy(good + kAt[k], kEdges[k][rng() % 2], 2);
       s = good;
     }
@@ -361,7 +407,7 @@ TEST(Isodate2Unix, MatchesStrptimeTimegmAtof) {
     const double got = isodate2unix(text.c_str());
     ASSERT_EQ(std::memcmp(&want, &got, sizeof want), 0) << want << " vs " << got;
     double out = 0.0;
-    ASSERT_EQ(!complete                ? SATTIME_EBADTEXT
+    ASSERT_EQ(!complete             ? SATTIME_EBADTEXT
               : std::isfinite(want) ? SATTIME_OK
                                     : SATTIME_ERANGE,
               isodate2unix_r(text.c_str(), &out));
@@ -431,7 +477,11 @@ TEST(Unix2IsodateR, WideBufferAgreesWithHost) {
   }
 }
 
-struct SizeCase { const char* what; double t; char zone; };
+struct SizeCase {
+  const char* what;
+  double t;
+  char zone;
+};
 constexpr SizeCase kSizeCases[] = {
     {"UTC text", 1104537600.5, 'G'},
     {"local text", 0.0, 'L'},

@@ -8,14 +8,14 @@
 
 #include "child.hpp"
 #include "host_text.hpp"
-#include "text.hpp"
 #include "sattime.h"
 #include "scan_times.hpp"
 #include "scoped_env.hpp"
+#include "text.hpp"
 
+using sattime::test::host_text;
 using sattime::test::HostForm;
 using sattime::test::HostMs;
-using sattime::test::host_text;
 using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
@@ -32,7 +32,11 @@ std::string host_floored(double t, char zone, size_t size = SATTIME_YDHMSF_SIZE)
 
 }  // namespace
 
-struct Case { const char* what; double t; const char* want; };
+struct Case {
+  const char* what;
+  double t;
+  const char* want;
+};
 const Case kCases[] = {
     {"Unix epoch", 0.0, "1970001000000000"},
     {"half second", 1104537600.5, "2005001000000500"},
@@ -97,9 +101,9 @@ TEST(Unix2Ydhmsf, BadZoneStopsWithError) {
   const sattime::test::ChildResult r = run_in_child([] { unix2ydhmsf(0.0, 'X'); });
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("", r.out);
-  EXPECT_TRUE(std::regex_match(
-      r.err, std::regex("-E- [^\n]+ line [0-9]+: Bad timezone argument passed to "
-                        "ydhmsf\\(\\)\\.\n")))
+  EXPECT_TRUE(
+      std::regex_match(r.err, std::regex("-E- [^\n]+ line [0-9]+: Bad timezone argument passed to "
+                                         "ydhmsf\\(\\)\\.\n")))
       << r.err;
 }
 
@@ -134,8 +138,8 @@ TEST(Unix2YdhmsfR, AgreesWithClassicAndHost) {
 
 TEST(Unix2YdhmsfN, AgreesWithScalarLoop) {
   const std::vector<double> times = varied_times(5000, 41);
-  sattime::test::expect_bulk_matches_loop(times, unix2ydhmsf_n, unix2ydhmsf_r,
-                                          SATTIME_YDHMSF_SIZE, 20, {"UTC", "Asia/Kolkata"});
+  sattime::test::expect_bulk_matches_loop(times, unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE,
+                                          20, {"UTC", "Asia/Kolkata"});
   char block[SATTIME_YDHMSF_SIZE] = "untouched";
   EXPECT_EQ(SATTIME_ESIZE, unix2ydhmsf_n(1, times.data(), 'G', block, SATTIME_YDHMSF_SIZE - 1));
   EXPECT_EQ(SATTIME_EBADZONE, unix2ydhmsf_n(1, times.data(), 'L' + 1, block, sizeof block));
@@ -146,7 +150,6 @@ TEST(Unix2YdhmsfN, AgreesWithScalarLoop) {
 // Sorted scans, forwards and backwards across day, year and leap-day
 // boundaries, byte for byte as the _r loop writes them.
 TEST(Unix2YdhmsfN, FollowsSortedScans) {
-  sattime::test::expect_bulk_matches_loop(sattime::test::scan_times(), unix2ydhmsf_n,
-                                          unix2ydhmsf_r, SATTIME_YDHMSF_SIZE, 20,
-                                          {"UTC", "Asia/Kolkata"});
+  sattime::test::expect_bulk_matches_loop(sattime::test::scan_times(), unix2ydhmsf_n, unix2ydhmsf_r,
+                                          SATTIME_YDHMSF_SIZE, 20, {"UTC", "Asia/Kolkata"});
 }

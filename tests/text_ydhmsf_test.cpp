@@ -10,14 +10,14 @@
 
 #include "child.hpp"
 #include "host_text.hpp"
-#include "text.hpp"
 #include "sattime.h"
 #include "scan_times.hpp"
 #include "scoped_env.hpp"
+#include "text.hpp"
 
+using sattime::test::host_text;
 using sattime::test::HostForm;
 using sattime::test::HostMs;
-using sattime::test::host_text;
 using sattime::test::jan1;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
@@ -36,7 +36,11 @@ std::string host_yd(double t, char zone, size_t size = SATTIME_YDHMSF_SIZE) {
 
 // ---- ydhmsf -------------------------------------------------------------
 
-struct YdCase { const char* what; double t; const char* want; };
+struct YdCase {
+  const char* what;
+  double t;
+  const char* want;
+};
 const YdCase kYdCases[] = {
     {"Unix epoch", 0.0, "1970001000000000"},
     {"half second", 1104537600.5, "2005001000000500"},
@@ -69,7 +73,12 @@ TEST(Ydhmsf, UtcTableInEveryZone) {
   }
 }
 
-struct LocalCase { const char* what; const char* zone; double t; const char* want; };
+struct LocalCase {
+  const char* what;
+  const char* zone;
+  double t;
+  const char* want;
+};
 constexpr LocalCase kLocalCases[] = {
     {"five hours west", "EST5EDT", 0.0, "1969365190000000"},
     {"daylight saving", "EST5EDT", 1120219200.25, "2005182080000250"},
@@ -193,7 +202,11 @@ TEST(YdhmsfR, AgreesWithClassicAndHost) {
   }
 }
 
-struct SizeCase { const char* what; double t; char zone; };
+struct SizeCase {
+  const char* what;
+  double t;
+  char zone;
+};
 constexpr SizeCase kSizeCases[] = {
     {"UTC text", 1104537600.5, 'G'},
     {"local text", 0.0, 'L'},

@@ -32,7 +32,11 @@ double utc(int year, int yday, int hour = 0, int minute = 0, int second = 0) {
 
 }  // namespace
 
-struct Case { const char* what; const char* text; double want; };
+struct Case {
+  const char* what;
+  const char* text;
+  double want;
+};
 const Case kCases[] = {
     {"7: year and day", "2005001", utc(2005, 1)},
     {"9: + hour", "200500112", utc(2005, 1, 12)},
@@ -64,7 +68,11 @@ TEST(Zulu2Unix, EveryLengthInEveryZone) {
   }
 }
 
-struct StopCase { const char* what; const char* text; const char* message; };
+struct StopCase {
+  const char* what;
+  const char* text;
+  const char* message;
+};
 const StopCase kStops[] = {
     {"8 characters", "20050010", "unrecognized zulu time format"},
     {"empty", "", "unrecognized zulu time format"},
@@ -83,8 +91,8 @@ TEST(Zulu2Unix, StopsOnStandardOutput) {
     EXPECT_EQ(1, r.exit_status);
     EXPECT_EQ("", r.err);
     // The path is the library's source file, never the text passed.
-    EXPECT_TRUE(std::regex_match(r.out, std::regex("[^\n]*text_zulu[^\n]* : " +
-                                                   std::string(c.message) + "\n")))
+    EXPECT_TRUE(std::regex_match(
+        r.out, std::regex("[^\n]*text_zulu[^\n]* : " + std::string(c.message) + "\n")))
         << r.out;
     double out = 42.0;
     EXPECT_EQ(SATTIME_EBADTEXT, zulu2unix_r(c.text, &out));
@@ -132,20 +140,24 @@ bool host_zulu(const std::string& text, double* out) {
   int n = 0;
   bool millis = false;
   switch (text.size()) {
-    case 7: n = std::sscanf(text.c_str(), "%4d%3d", &v[0], &v[1]); break;
-    case 9: n = std::sscanf(text.c_str(), "%4d%3d%2d", &v[0], &v[1], &v[2]); break;
-    case 11: n = std::sscanf(text.c_str(), "%4d%3d%2d%2d", &v[0], &v[1], &v[2], &v[3]); break;
+    case 7:
+      n = std::sscanf(text.c_str(), "%4d%3d", &v[0], &v[1]);
+      break;
+    case 9:
+      n = std::sscanf(text.c_str(), "%4d%3d%2d", &v[0], &v[1], &v[2]);
+      break;
+    case 11:
+      n = std::sscanf(text.c_str(), "%4d%3d%2d%2d", &v[0], &v[1], &v[2], &v[3]);
+      break;
     case 13:
       n = std::sscanf(text.c_str(), "%4d%3d%2d%2d%2d", &v[0], &v[1], &v[2], &v[3], &v[4]);
       break;
     case 15:
-      n = std::sscanf(text.c_str(), "%4d%3d%2d%2d%2d%2d", &v[0], &v[1], &v[2], &v[3], &v[4],
-                      &v[5]);
+      n = std::sscanf(text.c_str(), "%4d%3d%2d%2d%2d%2d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
       break;
     case 16:
     case 19:
-      n = std::sscanf(text.c_str(), "%4d%3d%2d%2d%2d%3d", &v[0], &v[1], &v[2], &v[3], &v[4],
-                      &v[5]);
+      n = std::sscanf(text.c_str(), "%4d%3d%2d%2d%2d%3d", &v[0], &v[1], &v[2], &v[3], &v[4], &v[5]);
       millis = true;
       break;
     default:
@@ -154,8 +166,8 @@ bool host_zulu(const std::string& text, double* out) {
   if (n < 2) return false;
   const double hundredths = millis ? 0 : v[5];
   const double msec = millis ? v[5] : 0;
-  const double secs = static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 +
-                      msec / 1000.0;
+  const double secs =
+      static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 + msec / 1000.0;
   *out = yds2unix(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), secs);
   return true;
 }

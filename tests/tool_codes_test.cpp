@@ -41,13 +41,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // CUC and CDS codes from an encoder written from their definitions: big-
 // endian counts, the P-field bits, every layout, both ways.
@@ -86,7 +86,8 @@ std::string code_oracle(const CodeCase& c) {
     const std::string fine = c.b > 0 ? "80" + std::string(2 * (c.b - 1), '0') : "";
     return p + be_hex(static_cast<uint64_t>(utc + 32), c.a) + fine;
   }
-  return p + be_hex(static_cast<uint64_t>(utc / 86400), c.a) + be_hex(43200500, 4) + std::string(2 * c.b, '0');
+  return p + be_hex(static_cast<uint64_t>(utc / 86400), c.a) + be_hex(43200500, 4) +
+         std::string(2 * c.b, '0');
 }
 
 TEST(ToolExact, CodesInEveryLayout) {
@@ -111,8 +112,8 @@ TEST(ToolExact, CodesInEveryLayout) {
     EXPECT_EQ(0, r.exit_status) << r.err;
     EXPECT_EQ(code_oracle(c) + "\n", r.out);
     // A CUC without fine octets keeps the whole second (truncation).
-    const std::string iso = c.kind == 0 && c.b == 0 ? "2005-01-01T12:00:00.000Z\n"
-                                                    : "2005-01-01T12:00:00.500Z\n";
+    const std::string iso =
+        c.kind == 0 && c.b == 0 ? "2005-01-01T12:00:00.000Z\n" : "2005-01-01T12:00:00.500Z\n";
     const ChildResult back = sattime({"--ccsds-format", c.layout, "--from", form, "--to", "iso"},
                                      r.out + lower_case(r.out));
     EXPECT_EQ(iso + iso, back.out) << back.err;
@@ -125,7 +126,8 @@ TEST(ToolExact, CodesInEveryLayout) {
   // A count too short for the time, a bad layout, and hex that is no code.
   const ChildResult small = sattime({"--ccsds-format", "cuc:3.0", "--to", "cuc", "2005001"});
   EXPECT_EQ(1, small.exit_status);
-  EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc")) << small.err;
+  EXPECT_EQ(0u, small.err.find("sattime: bad time \"2005001\": cannot be written as cuc"))
+      << small.err;
   for (const char* bad : {"cuc:8.2", "cuc:4.11", "cuc:4.07", "cds:4.2", "cds:2.3", "cds:2.10",
                           "cuc:4", "cuc:4.2:q", "x"}) {
     SCOPED_TRACE(bad);
@@ -142,9 +144,12 @@ TEST(ToolExact, CodesInEveryLayout) {
       {"too short", {"--from", "cuc", "--to", "iso", "586846A000"}},
       {"odd length", {"--from", "cuc", "--to", "iso", "586846A0000"}},
       {"not hex", {"--from", "cuc", "--to", "iso", "586846A0000G"}},
-      {"a CDS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
-      {"a P-field for another layout", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "1F586846A0000000"}},
-      {"a CCS P-field for a CUC", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "52201612312359605000"}},
+      {"a CDS P-field for a CUC",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "41430F02932FF40000"}},
+      {"a P-field for another layout",
+       {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", "1F586846A0000000"}},
+      {"a CCS P-field for a CUC",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "52201612312359605000"}},
       {"microseconds 1000", {"--from", "cds", "--to", "iso", "430F02932FF403E8"}},
       {"ms past the day's end", {"--from", "cds", "--to", "iso", "430F05265C000000"}},
   };
@@ -220,14 +225,18 @@ TEST(ToolExact, AgencyEpochs) {
     std::string out;
   };
   const Case cases[] = {
-      {"CUC level 2, any layout", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
+      {"CUC level 2, any layout",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
        "2000-01-01T12:01:08.500Z\n"},
-      {"CUC level 2, the layout given", {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to",
-       "iso", cuc}, "2000-01-01T12:01:08.500Z\n"},
-      {"CUC level 1 keeps the 1958 epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to",
-       "iso", "1E6EFAA5248000"}, "2016-12-31T23:59:60.500Z\n"},
-      {"CUC 4+4 at level 2", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
-       "AF040000006480000000"}, "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 2, the layout given",
+       {"--ccsds-format", "cuc:4.2:p", "--from", "cuc", "--to", "iso", cuc},
+       "2000-01-01T12:01:08.500Z\n"},
+      {"CUC level 1 keeps the 1958 epoch",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "1E6EFAA5248000"},
+       "2016-12-31T23:59:60.500Z\n"},
+      {"CUC 4+4 at level 2",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", "AF040000006480000000"},
+       "2000-01-01T12:01:08.500Z\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -250,14 +259,18 @@ TEST(ToolExact, AgencyEpochs) {
     std::string err;
   };
   const Bad bad[] = {
-      {"CUC without --ccsds-epoch", {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso",
-       cuc}, "sattime: bad time \"" + cuc + "\": the P-field names an agency-defined epoch: give "
-       "it with --ccsds-epoch TIME\n"},
-      {"CDS without --ccsds-epoch", {"--ccsds-format", "cds:2.0:p", "--from", "cds", "--to", "iso",
-       "485F9800000000"}, "sattime: bad time \"485F9800000000\": the P-field names an "
+      {"CUC without --ccsds-epoch",
+       {"--ccsds-format", "pfield", "--from", "cuc", "--to", "iso", cuc},
+       "sattime: bad time \"" + cuc +
+           "\": the P-field names an agency-defined epoch: give "
+           "it with --ccsds-epoch TIME\n"},
+      {"CDS without --ccsds-epoch",
+       {"--ccsds-format", "cds:2.0:p", "--from", "cds", "--to", "iso", "485F9800000000"},
+       "sattime: bad time \"485F9800000000\": the P-field names an "
        "agency-defined epoch: give it with --ccsds-epoch TIME\n"},
-      {"CDS with an epoch that is no date", {"--ccsds-epoch", "1950-01-01T06:00:00",
-       "--ccsds-format", "pfield", "--from", "cds", "--to", "iso", "485F9800000000"},
+      {"CDS with an epoch that is no date",
+       {"--ccsds-epoch", "1950-01-01T06:00:00", "--ccsds-format", "pfield", "--from", "cds", "--to",
+        "iso", "485F9800000000"},
        "sattime: bad time \"485F9800000000\": --ccsds-epoch is not a date (00:00:00), which a "
        "CDS epoch is\n"},
   };

@@ -42,13 +42,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // Compares one output line of form `out` with the oracle's text.
 void expect_form(const std::string& out, const std::string& got, const Instant& in) {
@@ -218,8 +218,7 @@ TEST(ToolForms, YearsBefore1000ReadBack) {
     char buf[64];
     std::strftime(buf, sizeof buf, "%m-%dT%H:%M:%S", &tm);
     const ChildResult r = sattime({"--to", "iso-local", "--unix", printed("%.0f", t)});
-    EXPECT_EQ(printed("%04d-", tm.tm_year + 1900) + buf + ".000" + offset_text(tm.tm_gmtoff) +
-                  "\n",
+    EXPECT_EQ(printed("%04d-", tm.tm_year + 1900) + buf + ".000" + offset_text(tm.tm_gmtoff) + "\n",
               r.out);
     const ChildResult back = sattime({"--to", "unix", r.out.substr(0, r.out.size() - 1)});
     EXPECT_EQ(0, back.exit_status) << back.err;
@@ -251,7 +250,8 @@ TEST(ToolLeapSeconds, TypedSecond60AndItsNeighbours) {
       {"ydmsec 86400250", {"--ydmsec", "2016 366 86400250"}, start + 0.25},
       {"second before", {"2016-12-31T23:59:59.5Z"}, start - 0.5},
       {"second after", {"2017-01-01T00:00:00Z"}, start + 1},
-      {"yds 86400.5 on a day without one rolls over", {"--yds", "2016 365 86400.5"},
+      {"yds 86400.5 on a day without one rolls over",
+       {"--yds", "2016 365 86400.5"},
        start - 86400 + 0.5},
   };
   for (const Case& c : cases) {
@@ -318,100 +318,145 @@ TEST(ToolErrors, BadTimes) {
       {"zulu with a sign", {"-005001"}, "sattime: bad time \"-005001\"" + kAuto},
       {"plain number", {"1104537600"}, "sattime: bad time \"1104537600\"" + kAuto},
       // ISO text is the library's to check: one message for every field.
-      {"ISO month 13", {"2005-13-01T00:00:00Z"},
+      {"ISO month 13",
+       {"2005-13-01T00:00:00Z"},
        "sattime: bad time \"2005-13-01T00:00:00Z\": " + kField},
-      {"ISO February 29 of a common year", {"2005-02-29T00:00:00Z"},
+      {"ISO February 29 of a common year",
+       {"2005-02-29T00:00:00Z"},
        "sattime: bad time \"2005-02-29T00:00:00Z\": " + kField},
-      {"ISO April 31", {"--from", "iso", "2004-04-31T00:00:00Z"},
+      {"ISO April 31",
+       {"--from", "iso", "2004-04-31T00:00:00Z"},
        "sattime: bad time \"2004-04-31T00:00:00Z\": " + kField},
-      {"ISO hour 24", {"2005-01-01T24:00:00Z"}, "sattime: bad time \"2005-01-01T24:00:00Z\": " + kField},
-      {"ymdhms minute 60", {"--ymdhms", "2005-01-01 00:60:00"},
+      {"ISO hour 24",
+       {"2005-01-01T24:00:00Z"},
+       "sattime: bad time \"2005-01-01T24:00:00Z\": " + kField},
+      {"ymdhms minute 60",
+       {"--ymdhms", "2005-01-01 00:60:00"},
        "sattime: bad time \"2005-01-01 00:60:00\": " + kField},
-      {"ISO with a minute of one digit", {"2005-01-01T00:0"}, "sattime: bad time \"2005-01-01T00:0\"" + kAuto},
-      {"ISO with trailing text", {"2005-01-01T00:00:00Zjunk"},
+      {"ISO with a minute of one digit",
+       {"2005-01-01T00:0"},
+       "sattime: bad time \"2005-01-01T00:0\"" + kAuto},
+      {"ISO with trailing text",
+       {"2005-01-01T00:00:00Zjunk"},
        "sattime: bad time \"2005-01-01T00:00:00Zjunk\"" + kAuto},
-      {"ISO second 60 where no leap second was inserted", {"2016-06-30T23:59:60Z"},
+      {"ISO second 60 where no leap second was inserted",
+       {"2016-06-30T23:59:60Z"},
        "sattime: bad time \"2016-06-30T23:59:60Z\": " + kField},
-      {"ISO second 60 in a local minute not ending at a leap", {"2017-01-01T05:29:60+05:00"},
+      {"ISO second 60 in a local minute not ending at a leap",
+       {"2017-01-01T05:29:60+05:00"},
        "sattime: bad time \"2017-01-01T05:29:60+05:00\": " + kField},
-      {"ISO second 60 before the first inserted one", {"1971-12-31T23:59:60Z"},
+      {"ISO second 60 before the first inserted one",
+       {"1971-12-31T23:59:60Z"},
        "sattime: bad time \"1971-12-31T23:59:60Z\": " + kField},
-      {"ISO second 61", {"--from", "iso", "2016-12-31T23:59:61Z"},
+      {"ISO second 61",
+       {"--from", "iso", "2016-12-31T23:59:61Z"},
        "sattime: bad time \"2016-12-31T23:59:61Z\": " + kField},
-      {"ISO offset hour 24", {"2005-01-01T00:00:00+24"},
+      {"ISO offset hour 24",
+       {"2005-01-01T00:00:00+24"},
        "sattime: bad time \"2005-01-01T00:00:00+24\": " + kField},
-      {"unix not a number", {"--unix", "12abc"},
+      {"unix not a number",
+       {"--unix", "12abc"},
        "sattime: bad time \"12abc\": not in form unix, e.g. 1104580800.5\n"},
-      {"unix NaN", {"--unix", "nan"},
+      {"unix NaN",
+       {"--unix", "nan"},
        "sattime: bad time \"nan\": not in form unix, e.g. 1104580800.5\n"},
-      {"unix infinite", {"--unix", "inf"},
+      {"unix infinite",
+       {"--unix", "inf"},
        "sattime: bad time \"inf\": not in form unix, e.g. 1104580800.5\n"},
-      {"unix past year 9999", {"--unix", "253402300800"},
+      {"unix past year 9999",
+       {"--unix", "253402300800"},
        "sattime: bad time \"253402300800\": out of range: outside the years 1 to 9999\n"},
-      {"unix huge", {"--unix", "1e300"},
+      {"unix huge",
+       {"--unix", "1e300"},
        "sattime: bad time \"1e300\": out of range: outside the years 1 to 9999\n"},
-      {"unix past a double", {"--unix", "-1e400"},
+      {"unix past a double",
+       {"--unix", "-1e400"},
        "sattime: bad time \"-1e400\": out of range: outside the years 1 to 9999\n"},
-      {"tai93 huge", {"--tai93", "1e300"},
+      {"tai93 huge",
+       {"--tai93", "1e300"},
        "sattime: bad time \"1e300\": out of range: outside the years 1 to 9999\n"},
-      {"zulu year 0", {"0000001"},
+      {"zulu year 0",
+       {"0000001"},
        "sattime: bad time \"0000001\": out of range: outside the years 1 to 9999\n"},
-      {"zulu day of year 0", {"2005000"},
+      {"zulu day of year 0",
+       {"2005000"},
        "sattime: bad time \"2005000\": day of year 000 is not 001 to 365 in 2005\n"},
-      {"zulu day 366 of a common year", {"2005366"},
+      {"zulu day 366 of a common year",
+       {"2005366"},
        "sattime: bad time \"2005366\": day of year 366 is not 001 to 365 in 2005\n"},
       {"zulu hour 24", {"200500124"}, "sattime: bad time \"200500124\": hour 24 is not 00 to 23\n"},
-      {"zulu second 61", {"2005001000061"},
+      {"zulu second 61",
+       {"2005001000061"},
        "sattime: bad time \"2005001000061\": second 61 is not 00 to 59 (60 in a leap second)\n"},
-      {"zulu second 60 where no leap second was inserted", {"2005001000060"},
+      {"zulu second 60 where no leap second was inserted",
+       {"2005001000060"},
        "sattime: bad time \"2005001000060\": second 60 where no leap second was inserted\n"},
-      {"ccsds of 15 digits", {"--ccsds", "31F002932E0001F"},
+      {"ccsds of 15 digits",
+       {"--ccsds", "31F002932E0001F"},
        "sattime: bad time \"31F002932E0001F\": not in form ccsds, e.g. 430F02932FF40000\n"},
-      {"ccsds not hex", {"--ccsds", "31F002932E0001FG"},
+      {"ccsds not hex",
+       {"--ccsds", "31F002932E0001FG"},
        "sattime: bad time \"31F002932E0001FG\": not in form ccsds, e.g. 430F02932FF40000\n"},
-      {"ymd bad month", {"--ymd", "2005130112000050"},
+      {"ymd bad month",
+       {"--ymd", "2005130112000050"},
        "sattime: bad time \"2005130112000050\": month 13 is not 01 to 12\n"},
-      {"ymd month 00", {"--ymd", "2005000000000000"},
+      {"ymd month 00",
+       {"--ymd", "2005000000000000"},
        "sattime: bad time \"2005000000000000\": month 00 is not 01 to 12\n"},
-      {"ymd month 00 with a day", {"--ymd", "2005001500000000"},
+      {"ymd month 00 with a day",
+       {"--ymd", "2005001500000000"},
        "sattime: bad time \"2005001500000000\": month 00 is not 01 to 12\n"},
-      {"zone seconds out of range before 1972", {"1965-06-30T23:59:59+01:00:60"},
+      {"zone seconds out of range before 1972",
+       {"1965-06-30T23:59:59+01:00:60"},
        "sattime: bad time \"1965-06-30T23:59:59+01:00:60\": a date, time or zone field out of "
        "range (second 60 only in an inserted leap second)\n"},
       // The inserted second 2016-12-31T23:59:60Z, in New York: the offset
       // with seconds is the fault, not second 60.
-      {"second 60 with a zone offset written with seconds", {"2016-12-31T18:59:60-05:00:00"},
+      {"second 60 with a zone offset written with seconds",
+       {"2016-12-31T18:59:60-05:00:00"},
        "sattime: bad time \"2016-12-31T18:59:60-05:00:00\": a zone offset written with seconds: a "
        "second 60 is read only with an offset of hours and minutes (+hh:mm)\n"},
-      {"second 60 with local mean time", {"--to", "iso", "2016-12-31T23:15:60-00:44:00"},
+      {"second 60 with local mean time",
+       {"--to", "iso", "2016-12-31T23:15:60-00:44:00"},
        "sattime: bad time \"2016-12-31T23:15:60-00:44:00\": a zone offset written with seconds: a "
        "second 60 is read only with an offset of hours and minutes (+hh:mm)\n"},
-      {"second 60 before 1972", {"1965-06-30T23:59:60Z"},
+      {"second 60 before 1972",
+       {"1965-06-30T23:59:60Z"},
        "sattime: bad time \"1965-06-30T23:59:60Z\": a date, time or zone field out of range "
        "(second 60 only in an inserted leap second)\n"},
-      {"ymd February 29 of a common year", {"--ymd", "2005022900000000"},
+      {"ymd February 29 of a common year",
+       {"--ymd", "2005022900000000"},
        "sattime: bad time \"2005022900000000\": day 29 is not 01 to 28 in 2005-02\n"},
-      {"ymd hour 24", {"--ymd", "2005010124000000"},
+      {"ymd hour 24",
+       {"--ymd", "2005010124000000"},
        "sattime: bad time \"2005010124000000\": hour 24 is not 00 to 23\n"},
-      {"yds of two fields", {"--yds", "2005 1"},
+      {"yds of two fields",
+       {"--yds", "2005 1"},
        "sattime: bad time \"2005 1\": not in form yds, e.g. 2005 1 43200.5\n"},
-      {"yds day past 16 bits", {"--yds", "2005 40000 0"},
+      {"yds day past 16 bits",
+       {"--yds", "2005 40000 0"},
        "sattime: bad time \"2005 40000 0\": out of range: year and day of year are 16-bit "
        "(-32768 to 32767)\n"},
-      {"control characters shown as ?", {"--jd", "1\x1b[2J"},
+      {"control characters shown as ?",
+       {"--jd", "1\x1b[2J"},
        "sattime: bad time \"1?[2J\": not in form jd, e.g. 2453372.0000057872\n"},
-      {"tai text before 1972", {"--from", "tai", "--to", "iso", "1960-01-01T00:00:00"},
+      {"tai text before 1972",
+       {"--from", "tai", "--to", "iso", "1960-01-01T00:00:00"},
        "sattime: bad time \"1960-01-01T00:00:00\": out of range: outside 1972-01-01 UTC to the "
        "year 9999, where the leap-second table and these scales hold\n"},
-      {"gps second of week 604800", {"--to", "iso", "--gps", "1930 604800"},
+      {"gps second of week 604800",
+       {"--to", "iso", "--gps", "1930 604800"},
        "sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
        "604799\n"},
-      {"gps week past 32 bits", {"--to", "iso", "--gps", "2147483648 0"},
+      {"gps week past 32 bits",
+       {"--to", "iso", "--gps", "2147483648 0"},
        "sattime: bad time \"2147483648 0\": out of range: week 2147483648 is not a 32-bit "
        "number\n"},
-      {"gps week past the year 9999", {"--to", "iso", "--gps", "2147483647 0"},
+      {"gps week past the year 9999",
+       {"--to", "iso", "--gps", "2147483647 0"},
        "sattime: bad time \"2147483647 0\": out of range: outside the years 1 to 9999\n"},
-      {"ccsds cannot show 1957", {"--to", "ccsds", "1957-12-31T23:59:59Z"},
+      {"ccsds cannot show 1957",
+       {"--to", "ccsds", "1957-12-31T23:59:59Z"},
        "sattime: bad time \"1957-12-31T23:59:59Z\": cannot be written as ccsds (1958-01-01 "
        "to 2137-06-06 only)\n"},
   };
@@ -438,10 +483,14 @@ TEST(ToolErrors, NumbersOfAnyLength) {
   const std::string kNotUnix = "not in form unix, e.g. 1104580800.5";
   const std::string kRange = "out of range: outside the years 1 to 9999";
   const Case cases[] = {
-      {"inf", "inf", kNotUnix},          {"-inf", "-inf", kNotUnix},
-      {"+inf", "+inf", kNotUnix},        {"infinity", "-infinity", kNotUnix},
-      {"-nan", "-nan", kNotUnix},        {"two signs", "+-5", kNotUnix},
-      {"a long huge number", huge, kRange}, {"-1e400", "-1e400", kRange},
+      {"inf", "inf", kNotUnix},
+      {"-inf", "-inf", kNotUnix},
+      {"+inf", "+inf", kNotUnix},
+      {"infinity", "-infinity", kNotUnix},
+      {"-nan", "-nan", kNotUnix},
+      {"two signs", "+-5", kNotUnix},
+      {"a long huge number", huge, kRange},
+      {"-1e400", "-1e400", kRange},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -455,16 +504,16 @@ TEST(ToolErrors, NumbersOfAnyLength) {
 // whose offsets have hours, minutes or seconds (Liberia kept -00:44:30 into
 // January 1972, after UTC's whole seconds began).
 TEST(ToolZones, IsoLocalReadsBack) {
-  const std::vector<std::string> times = {
-      "1937-06-30T12:00:00Z", "1971-12-31T12:00:00Z", "1972-01-01T00:00:00Z",
-      "1972-01-03T00:00:00Z", "1972-01-06T23:59:59.250Z", "1972-01-07T01:00:00Z",
-      "2016-12-31T12:00:00Z"};
+  const std::vector<std::string> times = {"1937-06-30T12:00:00Z",     "1971-12-31T12:00:00Z",
+                                          "1972-01-01T00:00:00Z",     "1972-01-03T00:00:00Z",
+                                          "1972-01-06T23:59:59.250Z", "1972-01-07T01:00:00Z",
+                                          "2016-12-31T12:00:00Z"};
   std::vector<std::string> args = {"--to", "iso"};
   args.insert(args.end(), times.begin(), times.end());
   const ChildResult want = sattime(args);
   ASSERT_EQ(0, want.exit_status) << want.err;
-  for (const char* zone : {"Africa/Monrovia", "Europe/Amsterdam", "Asia/Kolkata",
-                           "America/New_York", "UTC"}) {
+  for (const char* zone :
+       {"Africa/Monrovia", "Europe/Amsterdam", "Asia/Kolkata", "America/New_York", "UTC"}) {
     SCOPED_TRACE(zone);
     ScopedEnv tz("TZ", zone);
     std::vector<std::string> local_args = {"--to", "iso-local"};

@@ -66,8 +66,10 @@ TEST(ToolGnss, WorkedValues) {
     EXPECT_EQ("2017-01-01T00:00:00.000Z\n", back.out) << back.err;
   }
   // Elapsed seconds from each system's week 0: week 906 second 18, week 574 second 4.
-  EXPECT_EQ("547948818\n", sattime({"--to", "count", "--epoch", "gst", "2017-01-01T00:00:00Z"}).out);
-  EXPECT_EQ("347155204\n", sattime({"--to", "count", "--epoch", "bdt", "2017-01-01T00:00:00Z"}).out);
+  EXPECT_EQ("547948818\n",
+            sattime({"--to", "count", "--epoch", "gst", "2017-01-01T00:00:00Z"}).out);
+  EXPECT_EQ("347155204\n",
+            sattime({"--to", "count", "--epoch", "bdt", "2017-01-01T00:00:00Z"}).out);
   const ChildResult json = sattime({"--json", "--to", "bdt", "2017-01-01T00:00:00.5Z"});
   EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"bdt\":[574,4.5]}\n", json.out);
   const ChildResult listing = sattime({"2017-01-01T00:00:00Z"});
@@ -134,17 +136,15 @@ TEST(ToolGnss, BroadcastWeeksResolved) {
   };
   for (const Case& c : kCases) {
     SCOPED_TRACE(c.what);
-    const ChildResult r =
-        sattime({"--to", "iso", "--week-bits", c.bits, "--near", c.near, "--" + std::string(c.form),
-                 c.value});
+    const ChildResult r = sattime({"--to", "iso", "--week-bits", c.bits, "--near", c.near,
+                                   "--" + std::string(c.form), c.value});
     sattime_instant want{};
     ASSERT_EQ(SATTIME_OK, sattime_from_gnss_week(c.scale, c.week, 0, 0, &want));
     EXPECT_EQ(iso_of(want) + "\n", r.out) << r.err;
   }
-  EXPECT_EQ("2022-11-26T23:59:42.000Z\n",
-            sattime({"--to", "iso", "--week-bits", "10", "--near", "2019-04-07T00:00:00Z", "--gps",
-                     "190 0"})
-                .out);
+  EXPECT_EQ("2022-11-26T23:59:42.000Z\n", sattime({"--to", "iso", "--week-bits", "10", "--near",
+                                                   "2019-04-07T00:00:00Z", "--gps", "190 0"})
+                                              .out);
   struct Bad {
     const char* what;
     std::vector<std::string> args;

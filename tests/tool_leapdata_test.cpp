@@ -42,13 +42,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // A leap-seconds.list text with its "#h" line appended: the SHA-1, by
 // coreutils' sha1sum, of the "#$" and "#@" numbers and then each data line's
@@ -97,11 +97,13 @@ TEST(ToolLeapData, QxvarrootUnsetUsesTheBundledTree) {
   const std::string path = std::string(real) + "/common/tai-utc.dat";
   const ChildResult info = sattime({"--leap-info"});
   EXPECT_EQ(0, info.exit_status);
-  EXPECT_EQ("file     " + path + "\nformat   tai-utc.dat\n"
-            "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
-            "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
-            "expires  2027-06-28 (not expired)\n"
-            "chosen   the latest expiry among: " + path + " (expires 2027-06-28), ",
+  EXPECT_EQ("file     " + path +
+                "\nformat   tai-utc.dat\n"
+                "steps    28 TAI-UTC steps from 1972-01-01 on, 10 leap seconds after 1992\n"
+                "tai-utc  37 s now\nlast     2017-01-01 (TAI-UTC 37 s from then on)\n"
+                "expires  2027-06-28 (not expired)\n"
+                "chosen   the latest expiry among: " +
+                path + " (expires 2027-06-28), ",
             info.out.substr(0, info.out.find("), ") + 3));
   EXPECT_EQ(1u, lines_of(info.out.substr(info.out.find("chosen "))).size()) << info.out;
   EXPECT_EQ("", info.err);
@@ -122,9 +124,9 @@ TEST(ToolLeapData, NoTableUnderTheRoot) {
   const ChildResult r = sattime({"--to", "tai93", "2005001"});
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("", r.out);
-  EXPECT_EQ("sattime: no leap-second table under QXVARROOT=" + dir +
-                ": leap second file not found\n",
-            r.err);
+  EXPECT_EQ(
+      "sattime: no leap-second table under QXVARROOT=" + dir + ": leap second file not found\n",
+      r.err);
   const ChildResult all = sattime({"2005001"});
   EXPECT_EQ(1, all.exit_status);
   const ChildResult iso = sattime({"--to", "iso", "2005001"});
@@ -163,24 +165,47 @@ TEST(ToolLeapData, EmptyTableWarnsOnce) {
     std::string out, err;
   };
   const Case cases[] = {
-      {"two TAI values, one warning", {"--to", "tai93", "2005001", "2017001"}, "", 0,
-       "378691200\n757382400\n", warning},
+      {"two TAI values, one warning",
+       {"--to", "tai93", "2005001", "2017001"},
+       "",
+       0,
+       "378691200\n757382400\n",
+       warning},
       {"bulk: second 60 is no leap second in it",
-       {"--from", "iso", "--to", "tai93"}, "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n", 1,
+       {"--from", "iso", "--to", "tai93"},
+       "2016-12-31T23:59:60Z\n2005-01-01T00:00:00Z\n",
+       1,
        "\n378691200\n",
        warning + "sattime: <stdin>:1: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"a second 60 where the table has none", {"--to", "tai93", "2016-12-31T23:59:60Z"}, "", 1,
-       "", warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
-      {"UTC forms alone do not depend on the table: no warning", {"--to", "iso", "2005001"}, "",
-       0, "2005-01-01T00:00:00.000Z\n", ""},
-      {"nor Unix seconds to UTC text", {"--to", "iso", "--unix", "0"}, "", 0,
-       "1970-01-01T00:00:00.000Z\n", ""},
-      {"--leap-info", {"--leap-info"}, "", 0,
-       "file     " + path + "\nformat   tai-utc.dat\n"
-       "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
-       "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
-       "expires  not given in the file\n"
-       "chosen   the first leap-second file under QXVARROOT=" + dir + "\n",
+      {"a second 60 where the table has none",
+       {"--to", "tai93", "2016-12-31T23:59:60Z"},
+       "",
+       1,
+       "",
+       warning + "sattime: bad time \"2016-12-31T23:59:60Z\": " + kField},
+      {"UTC forms alone do not depend on the table: no warning",
+       {"--to", "iso", "2005001"},
+       "",
+       0,
+       "2005-01-01T00:00:00.000Z\n",
+       ""},
+      {"nor Unix seconds to UTC text",
+       {"--to", "iso", "--unix", "0"},
+       "",
+       0,
+       "1970-01-01T00:00:00.000Z\n",
+       ""},
+      {"--leap-info",
+       {"--leap-info"},
+       "",
+       0,
+       "file     " + path +
+           "\nformat   tai-utc.dat\n"
+           "steps    1 TAI-UTC steps from 1972-01-01 on, 0 leap seconds after 1992\n"
+           "tai-utc  10 s now\nlast     1972-01-01 (TAI-UTC 10 s from then on)\n"
+           "expires  not given in the file\n"
+           "chosen   the first leap-second file under QXVARROOT=" +
+           dir + "\n",
        warning},
   };
   for (const Case& c : cases) {
@@ -285,9 +310,11 @@ TEST(ToolLeapData, MadeFileLayout) {
       " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n";
   const std::string kSteps =
       "2272060800\t10\t# 1 Jan 1972\n2287785600\t11\t# 1 Jul 1972\n2303683200\t12\t# 1 Jan 1973\n";
-  const std::string kIrregular = "sattime: " + list + ": TAI-UTC step 2 is not one second more "
+  const std::string kIrregular = "sattime: " + list +
+                                 ": TAI-UTC step 2 is not one second more "
                                  "than the last, at a midnight: refused\n";
-  const std::string kNotRead = "sattime: " + list + ": leap second file could not be read: a "
+  const std::string kNotRead = "sattime: " + list +
+                               ": leap second file could not be read: a "
                                "line is not a leap-seconds.list line (NTP seconds and TAI-UTC, "
                                "or a '#' comment)\n";
   const Case cases[] = {
@@ -295,19 +322,23 @@ TEST(ToolLeapData, MadeFileLayout) {
        kHeader + ", expires 2030-12-31\n" + kRecords, ""},
       {"expired list", with_hash("#@\t3155673600\n" + kSteps), 0,
        kHeader + ", expires 2000-01-01\n" + kRecords,
-       "sattime: warning: " + list + " expired on 2000-01-01; a leap second may have been "
-       "announced since: get a current list\n"},
+       "sattime: warning: " + list +
+           " expired on 2000-01-01; a leap second may have been "
+           "announced since: get a current list\n"},
       {"no expiry line", with_hash("# steps only\n" + kSteps), 0, kHeader + "\n" + kRecords, ""},
       {"no comment first: not read as a list", with_hash(kSteps), 1, "",
-       "sattime: " + list + ": the library reads it as tai-utc.dat, not as a leap-seconds.list "
-       "(which starts with a '#' line)\n"},
-      {"a hash that does not match", with_hash("#@\t4133894400\n" + kSteps, "#@\t4133894401\n"),
-       1, "",
-       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
-       "line): refused\n"},
+       "sattime: " + list +
+           ": the library reads it as tai-utc.dat, not as a leap-seconds.list "
+           "(which starts with a '#' line)\n"},
+      {"a hash that does not match", with_hash("#@\t4133894400\n" + kSteps, "#@\t4133894401\n"), 1,
+       "",
+       "sattime: " + list +
+           ": leap second list hash does not match its data (or has no #h "
+           "line): refused\n"},
       {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
-       "sattime: " + list + ": leap second list hash does not match its data (or has no #h "
-       "line): refused\n"},
+       "sattime: " + list +
+           ": leap second list hash does not match its data (or has no #h "
+           "line): refused\n"},
       {"a step of two seconds", with_hash("# x\n2272060800\t10\n2287785600\t12\n"), 1, "",
        kIrregular},
       {"a step not at midnight", with_hash("# x\n2272060800 10\n2287785601 11\n"), 1, "",
@@ -315,9 +346,10 @@ TEST(ToolLeapData, MadeFileLayout) {
       {"a garbage line", with_hash("# x\n2272060800 10\nhello\n"), 1, "", kNotRead},
       {"no steps", with_hash("# only comments\n"), 1, "",
        "sattime: " + list + ": leap second file holds no records\n"},
-      {"no comment first, steps that are not a list's", "2272060800\t10\n2287785600\t12\n", 1,
-       "", "sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
-       "leap-seconds.list (which starts with a '#' line)\n"},
+      {"no comment first, steps that are not a list's", "2272060800\t10\n2287785600\t12\n", 1, "",
+       "sattime: " + list +
+           ": the library reads it as tai-utc.dat, not as a "
+           "leap-seconds.list (which starts with a '#' line)\n"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
@@ -338,7 +370,9 @@ std::string read_text(const std::string& path) {
   return std::string((std::istreambuf_iterator<char>(in)), std::istreambuf_iterator<char>());
 }
 
-std::string fixture(const char* name) { return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name; }
+std::string fixture(const char* name) {
+  return std::string(SATTIME_SOURCE_DIR "/tests/data/") + name;
+}
 
 // The expiry warning up to its remedy, which depends on the files on the
 // machine (ToolLeapStatus.RemedyNamesTheFreshestFile checks it).
@@ -379,10 +413,11 @@ TEST(ToolLeapStatus, LeapInfoOfEachFormat) {
            "expires  2023-06-28 (expired)\n",
        expired_warning(iers, "2023-06-28")},
       {"list without the 2017 step, expired 2016", old_list, 1,
-       "file     " + old_list + "\nformat   leap-seconds.list\n"
-       "steps    27 TAI-UTC steps from 1972-01-01 on, 9 leap seconds after 1992\n"
-       "tai-utc  36 s now\nlast     2015-07-01 (TAI-UTC 36 s from then on)\n"
-       "expires  2016-06-28 (expired)\n",
+       "file     " + old_list +
+           "\nformat   leap-seconds.list\n"
+           "steps    27 TAI-UTC steps from 1972-01-01 on, 9 leap seconds after 1992\n"
+           "tai-utc  36 s now\nlast     2015-07-01 (TAI-UTC 36 s from then on)\n"
+           "expires  2016-06-28 (expired)\n",
        expired_warning(old_list, "2016-06-28")},
       {"current list", current, 0,
        "file     " + current + "\nformat   leap-seconds.list\n" + kSteps28 +
@@ -411,7 +446,8 @@ TEST(ToolLeapData, MadeFileWrittenInPlace) {
   const std::string& dir = tree.root();
   mkdir((dir + "/common").c_str(), 0700);
   const std::string list = std::string(SATTIME_DATA_DIR) + "/common/leap-seconds.list";
-  const std::string old_list = std::string(SATTIME_SOURCE_DIR) + "/tests/data/leap-seconds-2015.list";
+  const std::string old_list =
+      std::string(SATTIME_SOURCE_DIR) + "/tests/data/leap-seconds-2015.list";
   const std::string made = sattime({"--make-leap-file", list}).out;
   ASSERT_FALSE(made.empty());
   const std::string target = dir + "/common/tai-utc.dat";
@@ -431,7 +467,8 @@ TEST(ToolLeapData, MadeFileWrittenInPlace) {
     const ChildResult r = sattime({"--make-leap-file", old_list, "--output", target});
     EXPECT_EQ(1, r.exit_status);
     EXPECT_NE(std::string::npos, r.err.find(target + " expires on 2027-06-28, after the list "
-                                            "(2016-06-28): refused\n")) << r.err;
+                                                     "(2016-06-28): refused\n"))
+        << r.err;
     EXPECT_EQ(made, read_text(target));
   }
   {
@@ -554,7 +591,8 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
       {"--leap-info, bad hash", {"--leap-info", "--leap-file", bad}, kHash},
       {"a TAI form, bad hash", {"--leap-file=" + bad, "--to", "tai93", "2005001"}, kHash},
       {"a form without the table, bad hash", {"--leap-file", bad, "--to", "iso", "2005001"}, kHash},
-      {"a missing file", {"--leap-file", dir + "/none", "--to", "iso", "2005001"},
+      {"a missing file",
+       {"--leap-file", dir + "/none", "--to", "iso", "2005001"},
        "sattime: cannot use leap-second file " + dir + "/none: leap second file not found\n"},
   };
   for (const Case& c : cases) {
@@ -685,7 +723,8 @@ TEST(ToolLeapStatus, DoubtfulTablesWarnOncePerRun) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const ChildResult bulk = sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
+    const ChildResult bulk =
+        sattime({"--leap-file", c.path, "--from", "iso", "--to", "tai93"}, kInput);
     EXPECT_EQ(0, bulk.exit_status);
     EXPECT_EQ(c.tai93, bulk.out);
     EXPECT_EQ(c.warning, without_remedies(bulk.err));
@@ -730,13 +769,13 @@ TEST(ToolLeapStatus, FilesWithoutRecords) {
     const ChildResult named = sattime({"--leap-file", path, "--to", "tai", "2024-01-01T00:00:00Z"});
     EXPECT_EQ(1, named.exit_status);
     EXPECT_EQ("", named.out);
-    EXPECT_EQ("sattime: cannot use leap-second file " + path +
-                  ": leap second file holds no records\n",
-              named.err);
+    EXPECT_EQ(
+        "sattime: cannot use leap-second file " + path + ": leap second file holds no records\n",
+        named.err);
     ScopedEnv root("QXVARROOT", tree.root().c_str());
     ScopedEnv unnamed("SATTIME_LEAP_FILE", nullptr);
-    const std::string warning = "sattime: warning: " + path +
-                                " holds no records: TAI-UTC is 10 s at every instant\n";
+    const std::string warning =
+        "sattime: warning: " + path + " holds no records: TAI-UTC is 10 s at every instant\n";
     const ChildResult found = sattime({"--to", "tai", "2024-01-01T00:00:00Z"});
     EXPECT_EQ(0, found.exit_status);
     EXPECT_EQ("2024-01-01T00:00:10.000\n", found.out);
@@ -837,11 +876,13 @@ TEST(ToolLeapList, ListLinesThroughTheLibrary) {
   write_file(list, with_hash("#$ 3676924800\n#@ 4133894400\n" + steps));
   const ChildResult r = sattime({"--make-leap-file", list});
   EXPECT_EQ(0, r.exit_status) << r.err;
-  EXPECT_EQ("sattime --make-leap-file from " + list + ", expires 2030-12-31\n"
-            " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
-            " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n"
-            " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
-            r.out);
+  EXPECT_EQ(
+      "sattime --make-leap-file from " + list +
+          ", expires 2030-12-31\n"
+          " 1972 JAN  1 =JD 2441317.5  TAI-UTC=  10.0       S + (MJD - 41317.) X 0.0      S\n"
+          " 1972 JUL  1 =JD 2441499.5  TAI-UTC=  11.0       S + (MJD - 41317.) X 0.0      S\n"
+          " 1973 JAN  1 =JD 2441683.5  TAI-UTC=  12.0       S + (MJD - 41317.) X 0.0      S\n",
+      r.out);
   std::remove(list.c_str());
 }
 
@@ -860,8 +901,9 @@ TEST(ToolLeapList, MakeLeapFileWithOddBytes) {
   const ChildResult bad = sattime({"--make-leap-file", list});
   EXPECT_EQ(1, bad.exit_status);
   EXPECT_EQ("", bad.out);
-  EXPECT_EQ("sattime: " + list + ": the library reads it as tai-utc.dat, not as a "
-            "leap-seconds.list (which starts with a '#' line)\n",
+  EXPECT_EQ("sattime: " + list +
+                ": the library reads it as tai-utc.dat, not as a "
+                "leap-seconds.list (which starts with a '#' line)\n",
             bad.err);
   write_file(list, with_hash(std::string("# a\n2272060800 10\n\0\xff\xfe bad\n", 25)));
   const ChildResult hashed = sattime({"--make-leap-file", list});

@@ -42,13 +42,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // The instants of kInstants from 1972 on, where the exact scales start.
 std::vector<const Instant*> exact_instants() {
@@ -86,9 +86,10 @@ TEST(ToolExact, NewFormsBothWays) {
   // Before 1972 the exact forms cannot be had: a dash, or exit 1 with --to.
   const ChildResult early = sattime({"--to", "tai", "1960-02-29T06:00:00Z"});
   EXPECT_EQ(1, early.exit_status);
-  EXPECT_EQ("sattime: bad time \"1960-02-29T06:00:00Z\": cannot be written as tai (from "
-            "1972-01-01 UTC)\n",
-            early.err);
+  EXPECT_EQ(
+      "sattime: bad time \"1960-02-29T06:00:00Z\": cannot be written as tai (from "
+      "1972-01-01 UTC)\n",
+      early.err);
   const ChildResult listing = sattime({"1960-02-29T06:00:00Z"});
   EXPECT_EQ(0, listing.exit_status);
   EXPECT_NE(std::string::npos, listing.out.find("\ngps        -\n")) << listing.out;
@@ -138,25 +139,33 @@ TEST(ToolExact, IsoShapesOffsetsAndDigits) {
       {"date only", {"--to", "unix", "2005-01-01"}, "1104537600\n"},
       {"basic calendar", {"--to", "unix", "20050101T120000Z"}, "1104580800\n"},
       {"basic ordinal, comma fraction", {"--to", "unix", "2005001T120000,5Z"}, "1104580800.5\n"},
-      {"second 60 five hours west", {"--to", "iso", "2016-12-31T18:59:60.5-05:00"},
+      {"second 60 five hours west",
+       {"--to", "iso", "2016-12-31T18:59:60.5-05:00"},
        "2016-12-31T23:59:60.500Z\n"},
       {"second 60 at +05:30", {"--to", "tai93", "2017-01-01T05:29:60.5+05:30"}, "757382409.5\n"},
       {"local mean time before 1972, offset with seconds",
-       {"--to", "unix", "1900-01-01T05:41:16+05:41:16"}, "-2208988800\n"},
+       {"--to", "unix", "1900-01-01T05:41:16+05:41:16"},
+       "-2208988800\n"},
       {"18 digits both ways",
        {"--to", "iso", "--digits", "18", "2005-01-01T12:00:00.123456789012345678Z"},
        "2005-01-01T12:00:00.123456789012345678Z\n"},
-      {"digits 0", {"--to", "iso", "--digits=0", "2005-01-01T12:00:00.999Z"},
+      {"digits 0",
+       {"--to", "iso", "--digits=0", "2005-01-01T12:00:00.999Z"},
        "2005-01-01T12:00:00Z\n"},
-      {"digits truncate", {"--to", "ymdhms", "--digits", "2", "2005-01-01T12:00:00.999Z"},
+      {"digits truncate",
+       {"--to", "ymdhms", "--digits", "2", "2005-01-01T12:00:00.999Z"},
        "2005-01-01 12:00:00.99\n"},
-      {"digits of tai and tt", {"--to", "tt", "--digits", "6", "2005-01-01T12:00:00.5Z"},
+      {"digits of tai and tt",
+       {"--to", "tt", "--digits", "6", "2005-01-01T12:00:00.5Z"},
        "2005-01-01T12:01:04.684000\n"},
-      {"digits before 1972", {"--to", "iso", "--digits", "1", "1960-02-29T06:00:00.25Z"},
+      {"digits before 1972",
+       {"--to", "iso", "--digits", "1", "1960-02-29T06:00:00.25Z"},
        "1960-02-29T06:00:00.2Z\n"},
-      {"tai text in", {"--from", "tai", "--to", "iso", "2017-01-01T00:00:36.5"},
+      {"tai text in",
+       {"--from", "tai", "--to", "iso", "2017-01-01T00:00:36.5"},
        "2016-12-31T23:59:60.500Z\n"},
-      {"unix to 9 digits, exact", {"--to", "iso", "--digits", "9", "--unix", "1104580800.1"},
+      {"unix to 9 digits, exact",
+       {"--to", "iso", "--digits", "9", "--unix", "1104580800.1"},
        "2005-01-01T12:00:00.100000000Z\n"},
   };
   for (const Case& c : cases) {
@@ -176,14 +185,17 @@ TEST(ToolExact, IsoShapesOffsetsAndDigits) {
 
 // GPS week and second of week.
 TEST(ToolExact, GpsWeeks) {
-  const ChildResult r = sattime({"--to", "iso", "--gps", "1930 18", "--gps", "0 0", "--gps", "1930 17.25"});
+  const ChildResult r =
+      sattime({"--to", "iso", "--gps", "1930 18", "--gps", "0 0", "--gps", "1930 17.25"});
   EXPECT_EQ(0, r.exit_status) << r.err;
-  EXPECT_EQ("2017-01-01T00:00:00.000Z\n1980-01-06T00:00:00.000Z\n2016-12-31T23:59:60.250Z\n", r.out);
+  EXPECT_EQ("2017-01-01T00:00:00.000Z\n1980-01-06T00:00:00.000Z\n2016-12-31T23:59:60.250Z\n",
+            r.out);
   const ChildResult bad = sattime({"--to", "iso", "--gps", "1930 604800"});
   EXPECT_EQ(1, bad.exit_status);
-  EXPECT_EQ("sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
-            "604799\n",
-            bad.err);
+  EXPECT_EQ(
+      "sattime: bad time \"1930 604800\": out of range: second of week 604800 is not 0 to "
+      "604799\n",
+      bad.err);
   const ChildResult json = sattime({"--json", "--to", "gps", "2017-01-01T00:00:00.5Z"});
   EXPECT_EQ("{\"input\":\"2017-01-01T00:00:00.5Z\",\"gps\":[1930,18.5]}\n", json.out);
 }

@@ -40,13 +40,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // Every option that takes a value takes it after '=' too; -h and -V.
 TEST(ToolErrors, OptionsWithEquals) {
@@ -60,7 +60,8 @@ TEST(ToolErrors, OptionsWithEquals) {
   };
   const Case cases[] = {
       {"--unix=", {"--to=iso", "--unix=1104537600.5"}, "2005-01-01T00:00:00.500Z\n"},
-      {"--from= and --file=", {"--from=ydhmsf", "--to", "unix", "--file=" + dir + "/times"},
+      {"--from= and --file=",
+       {"--from=ydhmsf", "--to", "unix", "--file=" + dir + "/times"},
        "1104537600\n"},
       {"-fFILE", {"--to", "unix", "-f" + dir + "/times"}, "1104537600\n"},
       {"--ccsds=", {"--to", "iso", "--ccsds=430F02932FF40000"}, "2005-01-01T12:00:00.500Z\n"},
@@ -131,7 +132,8 @@ TEST(ToolCompletion, WordsComeFromTheFormAndOptionTables) {
   // COMPREPLY for a command line ending in cur after prev, one word a line.
   const auto complete = [&](const std::string& prev, const std::string& cur) {
     const std::string code = "source '" + script + "'; COMP_WORDS=('" SATTIME_CLI "' '" + prev +
-                             "' '" + cur + "'); COMP_CWORD=2; _sattime; printf '%s\\n' "
+                             "' '" + cur +
+                             "'); COMP_CWORD=2; _sattime; printf '%s\\n' "
                              "\"${COMPREPLY[@]}\"";
     return lines_of(run_exe("/bin/bash", {"-c", code}).out);
   };
@@ -167,9 +169,9 @@ TEST(ToolCompletion, WordsComeFromTheFormAndOptionTables) {
   std::vector<std::string> missing;
   for (size_t at = help.find("--"); at != std::string::npos; at = help.find("--", at + 2)) {
     size_t end = at + 2;
-    while (end < help.size() && (std::islower(static_cast<unsigned char>(help[end])) ||
-                                 std::isdigit(static_cast<unsigned char>(help[end])) ||
-                                 help[end] == '-'))
+    while (end < help.size() &&
+           (std::islower(static_cast<unsigned char>(help[end])) ||
+            std::isdigit(static_cast<unsigned char>(help[end])) || help[end] == '-'))
       ++end;
     const std::string name = help.substr(at, end - at);
     if (name.size() > 2 && std::find(options.begin(), options.end(), name) == options.end() &&
@@ -188,8 +190,7 @@ TEST(ToolOptions, ParseOptions) {
     std::vector<char*> argv{const_cast<char*>("sattime")};
     for (std::string& a : args) argv.push_back(a.data());
     argv.push_back(nullptr);
-    return sattime::tool::parse_options(static_cast<int>(argv.size() - 1), argv.data(), opt,
-                                        error);
+    return sattime::tool::parse_options(static_cast<int>(argv.size() - 1), argv.data(), opt, error);
   };
   sattime::tool::Options opt;
   std::string error;

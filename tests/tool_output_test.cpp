@@ -41,13 +41,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // Runs the command with its standard output set up by `setup` (in the child,
 // before exec) and SIGPIPE ignored, as a parent that ignores it leaves it.
@@ -75,7 +75,8 @@ TEST(ToolOutput, BulkStopsAtTheFirstFailedWrite) {
   ASSERT_LE(0, in_fd);
   std::string block;
   for (int i = 0; i < 100000; ++i) block += "1104537600\n";
-  for (int i = 0; i < 16; ++i) ASSERT_EQ(static_cast<ssize_t>(block.size()), write(in_fd, block.data(), block.size()));
+  for (int i = 0; i < 16; ++i)
+    ASSERT_EQ(static_cast<ssize_t>(block.size()), write(in_fd, block.data(), block.size()));
   const off_t size = lseek(in_fd, 0, SEEK_CUR);
   lseek(in_fd, 0, SEEK_SET);
   const ChildResult r = sattime_with_stdout({"--from", "unix", "--to", "iso"}, in_fd, [] {
@@ -95,9 +96,13 @@ TEST(ToolOutput, BulkStopsAtTheFirstFailedWrite) {
 // output lost to a full device or a closed standard output is exit status 1
 // with one message.
 TEST(ToolOutput, LostOutputIsAnError) {
-  const std::vector<std::vector<std::string>> runs = {
-      {"--help"}, {"-V"}, {"--leap-info"}, {"--make-leap-file"}, {"--to", "iso", "2005001"},
-      {"2005001"}, {"--json", "2005001"}};
+  const std::vector<std::vector<std::string>> runs = {{"--help"},
+                                                      {"-V"},
+                                                      {"--leap-info"},
+                                                      {"--make-leap-file"},
+                                                      {"--to", "iso", "2005001"},
+                                                      {"2005001"},
+                                                      {"--json", "2005001"}};
   for (const auto& args : runs) {
     SCOPED_TRACE(args[0] + (args.size() > 1 ? " " + args[1] : ""));
     const ChildResult full = sattime_with_stdout(args, -1, [] {
@@ -214,7 +219,8 @@ TEST(ToolJson, EveryLineParsesWhateverItsBytes) {
         "assert all(isinstance(o, dict) and \"input\" in o for o in objs)\n"
         "assert objs[0][\"iso\"] == \"2005-01-01T00:00:00.000Z\"\n"
         "assert all(o[\"iso\"] is None for o in objs[1:] if o[\"input\"] == \"\")\n"
-        "print(len(objs))' " + out_path;
+        "print(len(objs))' " +
+        out_path;
     std::FILE* p = popen(check.c_str(), "r");
     ASSERT_NE(nullptr, p);
     char buf[64] = {};

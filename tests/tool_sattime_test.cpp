@@ -41,13 +41,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 TEST(ToolBulk, IsoToUnixToIsoOverManyLines) {
   std::mt19937_64 rng(20050101);
@@ -103,19 +103,27 @@ TEST(ToolBulk, GoesOnPastBadLines) {
   const std::string& dir = tree.root();
   write_file(dir + "/a", "0\n  86400 \r\nnot-a-time\n\n \t\n");
   write_file(dir + "/b", std::string("1\n2\0x\n", 6) + std::string(2000, '9') + "\n3");
-  const std::vector<std::string> args = {"--from", "unix", "--to", "ydhmsf", "-f", dir + "/a",
-                                         "-f", dir + "/missing", "-f", dir + "/b"};
+  const std::vector<std::string> args = {"--from", "unix",     "--to", "ydhmsf",
+                                         "-f",     dir + "/a", "-f",   dir + "/missing",
+                                         "-f",     dir + "/b"};
   const ChildResult r = sattime(args);
   EXPECT_EQ(1, r.exit_status);
-  EXPECT_EQ("1970001000000000\n1970002000000000\n\n\n\n"
-            "1970001000001000\n\n\n1970001000003000\n",
-            r.out);
-  EXPECT_EQ("sattime: " + dir + "/a:3: bad time \"not-a-time\": not in form unix, e.g. "
-            "1104580800.5\n"
-            "sattime: cannot open " + dir + "/missing: No such file or directory\n"
-            "sattime: " + dir + "/b:2: bad time \"2?x\": holds a NUL byte\n"
-            "sattime: " + dir + "/b:3: bad time \"" + std::string(80, '9') +
-            "...\": longer than 1024 bytes\n",
+  EXPECT_EQ(
+      "1970001000000000\n1970002000000000\n\n\n\n"
+      "1970001000001000\n\n\n1970001000003000\n",
+      r.out);
+  EXPECT_EQ("sattime: " + dir +
+                "/a:3: bad time \"not-a-time\": not in form unix, e.g. "
+                "1104580800.5\n"
+                "sattime: cannot open " +
+                dir +
+                "/missing: No such file or directory\n"
+                "sattime: " +
+                dir +
+                "/b:2: bad time \"2?x\": holds a NUL byte\n"
+                "sattime: " +
+                dir + "/b:3: bad time \"" + std::string(80, '9') +
+                "...\": longer than 1024 bytes\n",
             r.err);
   // With --json a line without a result is its object with a null value.
   std::vector<std::string> json = args;
@@ -130,8 +138,8 @@ TEST(ToolBulk, GoesOnPastBadLines) {
 
 // A TIME of - reads TIMEs from standard input, in any mode.
 TEST(ToolBulk, DashReadsStandardInput) {
-  const ChildResult r = sattime({"--to", "unix", "2005001", "-", "2005002"},
-                                "2005-01-01T00:00:01Z\nbad\n");
+  const ChildResult r =
+      sattime({"--to", "unix", "2005001", "-", "2005002"}, "2005-01-01T00:00:01Z\nbad\n");
   EXPECT_EQ(1, r.exit_status);
   EXPECT_EQ("1104537600\n1104537601\n\n1104624000\n", r.out);
   EXPECT_EQ(0u, r.err.find("sattime: <stdin>:2: bad time \"bad\": not ISO 8601")) << r.err;
@@ -154,24 +162,32 @@ TEST(ToolErrors, BadUsage) {
       {"nothing", {}, "sattime: no TIME given"},
       {"only options", {"--json", "--to", "iso"}, "sattime: no TIME given"},
       {"unknown option", {"--frobnicate", "2005001"}, "sattime: unknown option '--frobnicate'"},
-      {"unknown output form", {"--to", "bogus", "2005001"},
+      {"unknown output form",
+       {"--to", "bogus", "2005001"},
        "sattime: --to: 'bogus' is not an output form (see sattime --help)"},
-      {"write-only form after --from", {"--from", "leap", "1"},
+      {"write-only form after --from",
+       {"--from", "leap", "1"},
        "sattime: --from: 'leap' is not an input form (see sattime --help)"},
-      {"read-only form after --to", {"--to=ymd", "2005001"},
+      {"read-only form after --to",
+       {"--to=ymd", "2005001"},
        "sattime: --to: 'ymd' is not an output form (see sattime --help)"},
       {"--to without a form", {"2005001", "--to"}, "sattime: --to needs a FORM"},
       {"--unix without a time", {"--unix"}, "sattime: --unix needs a TIME"},
       {"-f without a file", {"-f"}, "sattime: -f needs a FILE"},
-      {"--leap-info with a TIME", {"--leap-info", "2005001"},
+      {"--leap-info with a TIME",
+       {"--leap-info", "2005001"},
        "sattime: --leap-info takes no other options or TIMEs"},
-      {"--make-leap-file with --json", {"--make-leap-file", "--json"},
+      {"--make-leap-file with --json",
+       {"--make-leap-file", "--json"},
        "sattime: --make-leap-file takes no other options or TIMEs"},
-      {"--make-leap-file with --leap-file", {"--make-leap-file", "--leap-file", "/x"},
+      {"--make-leap-file with --leap-file",
+       {"--make-leap-file", "--leap-file", "/x"},
        "sattime: --make-leap-file takes no other options or TIMEs"},
-      {"--leap-file without a file", {"--leap-info", "--leap-file"},
+      {"--leap-file without a file",
+       {"--leap-info", "--leap-file"},
        "sattime: --leap-file needs a FILE"},
-      {"--leap-file with an empty name", {"--leap-file=", "2005001"},
+      {"--leap-file with an empty name",
+       {"--leap-file=", "2005001"},
        "sattime: --leap-file needs a FILE"},
   };
   for (const Case& c : cases) {

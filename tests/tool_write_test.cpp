@@ -42,13 +42,13 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::cli::sattime;
 using sattime::test::ChildResult;
 using sattime::test::kZones;
 using sattime::test::run_in_child;
 using sattime::test::ScopedEnv;
 using sattime::test::ScopedTz;
 using sattime::test::TempTree;
+using sattime::test::cli::sattime;
 
 // Unix texts of every fraction length, inside and outside the years where the
 // classic formatters write the UTC texts (1697 to 2242) and at their edges,
@@ -57,7 +57,8 @@ using sattime::test::TempTree;
 TEST(ToolForms, UnixToUtcTextsAgainstGmtime) {
   std::mt19937_64 rng(2242);
   const int64_t kEdge = int64_t{1} << 33;
-  const int64_t centres[] = {0, kEdge, -kEdge, 1104537600, -62135596800 + 86400, 253402300799 - 86400};
+  const int64_t centres[] = {
+      0, kEdge, -kEdge, 1104537600, -62135596800 + 86400, 253402300799 - 86400};
   std::string input;
   std::vector<std::string> iso;
   std::vector<std::string> ydhmsf;
@@ -100,7 +101,8 @@ TEST(ToolForms, UnixToUtcTextsAgainstGmtime) {
     ASSERT_NE(nullptr, gmtime_r(&tt, &tm));
     const long long year = tm.tm_year + 1900LL;
     iso.push_back(printed("%04lld-%02d-%02dT%02d:%02d:%02d.%03lldZ", year, tm.tm_mon + 1,
-                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec, static_cast<long long>(ms)));
+                          tm.tm_mday, tm.tm_hour, tm.tm_min, tm.tm_sec,
+                          static_cast<long long>(ms)));
     ydhmsf.push_back(printed("%04lld%03d%02d%02d%02d%03lld", year, tm.tm_yday + 1, tm.tm_hour,
                              tm.tm_min, tm.tm_sec, static_cast<long long>(ms)));
     ymdhms.push_back(iso.back().substr(0, 10) + " " + iso.back().substr(11, 12));
@@ -195,10 +197,13 @@ TEST(ToolForms, ListingAndJson) {
   std::string json = "{\"input\":\"2005-01-01T12:00:00.5Z\"";
   for (const std::string& f : all_output_forms()) {
     // mjd: the nearest double to 53371 + 43200.5 / 86400 (an exact numerator, one rounding).
-    std::string v = f == "jd" ? "2453372.0000057872" : f == "yds" ? "2005 1 43200.5"
-                  : f == "mjd" ? printed("%.17g", (53371.0 * 86400 + 43200.5) / 86400)
-                  : f == "unix" ? "1104580800.5" : f == "tai93" ? "378734405.5"
-                  : f == "tai58" ? "1483272032.5" : in.text(f);
+    std::string v = f == "jd"      ? "2453372.0000057872"
+                    : f == "yds"   ? "2005 1 43200.5"
+                    : f == "mjd"   ? printed("%.17g", (53371.0 * 86400 + 43200.5) / 86400)
+                    : f == "unix"  ? "1104580800.5"
+                    : f == "tai93" ? "378734405.5"
+                    : f == "tai58" ? "1483272032.5"
+                                   : in.text(f);
     want += printed("%-11s%s\n", f.c_str(), v.c_str());
     const bool quoted = f == "iso" || f == "iso-local" || f == "ydhmsf" || f == "ymdhms" ||
                         f == "ccsds" || f == "tai" || f == "tt" || f == "cuc" || f == "cds" ||
@@ -236,8 +241,8 @@ TEST(ToolLeapSeconds, InsideEveryInsertedSecond) {
   ASSERT_FALSE(leaps.empty());
   std::string tai93;
   for (const LeapInstant& l : leaps) tai93 += l.text("tai93") + "\n";
-  for (const std::string to : {"tai93", "tai58", "iso", "ymdhms", "ydhmsf", "yds", "ydmsec",
-                                "ccsds", "unix", "leap"}) {
+  for (const std::string to :
+       {"tai93", "tai58", "iso", "ymdhms", "ydhmsf", "yds", "ydmsec", "ccsds", "unix", "leap"}) {
     SCOPED_TRACE("--from tai93 --to " + to);
     const ChildResult r = sattime({"--from", "tai93", "--to", to}, tai93);
     EXPECT_EQ(0, r.exit_status) << r.err;
@@ -280,9 +285,8 @@ TEST(ToolWrite, TimesBefore1972InEveryTextForm) {
   // The first day left out: west of Greenwich its wall clock is in year 0.
   std::uniform_int_distribution<int64_t> whole(kYear1 + 86400, kUnix1972 - 1);
   std::uniform_int_distribution<int> ms(0, 999);
-  std::vector<std::pair<int64_t, int>> times = {{kYear1 + 86400, 0}, {-1, 999},
-                                                {kUnix1972 - 1, 500}, {-2208988800, 0},
-                                                {-32767, 0}};
+  std::vector<std::pair<int64_t, int>> times = {
+      {kYear1 + 86400, 0}, {-1, 999}, {kUnix1972 - 1, 500}, {-2208988800, 0}, {-32767, 0}};
   for (int i = 0; i < 300; ++i) times.emplace_back(whole(rng), ms(rng));
   std::string input;
   // w + f / 1000 s exactly, as a decimal: -1.999 is the second -2 and 1 ms.
@@ -308,7 +312,8 @@ TEST(ToolWrite, TimesBefore1972InEveryTextForm) {
   const ChildResult r_iso = sattime({"--from", "unix", "--to", "iso", "--digits", "3"}, input);
   EXPECT_EQ(0, r_iso.exit_status) << r_iso.err;
   EXPECT_EQ(iso, r_iso.out);
-  const ChildResult r_ymdhms = sattime({"--from", "unix", "--to", "ymdhms", "--digits", "3"}, input);
+  const ChildResult r_ymdhms =
+      sattime({"--from", "unix", "--to", "ymdhms", "--digits", "3"}, input);
   EXPECT_EQ(ymdhms, r_ymdhms.out);
   const ChildResult r_ydhmsf = sattime({"--from", "unix", "--to", "ydhmsf"}, input);
   EXPECT_EQ(ydhmsf, r_ydhmsf.out);

@@ -1,3 +1,5 @@
+#include <gtest/gtest.h>
+
 #include <bit>
 #include <cmath>
 #include <cstdint>
@@ -6,8 +8,6 @@
 #include <random>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
 
 #include "sattime.h"
 #include "scoped_env.hpp"
@@ -35,8 +35,7 @@ Outputs convert(double t) {
   Outputs o;
   unix2yds(t, &o.yds_year, &o.yds_day, &o.yds_secs);
   unix2ymds(t, &o.ymds_year, &o.ymds_month, &o.ymds_day, &o.ymds_secs);
-  unix2ymdhms(t, &o.hms_year, &o.hms_month, &o.hms_day, &o.hms_hour, &o.hms_minute,
-              &o.hms_secs);
+  unix2ymdhms(t, &o.hms_year, &o.hms_month, &o.hms_day, &o.hms_hour, &o.hms_minute, &o.hms_secs);
   return o;
 }
 
@@ -85,8 +84,7 @@ void expect_same(const Outputs& want, const Outputs& got) {
   EXPECT_EQ(want.ymds_year, got.ymds_year);
   EXPECT_EQ(want.ymds_month, got.ymds_month);
   EXPECT_EQ(want.ymds_day, got.ymds_day);
-  EXPECT_EQ(bits(want.ymds_secs), bits(got.ymds_secs))
-      << want.ymds_secs << " vs " << got.ymds_secs;
+  EXPECT_EQ(bits(want.ymds_secs), bits(got.ymds_secs)) << want.ymds_secs << " vs " << got.ymds_secs;
   EXPECT_EQ(want.hms_year, got.hms_year);
   EXPECT_EQ(want.hms_month, got.hms_month);
   EXPECT_EQ(want.hms_day, got.hms_day);
@@ -113,7 +111,12 @@ double first_second_of(int year) {
 }
 
 TEST(Unix2Yds, Table) {
-  struct Case { const char* what; double t; int16_t year, day; double secs; };
+  struct Case {
+    const char* what;
+    double t;
+    int16_t year, day;
+    double secs;
+  };
   constexpr Case kCases[] = {
       {"epoch", 0.0, 1970, 1, 0.0},
       {"last half second of day 1", 86399.5, 1970, 1, 86399.5},
@@ -153,7 +156,11 @@ TEST(UnixToCalendar, FillValues) {
   const double inf = std::numeric_limits<double>::infinity();
   const double year_32768 = first_second_of(32768);
   const double year_minus_32768 = first_second_of(-32768);
-  struct Case { const char* what; double t; bool filled; };
+  struct Case {
+    const char* what;
+    double t;
+    bool filled;
+  };
   const Case kCases[] = {
       {"TIME_UNDEFINED", -32767.0, true},
       {"quiet NaN", nan, true},
@@ -228,7 +235,10 @@ TEST(UnixToCalendar, AgreesWithGmtimeInEveryZone) {
 }
 
 TEST(Yd2md, Table) {
-  struct Case { const char* what; int16_t year, doy, month, day; };
+  struct Case {
+    const char* what;
+    int16_t year, doy, month, day;
+  };
   constexpr Case kCases[] = {
       {"day 60 of a leap year is Feb 29", 2000, 60, 2, 29},
       {"day 60 of a common year is Mar 1", 2001, 60, 3, 1},
@@ -257,7 +267,9 @@ TEST(Yd2md, Table) {
 // years) and random 16-bit pairs, against timegm then gmtime_r; a result
 // year outside 16 bits means fill values.
 TEST(Yd2md, AgreesWithGmtimeInEveryZone) {
-  struct Sample { int16_t year, doy, month, day; };
+  struct Sample {
+    int16_t year, doy, month, day;
+  };
   std::vector<Sample> samples;
   const auto add = [&samples](int16_t year, int16_t doy) {
     std::tm tm{};

@@ -3,16 +3,17 @@
 // every step maps to TAI58 and back, consecutive seconds stay one apart, and
 // whole-second UTC agrees with the classic TAI58 scale from 1993 on. The day
 // and TAI indexes a published table carries give what the search gives.
+#include "utc.hpp"
+
 #include <erfa.h>
 #include <gtest/gtest.h>
-
-#include "leap.hpp"
-#include "sattime.h"
-#include "utc.hpp"
 
 #include <algorithm>
 #include <random>
 #include <vector>
+
+#include "leap.hpp"
+#include "sattime.h"
 
 namespace {
 
@@ -82,7 +83,8 @@ TEST(Utc, AgreesWithClassicTai58From1993) {
   for (int64_t d = days_from_civil(1993, 1, 1); d < days_from_civil(2030, 1, 1); d += 7) {
     int64_t x = 0;
     ASSERT_TRUE(utc_to_tai58(s, d, 43200, &x));
-    EXPECT_EQ(static_cast<double>(x), unix_to_tai58(static_cast<double>(d * kSecondsPerDay + 43200)));
+    EXPECT_EQ(static_cast<double>(x),
+              unix_to_tai58(static_cast<double>(d * kSecondsPerDay + 43200)));
   }
 }
 

@@ -93,16 +93,16 @@ TEST(Ymdhms2ydmsec, Table) {
 // names its day of year.
 TEST(Ymdhms2ydmsec, AgreesWithGlibcOnValidFields) {
   std::mt19937_64 rng(5);
-  std::uniform_int_distribution<int32_t> year(-4000, 9999), month(1, 12), mday(1, 31),
-      hour(0, 23), minute(0, 59), second(0, 59);
+  std::uniform_int_distribution<int32_t> year(-4000, 9999), month(1, 12), mday(1, 31), hour(0, 23),
+      minute(0, 59), second(0, 59);
   for (int i = 0; i < 100000; ++i) {
     const int32_t y = year(rng), mo = month(rng), d = mday(rng);
     const int32_t h = hour(rng), mi = minute(rng), s = second(rng);
     // Day 31 of a short month is the next month's first days, same day count.
     const int64_t midnight = timegm_of(y, mo, d);
     const Triple want = {y, utc(midnight).tm_yday + 1, (h * 3600 + mi * 60 + s) * 1000};
-    SCOPED_TRACE(testing::Message() << y << "-" << mo << "-" << d << " " << h << ":" << mi
-                                    << ":" << s);
+    SCOPED_TRACE(testing::Message()
+                 << y << "-" << mo << "-" << d << " " << h << ":" << mi << ":" << s);
     ASSERT_EQ(want, from_fields(y, mo, d, h, mi, s));
   }
 }
@@ -119,13 +119,13 @@ TEST(Ymdhms2ydmsec, WrapsLike32BitArithmeticForAnyInput) {
     const int64_t same_leap_year = 2000 + ((int64_t{y} % 400) + 400) % 400;
     const uint32_t month_start =
         static_cast<uint32_t>(utc(timegm_of(same_leap_year, mo, 1)).tm_yday);
-    const uint32_t ms =
-        ((static_cast<uint32_t>(h) * 60u + static_cast<uint32_t>(mi)) * 60u +
-         static_cast<uint32_t>(s)) * 1000u;
+    const uint32_t ms = ((static_cast<uint32_t>(h) * 60u + static_cast<uint32_t>(mi)) * 60u +
+                         static_cast<uint32_t>(s)) *
+                        1000u;
     const Triple want = {y, static_cast<int32_t>(static_cast<uint32_t>(d) + month_start),
                          static_cast<int32_t>(ms)};
-    SCOPED_TRACE(testing::Message() << y << " " << mo << " " << d << " " << h << " " << mi
-                                    << " " << s);
+    SCOPED_TRACE(testing::Message()
+                 << y << " " << mo << " " << d << " " << h << " " << mi << " " << s);
     ASSERT_EQ(want, from_fields(y, mo, d, h, mi, s));
   }
 }
@@ -202,11 +202,11 @@ class TextMaker {
     std::uniform_int_distribution<int> y(0, 9999), mo(0, 14), d(0, 35), h(0, 30), mi(0, 70),
         cc(0, 99);
     if (iso) {
-      std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", y(rng_), mo(rng_),
-                    d(rng_), h(rng_), mi(rng_), mi(rng_));
+      std::snprintf(buf, sizeof buf, "%04d-%02d-%02dT%02d:%02d:%02dZ", y(rng_), mo(rng_), d(rng_),
+                    h(rng_), mi(rng_), mi(rng_));
     } else {
-      std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%02d", y(rng_), mo(rng_),
-                    d(rng_), h(rng_), mi(rng_), mi(rng_), cc(rng_));
+      std::snprintf(buf, sizeof buf, "%04d%02d%02d%02d%02d%02d%02d", y(rng_), mo(rng_), d(rng_),
+                    h(rng_), mi(rng_), mi(rng_), cc(rng_));
     }
     return buf;
   }
@@ -217,11 +217,21 @@ class TextMaker {
     for (int e = 0; e < edits; ++e) {
       const size_t at = static_cast<size_t>(pick(0, static_cast<int>(s.size())));
       switch (pick(0, 4)) {
-        case 0: s.insert(at, 1, any_char()); break;                      // extra character
-        case 1: if (at < s.size()) s.erase(at, 1); break;                // short field
-        case 2: if (at < s.size()) s[at] = any_char(); break;            // replaced
-        case 3: s.resize(at); break;                                     // cut short
-        case 4: s.insert(at, std::string(static_cast<size_t>(pick(1, 3)), space())); break;
+        case 0:
+          s.insert(at, 1, any_char());
+          break;  // extra character
+        case 1:
+          if (at < s.size()) s.erase(at, 1);
+          break;  // short field
+        case 2:
+          if (at < s.size()) s[at] = any_char();
+          break;  // replaced
+        case 3:
+          s.resize(at);
+          break;  // cut short
+        case 4:
+          s.insert(at, std::string(static_cast<size_t>(pick(1, 3)), space()));
+          break;
       }
     }
     return s;
@@ -240,8 +250,8 @@ class TextMaker {
 // What the classic reading gives: the C library's sscanf, then the fields.
 Triple date_by_sscanf(const char* text) {
   int f[7];
-  if (std::sscanf(text, "%4d%2d%2d%2d%2d%2d%2d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5],
-                  &f[6]) != 7)
+  if (std::sscanf(text, "%4d%2d%2d%2d%2d%2d%2d", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5], &f[6]) !=
+      7)
     return kFillTriple;
   Triple t = from_fields(f[0], f[1], f[2], f[3], f[4], f[5]);
   if (t != kFillTriple) t.msec += f[6] * 10;
@@ -249,8 +259,7 @@ Triple date_by_sscanf(const char* text) {
 }
 Triple iso_by_sscanf(const char* text) {
   int f[6];
-  if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2dZ", &f[0], &f[1], &f[2], &f[3], &f[4],
-                  &f[5]) != 6)
+  if (std::sscanf(text, "%4d-%2d-%2dT%2d:%2d:%2dZ", &f[0], &f[1], &f[2], &f[3], &f[4], &f[5]) != 6)
     return kFillTriple;
   return from_fields(f[0], f[1], f[2], f[3], f[4], f[5]);
 }
@@ -300,16 +309,20 @@ TEST(Addmsec, Table) {
       {"a day forward", {2005, 100, 43200123}, 86400000, {2005, 101, 43200123}},
       {"ms past the day's end roll over", {2005, 100, 86400000}, 0, {2005, 101, 0}},
       {"day 0 is the eve", {2005, 0, 0}, 0, {2004, 366, 0}},
-      {"landing on -32767.0 s meets the fill test", {1969, 365, 53633000}, 0,
+      {"landing on -32767.0 s meets the fill test",
+       {1969, 365, 53633000},
+       0,
        {TIME_UNDEFINED, TIME_UNDEFINED, -32767000}},
-      {"before 1970 the fraction stays with the next second", {1970, 1, 0}, -250,
-       {1970, 1, -250}},
+      {"before 1970 the fraction stays with the next second", {1970, 1, 0}, -250, {1970, 1, -250}},
       {"whole seconds before 1970", {1970, 1, 0}, -1000, {1969, 365, 86399000}},
-      {"a midnight the double sum misses from below", {1970, 2, 66206317}, -66206317,
-       {1970, 2, 0}},
-      {"a midnight the double sum misses from below, forward", {1970, 3, 69783143}, 16616857,
+      {"a midnight the double sum misses from below", {1970, 2, 66206317}, -66206317, {1970, 2, 0}},
+      {"a midnight the double sum misses from below, forward",
+       {1970, 3, 69783143},
+       16616857,
        {1970, 4, 0}},
-      {"a second before 1970 the double sum misses from above", {1969, 365, 86399100}, -100,
+      {"a second before 1970 the double sum misses from above",
+       {1969, 365, 86399100},
+       -100,
        {1969, 365, 86399000}},
       {"largest increment", {2000, 1, 0}, INT32_MAX, {2000, 25, 73883647}},
       {"smallest increment", {2000, 1, 0}, INT32_MIN, {1999, 341, 12516352}},
@@ -342,8 +355,8 @@ TEST(Addmsec, IsTheUnixSecondsChain) {
       unix2yds(u, &y, &d, &s);
       const Triple want = {y, d, static_cast<int32_t>(std::lround(s * 1000.0))};
       if (s != TIME_UNDEFINED && want.msec % 1000 == 0) continue;
-      SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day
-                                      << ", " << in.msec << "} + " << delta);
+      SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day << ", "
+                                      << in.msec << "} + " << delta);
       ASSERT_EQ(want, plus(in, delta));
     }
   }
@@ -382,16 +395,17 @@ TEST(Addmsec, NamesTheExactSum) {
       const int m = mode(rng);
       Triple in = {any(rng), any(rng), any(rng)};
       if (m > 0) in = {m == 1 ? year(rng) : near_epoch(rng), day(rng), msec(rng)};
-      const int64_t start =
-          (timegm_of(static_cast<int16_t>(in.year), 1, 1) +
-           (static_cast<int16_t>(in.day) - 1) * int64_t{86400}) * 1000 + in.msec;
+      const int64_t start = (timegm_of(static_cast<int16_t>(in.year), 1, 1) +
+                             (static_cast<int16_t>(in.day) - 1) * int64_t{86400}) *
+                                1000 +
+                            in.msec;
       int64_t dt = any(rng);
       if (m == 1) dt /= int64_t{1} << (3 * scale(rng));
       if (m == 2) dt = (start / 1000 + seconds(rng)) * 1000 - start;
       if (m == 3) dt = (start / 86400000 + days(rng)) * 86400000 - start;
       const Triple got = plus(in, static_cast<int32_t>(dt));
-      SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day
-                                      << ", " << in.msec << "} + " << dt);
+      SCOPED_TRACE(testing::Message() << "TZ=" << zone << " {" << in.year << ", " << in.day << ", "
+                                      << in.msec << "} + " << dt);
       ASSERT_EQ(named(start + dt), got);
     }
   }

@@ -53,8 +53,8 @@ bool two_numbers(std::string_view s, int* a, int* b) {
 
 // The P-field of a layout, written by the library; also its check that the
 // layout is one a code can have.
-bool pfield_of(int code, const sattime_cuc_format* cuc, const sattime_cds_format* cds,
-               uint8_t* out, size_t* n) {
+bool pfield_of(int code, const sattime_cuc_format* cuc, const sattime_cds_format* cds, uint8_t* out,
+               size_t* n) {
   return sattime_pfield_write(code, cuc, cds, out, 2, n) == SATTIME_OK;
 }
 

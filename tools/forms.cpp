@@ -42,35 +42,33 @@ constexpr FormInfo kForms[] = {
      "year, day of year, hhmmss, milliseconds; read: a zulu string\n"
      "of 7, 9, 11, 13, 15, 16 or 19 digits",
      "2005001120000500"},
-    {Form::kYmd, "ymd", true, false, false,
-     "year, month, day, hhmmss and hundredths as 16 digits", "2005010112000050"},
+    {Form::kYmd, "ymd", true, false, false, "year, month, day, hhmmss and hundredths as 16 digits",
+     "2005010112000050"},
     {Form::kYds, "yds", true, true, false, "year, day of year, seconds of day (UTC)",
      "2005 1 43200.5"},
     {Form::kYmdhms, "ymdhms", true, true, false, "year-month-day hh:mm:ss.sss (UTC)",
      "2005-01-01 12:00:00.500"},
-    {Form::kYdmsec, "ydmsec", true, true, false,
-     "year, day of year, milliseconds of day (UTC)", "2005 1 43200500"},
+    {Form::kYdmsec, "ydmsec", true, true, false, "year, day of year, milliseconds of day (UTC)",
+     "2005 1 43200500"},
     {Form::kJd, "jd", true, true, false,
      "Julian date with fraction: days since noon UTC of 4713 BC Jan 1\n"
      "(Julian calendar), right in every year",
      "2453372.0000057872"},
     {Form::kJdn, "jdn", false, true, false,
-     "Julian day number of the UTC calendar date (the jd of its noon)",
-     "2453372"},
+     "Julian day number of the UTC calendar date (the jd of its noon)", "2453372"},
     {Form::kTai93, "tai93", true, true, true,
      "TAI seconds since 1993-01-01T00:00:00Z, leap seconds counted", "378734405.5"},
     {Form::kTai58, "tai58", true, true, true,
      "TAI seconds since 1958-01-01T00:00:00 TAI (TAI93 + 1104537627)", "1483272032.5"},
-    {Form::kLeap, "leap", false, true, true,
-     "leap seconds inserted after 1992", "5"},
+    {Form::kLeap, "leap", false, true, true, "leap seconds inserted after 1992", "5"},
     {Form::kCcsds, "ccsds", true, true, false,
      "CCSDS day-segmented code, 8 bytes in hex: 16-bit days since\n"
      "1958, 32-bit ms of day, 16-bit us of ms (1958 to 2137)",
      "430F02932FF40000"},
     {Form::kTai, "tai", true, true, true,
      "ISO 8601 text in TAI (no zone), read in the forms of iso", "2005-01-01T12:00:32.500"},
-    {Form::kTt, "tt", true, true, true,
-     "ISO 8601 text in TT = TAI + 32.184 s (no zone)", "2005-01-01T12:01:04.684"},
+    {Form::kTt, "tt", true, true, true, "ISO 8601 text in TT = TAI + 32.184 s (no zone)",
+     "2005-01-01T12:01:04.684"},
     {Form::kGps, "gps", true, true, true,
      "GPS week since 1980-01-06 (no roll-over) and second of week", "1303 561613.5"},
     {Form::kCuc, "cuc", true, true, true,
@@ -83,13 +81,16 @@ constexpr FormInfo kForms[] = {
      "430F02932FF40000"},
     {Form::kGst, "gst", true, true, true,
      "Galileo week since 1999-08-22 (GPS week 1024) and second of\n"
-     "week, GST = TAI - 19 s", "279 561613.5"},
+     "week, GST = TAI - 19 s",
+     "279 561613.5"},
     {Form::kBdt, "bdt", true, true, true,
      "BeiDou week since 2006-01-01 and second of week, BDT = TAI - 33 s\n"
-     "(no week before 2006: negative)", "-53 561599.5"},
+     "(no week before 2006: negative)",
+     "-53 561599.5"},
     {Form::kGlonass, "glonass", true, true, true,
      "ISO 8601 text in GLONASS time, UTC + 3 h with its second 60 at\n"
-     "02:59:60 (no zone), read in the forms of iso", "2005-01-01T15:00:00.500"},
+     "02:59:60 (no zone), read in the forms of iso",
+     "2005-01-01T15:00:00.500"},
     {Form::kRinex, "rinex", true, false, true,
      "RINEX observation epoch record, 2.11 or 3/4 (its satellite\n"
      "count and what follows are not shown), in GPS time unless\n"
@@ -109,15 +110,17 @@ constexpr FormInfo kForms[] = {
      "the week form)",
      "788616013.5"},
 };
-constexpr FormInfo kAutoInfo = {
-    Form::kAuto, "auto", true, false, false,
-    "ISO 8601, a zulu string or now, told apart by the text",
-    "2005-01-01T12:00:00.5Z"};
+constexpr FormInfo kAutoInfo = {Form::kAuto,
+                                "auto",
+                                true,
+                                false,
+                                false,
+                                "ISO 8601, a zulu string or now, told apart by the text",
+                                "2005-01-01T12:00:00.5Z"};
 
 // A bound on the magnitudes accepted before a number is converted,
 // so no arithmetic on it can leave the range of the integer types involved.
 constexpr double kMaxAbsInput = 1e12;
-
 
 bool is_digit(char c) { return c >= '0' && c <= '9'; }
 
@@ -219,7 +222,8 @@ bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
     for (; p != end && is_digit(*p); ++p) {
       if (p - frac_start < kMaxFractionDigits) f = f * 10 + (*p - '0');
     }
-    const ptrdiff_t kept = p - frac_start < kMaxFractionDigits ? p - frac_start : kMaxFractionDigits;
+    const ptrdiff_t kept =
+        p - frac_start < kMaxFractionDigits ? p - frac_start : kMaxFractionDigits;
     f *= kPow10[static_cast<size_t>(kMaxFractionDigits - kept)];
     any = any || p != frac_start;
   }
@@ -301,7 +305,7 @@ ReadStatus from_fields(const sattime_civil& c, double whole, Moment* m, std::str
   }
   if (c.second == 60) {
     *why = exact_instants() ? "second 60 before 1972: the leap-second table starts there"
-                   : "second 60 needs the leap-second table";
+                            : "second 60 needs the leap-second table";
     return ReadStatus::kBadField;
   }
   set_unix(static_cast<int64_t>(whole), c.asec, whole + fraction_of(c.asec), m);
@@ -415,8 +419,16 @@ ReadStatus read_scale_text(std::string_view text, int scale, Moment* m, std::str
 // digits, the seconds of day summed as zulu2unix sums them.
 ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
   switch (s.size()) {
-    case 7: case 9: case 11: case 13: case 15: case 16: case 19: break;
-    default: return ReadStatus::kBadText;
+    case 7:
+    case 9:
+    case 11:
+    case 13:
+    case 15:
+    case 16:
+    case 19:
+      break;
+    default:
+      return ReadStatus::kBadText;
   }
   if (!all_digits(s)) return ReadStatus::kBadText;
   const size_t n = s.size();
@@ -427,12 +439,11 @@ ReadStatus read_zulu(std::string_view s, Moment* m, std::string* why) {
   const int32_t second = n >= 13 ? digits_at(s, 11, 2) : 0;
   const int32_t hundredths = n == 15 ? digits_at(s, 13, 2) : 0;
   const int32_t msec = n >= 16 ? digits_at(s, 13, 3) : 0;
-  const sattime_civil c{year, 0, 0, yday, hour, minute, second,
-                        (hundredths * 10 + msec) * kAttosPerMs};
+  const sattime_civil c{year, 0,      0,      yday,
+                        hour, minute, second, (hundredths * 10 + msec) * kAttosPerMs};
   if (const ReadStatus st = check_fields(c, why); st != ReadStatus::kOk) return st;
   const int32_t sod = (hour * 60 + minute) * 60 + second;
-  const double classic =
-      yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(yday), sod);
+  const double classic = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(yday), sod);
   return from_fields(c, classic, m, why);
 }
 
@@ -449,8 +460,8 @@ ReadStatus read_ymd(std::string_view s, Moment* m, std::string* why) {
   constexpr int64_t kAttosPerCc = kAttosPerSecond / 100;
   // Month 00 has no day of year: the library names the month when a day
   // goes with it, and day 00 of month 00 is refused for its month first.
-  const sattime_civil c{year, month, month == 0 && day == 0 ? 1 : day, 0, hour, minute, second,
-                        cc * kAttosPerCc};
+  const sattime_civil c{year,   month,           month == 0 && day == 0 ? 1 : day, 0, hour, minute,
+                        second, cc * kAttosPerCc};
   if (const ReadStatus st = check_fields(c, why); st != ReadStatus::kOk) return st;
   const int32_t sod = (hour * 60 + minute) * 60 + second;
   const double classic = ymds2unix(static_cast<int16_t>(year), static_cast<int16_t>(month),
@@ -466,12 +477,18 @@ ReadStatus from_yds(int64_t year, int64_t day, int64_t whole, int64_t asec, doub
                     std::string* why) {
   const double classic = yds2unix(static_cast<int16_t>(year), static_cast<int16_t>(day), secs);
   const sattime_civil date{static_cast<int32_t>(year), 0, 0, static_cast<int32_t>(day), 0, 0, 0, 0};
-  const bool plain = sattime_civil_check(&date, nullptr, 0) == SATTIME_OK && whole >= 0 &&
-                     whole <= kSecondsPerDay;
+  const bool plain =
+      sattime_civil_check(&date, nullptr, 0) == SATTIME_OK && whole >= 0 && whole <= kSecondsPerDay;
   if (plain && exact_instants()) {
     const int32_t sod = static_cast<int32_t>(whole < kSecondsPerDay ? whole : kSecondsPerDay - 1);
-    const sattime_civil c{static_cast<int32_t>(year), 0, 0, static_cast<int32_t>(day),
-                          sod / 3600, sod / 60 % 60, whole < kSecondsPerDay ? sod % 60 : 60, asec};
+    const sattime_civil c{static_cast<int32_t>(year),
+                          0,
+                          0,
+                          static_cast<int32_t>(day),
+                          sod / 3600,
+                          sod / 60 % 60,
+                          whole < kSecondsPerDay ? sod % 60 : 60,
+                          asec};
     sattime_instant t{};
     if (sattime_from_civil(&c, SATTIME_UTC, &t) == SATTIME_OK && set_exact(t, m))
       return ReadStatus::kOk;
@@ -571,9 +588,12 @@ ReadStatus read_code(std::string_view s, bool cds, const CodeLayouts& l, Moment*
 
 ReadStatus read_number(std::string_view s, double* x) {
   switch (parse_double(s, x)) {
-    case Parsed::kOk: return ReadStatus::kOk;
-    case Parsed::kRange: return ReadStatus::kOutOfRange;
-    case Parsed::kBad: break;
+    case Parsed::kOk:
+      return ReadStatus::kOk;
+    case Parsed::kRange:
+      return ReadStatus::kOutOfRange;
+    case Parsed::kBad:
+      break;
   }
   return ReadStatus::kBadText;
 }
@@ -784,32 +804,55 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
   switch (form) {
     case Form::kAuto:
       switch (recognised(s)) {
-        case Form::kIso: return read_iso(s, m, why);
-        case Form::kYdhmsf: return read_zulu(s, m, why);
-        case Form::kUnix: return read_unix(s.substr(1), m);
-        default: return read_now(m);
+        case Form::kIso:
+          return read_iso(s, m, why);
+        case Form::kYdhmsf:
+          return read_zulu(s, m, why);
+        case Form::kUnix:
+          return read_unix(s.substr(1), m);
+        default:
+          return read_now(m);
       }
     // "@N" is Unix seconds too, as GNU date writes them.
-    case Form::kUnix: return read_unix(s.starts_with('@') ? s.substr(1) : s, m);
+    case Form::kUnix:
+      return read_unix(s.starts_with('@') ? s.substr(1) : s, m);
     case Form::kIso:
-    case Form::kYmdhms: return read_iso(s, m, why);
-    case Form::kYdhmsf: return read_zulu(s, m, why);
-    case Form::kYmd: return read_ymd(s, m, why);
-    case Form::kYds: return read_yds(s, false, m, why);
-    case Form::kYdmsec: return read_yds(s, true, m, why);
-    case Form::kJd: return read_jd(s, m);
-    case Form::kTai93: return read_tai(s, false, m);
-    case Form::kTai58: return read_tai(s, true, m);
-    case Form::kCcsds: return read_ccsds(s, m);
-    case Form::kTai: return read_scale_text(s, SATTIME_TAI, m, why);
-    case Form::kTt: return read_scale_text(s, SATTIME_TT, m, why);
-    case Form::kGps: return read_week(s, SATTIME_GPS, opt, m, why);
-    case Form::kGst: return read_week(s, SATTIME_GST, opt, m, why);
-    case Form::kBdt: return read_week(s, SATTIME_BDT, opt, m, why);
-    case Form::kGlonass: return read_scale_text(s, SATTIME_GLONASS, m, why);
-    case Form::kRinex: return read_rinex(s, opt, m, why);
-    case Form::kCuc: return read_code(s, false, opt.codes, m, why);
-    case Form::kCds: return read_code(s, true, opt.codes, m, why);
+    case Form::kYmdhms:
+      return read_iso(s, m, why);
+    case Form::kYdhmsf:
+      return read_zulu(s, m, why);
+    case Form::kYmd:
+      return read_ymd(s, m, why);
+    case Form::kYds:
+      return read_yds(s, false, m, why);
+    case Form::kYdmsec:
+      return read_yds(s, true, m, why);
+    case Form::kJd:
+      return read_jd(s, m);
+    case Form::kTai93:
+      return read_tai(s, false, m);
+    case Form::kTai58:
+      return read_tai(s, true, m);
+    case Form::kCcsds:
+      return read_ccsds(s, m);
+    case Form::kTai:
+      return read_scale_text(s, SATTIME_TAI, m, why);
+    case Form::kTt:
+      return read_scale_text(s, SATTIME_TT, m, why);
+    case Form::kGps:
+      return read_week(s, SATTIME_GPS, opt, m, why);
+    case Form::kGst:
+      return read_week(s, SATTIME_GST, opt, m, why);
+    case Form::kBdt:
+      return read_week(s, SATTIME_BDT, opt, m, why);
+    case Form::kGlonass:
+      return read_scale_text(s, SATTIME_GLONASS, m, why);
+    case Form::kRinex:
+      return read_rinex(s, opt, m, why);
+    case Form::kCuc:
+      return read_code(s, false, opt.codes, m, why);
+    case Form::kCds:
+      return read_code(s, true, opt.codes, m, why);
     case Form::kCount:
       if (!opt.count.given) return ReadStatus::kBadText;
       if (const ReadStatus st = read_count(s, opt.count.epoch, false, m, why);
@@ -819,11 +862,14 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
       }
       *why = "before 1582-10-15, where the standard calendar is Julian";
       return ReadStatus::kOutOfRange;
-    case Form::kMjd: return read_count(s, mjd_epoch(), true, m, why);
-    case Form::kGpsSec: return read_count(s, gps_seconds_epoch(), false, m, why);
+    case Form::kMjd:
+      return read_count(s, mjd_epoch(), true, m, why);
+    case Form::kGpsSec:
+      return read_count(s, gps_seconds_epoch(), false, m, why);
     case Form::kIsoLocal:
     case Form::kJdn:
-    case Form::kLeap: return ReadStatus::kBadText;
+    case Form::kLeap:
+      return ReadStatus::kBadText;
   }
   return ReadStatus::kBadText;
 }

@@ -41,7 +41,7 @@ enum class Form {
   kGst,
   kBdt,
   kGlonass,
-  kRinex,  // input only: a RINEX observation epoch record
+  kRinex,   // input only: a RINEX observation epoch record
   kCount,   // ticks since --epoch
   kMjd,     // POSIX days since 1858-11-17
   kGpsSec,  // GPS seconds since 1980-01-06, continuous
@@ -114,7 +114,7 @@ struct ReadOptions {
   int week_bits = 0;
   sattime_instant near{};
   int rinex_scale = SATTIME_GPS;  // --rinex-system: the time system of rinex lines
-  CountEpoch count;   // --epoch
+  CountEpoch count;               // --epoch
 };
 
 // Reads text (no line end, no surrounding blanks) in the given input form into
@@ -132,8 +132,8 @@ inline constexpr int kDefaultDigits = 3;
 inline constexpr int kMaxDigits = 18;
 
 struct WriteOptions {
-  bool local = false;  // iso, ydhmsf and ymdhms in host local time
-  bool json = false;   // strings quoted, pairs of numbers as arrays
+  bool local = false;           // iso, ydhmsf and ymdhms in host local time
+  bool json = false;            // strings quoted, pairs of numbers as arrays
   int digits = kDefaultDigits;  // of iso, iso-local, ymdhms, tai and tt
   CodeLayouts codes;            // --ccsds-format
   CountEpoch count;             // --epoch

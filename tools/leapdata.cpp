@@ -8,8 +8,8 @@
 
 #include <algorithm>
 #include <cerrno>
-#include <cmath>
 #include <climits>
+#include <cmath>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -64,17 +64,21 @@ std::string date_text(double unix_secs) {
   int16_t day = 0;
   double secs = 0.0;
   unix2ymds(std::floor(unix_secs), &year, &month, &day, &secs);
-  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(year),
-                static_cast<int>(month), static_cast<int>(day));
+  std::snprintf(buf, sizeof buf, "%04d-%02d-%02d", static_cast<int>(year), static_cast<int>(month),
+                static_cast<int>(day));
   return buf;
 }
 
 const char* format_name(int format) {
   switch (format) {
-    case SATTIME_LEAP_TAIUTC: return "tai-utc.dat";
-    case SATTIME_LEAP_LIST: return "leap-seconds.list";
-    case SATTIME_LEAP_IERS: return "IERS Leap_Second.dat";
-    default: return "unknown";
+    case SATTIME_LEAP_TAIUTC:
+      return "tai-utc.dat";
+    case SATTIME_LEAP_LIST:
+      return "leap-seconds.list";
+    case SATTIME_LEAP_IERS:
+      return "IERS Leap_Second.dat";
+    default:
+      return "unknown";
   }
 }
 
@@ -149,7 +153,8 @@ std::string expiry_remedy(const struct sattime_leap_status& st) {
     const std::string shown = printable(fresher);
     std::string remedy = "a current list is at " + shown + " (expires " + date_text(expiry) +
                          "): set SATTIME_LEAP_FILE=" + shown;
-    if (fresher.ends_with(".list")) remedy += " or run sattime --make-leap-file " + shown + " --install";
+    if (fresher.ends_with(".list"))
+      remedy += " or run sattime --make-leap-file " + shown + " --install";
     return remedy;
   }
   return "get a current leap-seconds.list (Debian's tzdata) and run sattime --make-leap-file LIST "
@@ -202,7 +207,7 @@ bool warn_about(const struct sattime_leap_status& st) {
 // per run after the first successful load.
 struct TableCheck {
   int status = 1;  // 1 not taken, else the library's status
-  struct sattime_leap_status st{};
+  struct sattime_leap_status st {};
   bool doubtful = false;
 };
 TableCheck g_check;
@@ -424,8 +429,10 @@ bool load_leap_table() {
   int32_t count = 0;
   if (sattime_leapsecond_info(&path, &count, nullptr) == SATTIME_OK && count == 0) {
     if (!g_quiet) {
-      std::fprintf(stderr, "sattime: warning: %s holds no leap second after 1992; TAI values "
-                   "count none\n", printable(path ? path : "the leap-second file").c_str());
+      std::fprintf(stderr,
+                   "sattime: warning: %s holds no leap second after 1992; TAI values "
+                   "count none\n",
+                   printable(path ? path : "the leap-second file").c_str());
     }
   }
   return true;
@@ -445,9 +452,10 @@ int print_leap_info() {
   const double t = now();
   // Before a step dated in the future, the value in force is the one the
   // classic count gives.
-  const int tai_utc_now = t >= st.last_step_unix
-                              ? static_cast<int>(st.tai_utc)
-                              : static_cast<int>(kTaiMinusUtcAt1993 + leapseconds_since_1993_unix(t));
+  const int tai_utc_now =
+      t >= st.last_step_unix
+          ? static_cast<int>(st.tai_utc)
+          : static_cast<int>(kTaiMinusUtcAt1993 + leapseconds_since_1993_unix(t));
   std::printf("file     %s\n", path);
   std::printf("format   %s\n", format_name(st.format));
   std::printf("steps    %d TAI-UTC steps from 1972-01-01 on, %d leap seconds after 1992\n",
@@ -492,7 +500,8 @@ std::string install_target() {
   const char* qx = std::getenv("QXVARROOT");
   const std::string root = qx != nullptr ? std::string(qx) : own_data_root();
   if (root.empty()) {
-    std::fprintf(stderr, "sattime: --install: no data tree (QXVARROOT is not set and none is "
+    std::fprintf(stderr,
+                 "sattime: --install: no data tree (QXVARROOT is not set and none is "
                  "installed beside the command): use --output PATH\n");
     return {};
   }
@@ -564,7 +573,8 @@ int make_leap_file(const char* list_path, const std::string& output, bool instal
   if (install && target.empty()) return 1;
   std::string text;
   switch (read_file(list_path, &text)) {
-    case FileRead::kOk: break;
+    case FileRead::kOk:
+      break;
     case FileRead::kError:
       std::fprintf(stderr, "sattime: cannot read %s: %s\n", name.c_str(), std::strerror(errno));
       return 1;
@@ -577,7 +587,7 @@ int make_leap_file(const char* list_path, const std::string& output, bool instal
                    name.c_str());
       return 1;
   }
-  struct sattime_leap_status st{};
+  struct sattime_leap_status st {};
   if (!list_loads(list_path, name, text.starts_with('#'), &st)) return 1;
   std::string out = leap_file_header(name, st.expiry_unix);
   double unix_secs = 0.0;

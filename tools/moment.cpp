@@ -85,9 +85,9 @@ bool unix_parts(const Moment& m, int64_t* whole, int64_t* asec, bool* sixty) {
   sattime_civil c{};
   if (utc_fields(m, &c)) {
     const int32_t sod = (c.hour * 60 + c.minute) * 60 + (c.second == 60 ? 59 : c.second);
-    *whole = static_cast<int64_t>(ymds2unix(static_cast<int16_t>(c.year),
-                                            static_cast<int16_t>(c.month),
-                                            static_cast<int16_t>(c.day), sod));
+    *whole =
+        static_cast<int64_t>(ymds2unix(static_cast<int16_t>(c.year), static_cast<int16_t>(c.month),
+                                       static_cast<int16_t>(c.day), sod));
     *asec = c.asec;
     *sixty = c.second == 60;
     return true;

@@ -267,7 +267,7 @@ class Reader {
       const char* name;
       int scale;
     } kSystems[] = {{"GPS", SATTIME_GPS}, {"GLO", SATTIME_GLONASS}, {"GAL", SATTIME_GST},
-                    {"BDT", SATTIME_BDT}, {"QZS", SATTIME_QZSST},  {"IRN", SATTIME_IRNSST}};
+                    {"BDT", SATTIME_BDT}, {"QZS", SATTIME_QZSST},   {"IRN", SATTIME_IRNSST}};
     for (const auto& s : kSystems) {
       if (v == s.name) {
         opt_.read.rinex_scale = s.scale;
@@ -328,7 +328,6 @@ class Reader {
   int other_options_ = 0;  // options other than the leap modes' own
 };
 
-
 // Why sattime_epoch_cf refused the --epoch, --calendar and --units-metadata
 // of opt.
 std::string cf_trouble(const Options& opt, int st) {
@@ -346,8 +345,8 @@ std::string cf_trouble(const Options& opt, int st) {
                "' is not one sattime decodes: standard, gregorian, proleptic_gregorian, utc "
                "or tai (model calendars such as noleap or 360_day are cftime's)";
       }
-      if (sattime_epoch_cf("s since 2000-01-01", opt.calendar.c_str(),
-                           opt.units_metadata.c_str(), &probe) == SATTIME_EARG) {
+      if (sattime_epoch_cf("s since 2000-01-01", opt.calendar.c_str(), opt.units_metadata.c_str(),
+                           &probe) == SATTIME_EARG) {
         return "units_metadata '" + shown(opt.units_metadata) +
                "' is not 'leap_seconds: none', 'utc' or 'unknown' with a Gregorian calendar";
       }
@@ -409,10 +408,11 @@ bool resolve_epoch(Options* opt, std::string* error) {
 namespace {
 
 constexpr const char* kOptionNames[] = {
-    "--from", "--to", "--file", "--json", "--local", "--digits", "--week-bits", "--near",
-    "--rinex-system", "--rinex-skip", "--ccsds-format", "--ccsds-epoch", "--epoch", "--calendar",
-    "--units-metadata", "--leap-file", "--leap-info", "--quiet", "--make-leap-file", "--output",
-    "--install", "--help", "--help-forms", "--version", "--complete",
+    "--from",         "--to",          "--file",       "--json",           "--local",
+    "--digits",       "--week-bits",   "--near",       "--rinex-system",   "--rinex-skip",
+    "--ccsds-format", "--ccsds-epoch", "--epoch",      "--calendar",       "--units-metadata",
+    "--leap-file",    "--leap-info",   "--quiet",      "--make-leap-file", "--output",
+    "--install",      "--help",        "--help-forms", "--version",        "--complete",
 };
 
 }  // namespace

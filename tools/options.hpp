@@ -29,12 +29,12 @@ struct Options {
   ReadOptions read;
   std::vector<Operand> operands;
   std::string leap_list = kDefaultLeapList;
-  std::string leap_file;  // --leap-file, empty when not given
-  std::string near;       // --near TIME (auto form), read once the table is loaded
-  bool rinex_skip = false;  // --rinex-skip: lines that are no epoch record give nothing
-  bool quiet = false;     // --quiet: no warnings about the leap-second table
-  std::string complete;   // --complete WHAT: from, to or options
-  std::string leap_output;  // --make-leap-file --output PATH, empty for stdout
+  std::string leap_file;      // --leap-file, empty when not given
+  std::string near;           // --near TIME (auto form), read once the table is loaded
+  bool rinex_skip = false;    // --rinex-skip: lines that are no epoch record give nothing
+  bool quiet = false;         // --quiet: no warnings about the leap-second table
+  std::string complete;       // --complete WHAT: from, to or options
+  std::string leap_output;    // --make-leap-file --output PATH, empty for stdout
   bool leap_install = false;  // --make-leap-file --install
   // --epoch, --calendar, --units-metadata as given (resolve_epoch reads them)
   std::string epoch, calendar, units_metadata;

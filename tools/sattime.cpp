@@ -1,6 +1,8 @@
 // sattime: converts times between every form the library knows, one at a
 // time from the command line or in bulk, one per line, from standard input or
 // files.
+#include "sattime.h"
+
 #include <fcntl.h>
 #include <poll.h>
 #include <unistd.h>
@@ -17,7 +19,6 @@
 #include "moment.hpp"
 #include "options.hpp"
 #include "output.hpp"
-#include "sattime.h"
 
 namespace sattime::tool {
 namespace {
@@ -54,17 +55,20 @@ void print_form_help(const FormInfo& f) {
 
 // The files the library looks for, in its order.
 void print_leap_search() {
-  std::printf("Leap-second data: the --leap-file FILE, else $SATTIME_LEAP_FILE when set,\n"
-              "else the first of:\n");
+  std::printf(
+      "Leap-second data: the --leap-file FILE, else $SATTIME_LEAP_FILE when set,\n"
+      "else the first of:\n");
   for (size_t i = 0; const char* path = sattime_leap_search_path(i); ++i)
     std::printf("  $QXVARROOT/%s\n", path);
-  std::printf("when QXVARROOT is set; with neither set, the one of these that expires last:\n"
-              "  the data tree installed with sattime (or the source tree's, from a build)\n");
+  std::printf(
+      "when QXVARROOT is set; with neither set, the one of these that expires last:\n"
+      "  the data tree installed with sattime (or the source tree's, from a build)\n");
   for (size_t i = 0; const char* path = sattime_leap_default_path(i); ++i)
     std::printf("  %s\n", path);
-  std::printf("A conversion that depends on a table that has expired, or whose reading\n"
-              "stopped before the end of its file, warns once on standard error, saying\n"
-              "what to do, and still converts.\n");
+  std::printf(
+      "A conversion that depends on a table that has expired, or whose reading\n"
+      "stopped before the end of its file, warns once on standard error, saying\n"
+      "what to do, and still converts.\n");
 }
 
 // The ten most used runs, first in --help.
@@ -173,8 +177,9 @@ void print_help() {
 
 // --help-forms: every form with its example, and how leap seconds show.
 void print_help_forms() {
-  std::printf("Forms (in: read by --from, out: written by --to), shown for "
-              "2005-01-01T12:00:00.5Z:\n");
+  std::printf(
+      "Forms (in: read by --from, out: written by --to), shown for "
+      "2005-01-01T12:00:00.5Z:\n");
   print_form_help(*find_form("auto"));
   for (const FormInfo& f : all_forms()) print_form_help(f);
   std::printf(
@@ -215,9 +220,11 @@ std::string why_bad(ReadStatus st, std::string_view text, Form form, std::string
     case ReadStatus::kOutOfRange:
       return "out of range: " + (why.empty() ? std::string("outside the years 1 to 9999") : why);
     case ReadStatus::kBadField:
-    case ReadStatus::kNoEpoch: return why;
+    case ReadStatus::kNoEpoch:
+      return why;
     case ReadStatus::kBadText:
-    case ReadStatus::kOk: break;
+    case ReadStatus::kOk:
+      break;
   }
   if (text.empty()) return "empty";
   if (form == Form::kAuto) {
@@ -532,17 +539,24 @@ int run(int argc, char** argv) {
   std::string error;
   if (!parse_options(argc, argv, &opt, &error)) return usage_error(error);
   switch (opt.mode) {
-    case Mode::kHelp: print_help(); return kExitOk;
-    case Mode::kHelpForms: print_help_forms(); return kExitOk;
+    case Mode::kHelp:
+      print_help();
+      return kExitOk;
+    case Mode::kHelpForms:
+      print_help_forms();
+      return kExitOk;
     case Mode::kComplete:
       if (print_completion_words(opt.complete)) return kExitOk;
       return usage_error("--complete: '" + opt.complete + "' is not from, to or options");
-    case Mode::kVersion: std::printf("sattime %s\n", sattime_version()); return kExitOk;
+    case Mode::kVersion:
+      std::printf("sattime %s\n", sattime_version());
+      return kExitOk;
     case Mode::kMakeLeapFile:
       set_quiet_leap_warnings(opt.quiet);
       return make_leap_file(opt.leap_list.c_str(), opt.leap_output, opt.leap_install);
     case Mode::kLeapInfo:
-    case Mode::kConvert: break;
+    case Mode::kConvert:
+      break;
   }
   set_quiet_leap_warnings(opt.quiet);
   if (!opt.leap_file.empty() && !select_leap_file(opt.leap_file.c_str())) return kExitBadTime;

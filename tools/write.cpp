@@ -101,8 +101,8 @@ int put_triple(int64_t a, int64_t b, const char* c, bool json, char* dst) {
 }
 
 int put_pair(int64_t a, const char* b, bool json, char* dst) {
-  const int n = std::snprintf(dst, kFieldMax, json ? "[%lld,%s]" : "%lld %s",
-                              static_cast<long long>(a), b);
+  const int n =
+      std::snprintf(dst, kFieldMax, json ? "[%lld,%s]" : "%lld %s", static_cast<long long>(a), b);
   return n < 0 || static_cast<size_t>(n) >= kFieldMax ? -1 : n;
 }
 
@@ -134,8 +134,8 @@ int classic_text(Text form, const Moment& m, bool json, char* dst) {
   if (m.exact || !m.parts || m.whole < -kBound || m.whole >= kBound || m.asec < 0 ||
       m.asec >= kAttosPerSecond)
     return 0;
-  const double t = static_cast<double>(m.whole) +
-                   kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
+  const double t =
+      static_cast<double>(m.whole) + kMsFractions[static_cast<size_t>(m.asec / kAttosPerMs)];
   // The classic fill value, which they write as "Undefined time".
   if (t == TIME_UNDEFINED) return 0;
   char* p = dst + (json ? 1 : 0);
@@ -196,8 +196,7 @@ int text_of(Text form, const Moment& m, const WriteOptions& opt, char* dst) {
     // The wall clock's fields on the proleptic calendar; inside an inserted
     // second, those of the second before (23:59:59 UTC) with second 60.
     const int64_t wall = whole + east;
-    if (!(static_cast<double>(wall) >= kMinUnix && static_cast<double>(wall) < kMaxUnix))
-      return -1;
+    if (!(static_cast<double>(wall) >= kMinUnix && static_cast<double>(wall) < kMaxUnix)) return -1;
     const int32_t sod = static_cast<int32_t>(floor_mod(wall, kSecondsPerDay));
     int32_t year = 0;
     int32_t yday = 0;
@@ -249,8 +248,7 @@ int write_yds(const Moment& m, bool json, char* dst) {
   sattime_civil c{};
   if (utc_fields(m, &c)) {
     const int64_t sod = (c.hour * 60 + c.minute) * 60 + c.second;
-    if (put_double(static_cast<double>(sod) + fraction_of(c.asec), secs) < 0)
-      return -1;
+    if (put_double(static_cast<double>(sod) + fraction_of(c.asec), secs) < 0) return -1;
     return put_triple(c.year, c.yday, secs, json, dst);
   }
   const double w = m.parts ? static_cast<double>(m.whole) : std::floor(m.unix);
@@ -269,8 +267,8 @@ int write_ydmsec(const Moment& m, bool json, char* dst) {
   char msec[32];
   sattime_civil c{};
   if (utc_fields(m, &c)) {
-    const int64_t ms = ((c.hour * 60 + c.minute) * 60 + c.second) * 1000 +
-                       c.asec / (kAttosPerSecond / 1000);
+    const int64_t ms =
+        ((c.hour * 60 + c.minute) * 60 + c.second) * 1000 + c.asec / (kAttosPerSecond / 1000);
     std::snprintf(msec, sizeof msec, "%lld", static_cast<long long>(ms));
     return put_triple(c.year, c.yday, msec, json, dst);
   }
@@ -402,45 +400,68 @@ int write_count(const Moment& m, const sattime_epoch& e, char* dst) {
 int write_time(Form form, const Moment& m, const WriteOptions& opt, char* dst) {
   const double t = m.unix;
   switch (form) {
-    case Form::kUnix: return m.parts ? put_seconds(m.whole, m.asec, dst) : put_double(t, dst);
-    case Form::kIso: return text_of(Text::kIso, m, opt, dst);
-    case Form::kIsoLocal: return text_of(Text::kIsoLocal, m, opt, dst);
-    case Form::kYdhmsf: return text_of(Text::kYdhmsf, m, opt, dst);
-    case Form::kYmdhms: return text_of(Text::kYmdhms, m, opt, dst);
-    case Form::kYds: return write_yds(m, opt.json, dst);
-    case Form::kYdmsec: return write_ydmsec(m, opt.json, dst);
-    case Form::kJd: return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
+    case Form::kUnix:
+      return m.parts ? put_seconds(m.whole, m.asec, dst) : put_double(t, dst);
+    case Form::kIso:
+      return text_of(Text::kIso, m, opt, dst);
+    case Form::kIsoLocal:
+      return text_of(Text::kIsoLocal, m, opt, dst);
+    case Form::kYdhmsf:
+      return text_of(Text::kYdhmsf, m, opt, dst);
+    case Form::kYmdhms:
+      return text_of(Text::kYmdhms, m, opt, dst);
+    case Form::kYds:
+      return write_yds(m, opt.json, dst);
+    case Form::kYdmsec:
+      return write_ydmsec(m, opt.json, dst);
+    case Form::kJd:
+      return put_double(kJulianDateAt1970 + t / static_cast<double>(kSecondsPerDay), dst);
     case Form::kJdn:
-      return put_int(floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970,
-                     dst);
-    case Form::kTai93: return write_tai(m, false, dst);
-    case Form::kTai58: return write_tai(m, true, dst);
-    case Form::kLeap: return write_leap(m, dst);
-    case Form::kCcsds: return write_ccsds(m, opt.json, dst);
-    case Form::kTai: return scale_text(m, SATTIME_TAI, opt, dst);
-    case Form::kTt: return scale_text(m, SATTIME_TT, opt, dst);
-    case Form::kGps: return write_week(m, SATTIME_GPS, opt.json, dst);
-    case Form::kGst: return write_week(m, SATTIME_GST, opt.json, dst);
-    case Form::kBdt: return write_week(m, SATTIME_BDT, opt.json, dst);
-    case Form::kGlonass: return scale_text(m, SATTIME_GLONASS, opt, dst);
-    case Form::kCuc: return write_code(m, false, opt, dst);
-    case Form::kCds: return write_code(m, true, opt, dst);
+      return put_int(
+          floor_div(static_cast<int64_t>(std::floor(t)), kSecondsPerDay) + kJulianDay1970, dst);
+    case Form::kTai93:
+      return write_tai(m, false, dst);
+    case Form::kTai58:
+      return write_tai(m, true, dst);
+    case Form::kLeap:
+      return write_leap(m, dst);
+    case Form::kCcsds:
+      return write_ccsds(m, opt.json, dst);
+    case Form::kTai:
+      return scale_text(m, SATTIME_TAI, opt, dst);
+    case Form::kTt:
+      return scale_text(m, SATTIME_TT, opt, dst);
+    case Form::kGps:
+      return write_week(m, SATTIME_GPS, opt.json, dst);
+    case Form::kGst:
+      return write_week(m, SATTIME_GST, opt.json, dst);
+    case Form::kBdt:
+      return write_week(m, SATTIME_BDT, opt.json, dst);
+    case Form::kGlonass:
+      return scale_text(m, SATTIME_GLONASS, opt, dst);
+    case Form::kCuc:
+      return write_code(m, false, opt, dst);
+    case Form::kCds:
+      return write_code(m, true, opt, dst);
     case Form::kCount: {
       int64_t whole = 0;
       int64_t asec = 0;
       bool sixty = false;
-      if (!opt.count.given || (opt.count.julian_before_1582 &&
-                               (!unix_parts(m, &whole, &asec, &sixty) ||
-                                whole < kUnixAtGregorianStart))) {
+      if (!opt.count.given ||
+          (opt.count.julian_before_1582 &&
+           (!unix_parts(m, &whole, &asec, &sixty) || whole < kUnixAtGregorianStart))) {
         return -1;
       }
       return write_count(m, opt.count.epoch, dst);
     }
-    case Form::kMjd: return write_count(m, mjd_epoch(), dst);
-    case Form::kGpsSec: return write_count(m, gps_seconds_epoch(), dst);
+    case Form::kMjd:
+      return write_count(m, mjd_epoch(), dst);
+    case Form::kGpsSec:
+      return write_count(m, gps_seconds_epoch(), dst);
     case Form::kAuto:
     case Form::kRinex:
-    case Form::kYmd: return -1;
+    case Form::kYmd:
+      return -1;
   }
   return -1;
 }

@@ -5,6 +5,7 @@
 #ifndef SATTIME_TEST_CHILD_HPP
 #define SATTIME_TEST_CHILD_HPP
 
+#include <gtest/gtest.h>
 #include <sys/wait.h>
 #include <unistd.h>
 
@@ -12,8 +13,6 @@
 #include <cstdlib>
 #include <functional>
 #include <string>
-
-#include <gtest/gtest.h>
 
 namespace sattime::test {
 

@@ -8,15 +8,14 @@
 #ifndef SATTIME_TEST_SCAN_TIMES_HPP
 #define SATTIME_TEST_SCAN_TIMES_HPP
 
+#include <gtest/gtest.h>
+
 #include <cmath>
 #include <cstddef>
 #include <cstring>
+#include <initializer_list>
 #include <string>
 #include <vector>
-
-#include <gtest/gtest.h>
-
-#include <initializer_list>
 
 #include "sattime.h"
 #include "scoped_env.hpp"
@@ -27,18 +26,18 @@ inline std::vector<double> scan_times() {
   constexpr double kDay = 86400.0;
   // Midnights (UTC) the runs cross, and the fill value.
   const double midnights[] = {
-      kDay,                 // 1970-01-02
-      0.0,                  // 1970-01-01, negative times before it
-      -kDay,                // 1969-12-31
-      TIME_UNDEFINED,       // not a midnight: the fill value inside a run
-      -3653 * kDay,         // 1960-01-01
-      -3593 * kDay,         // 1960-03-01, after a leap day, before 1970
-      951782400.0,          // 2000-02-29
-      951868800.0,          // 2000-03-01
-      946684800.0,          // 2000-01-01
-      1435708800.0,         // 2015-07-01
-      1709251200.0,         // 2024-03-01
-      4107542400.0,         // 2100-03-01, no leap day before it
+      kDay,            // 1970-01-02
+      0.0,             // 1970-01-01, negative times before it
+      -kDay,           // 1969-12-31
+      TIME_UNDEFINED,  // not a midnight: the fill value inside a run
+      -3653 * kDay,    // 1960-01-01
+      -3593 * kDay,    // 1960-03-01, after a leap day, before 1970
+      951782400.0,     // 2000-02-29
+      951868800.0,     // 2000-03-01
+      946684800.0,     // 2000-01-01
+      1435708800.0,    // 2015-07-01
+      1709251200.0,    // 2024-03-01
+      4107542400.0,    // 2100-03-01, no leap day before it
   };
   std::vector<double> v;
   for (const double m : midnights) {

@@ -34,9 +34,9 @@
 #include <vector>
 
 #include "child.hpp"
+#include "glibc_time.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
-#include "glibc_time.hpp"
 #include "temp_tree.hpp"
 
 namespace sattime::test::cli {
@@ -64,7 +64,7 @@ inline void write_file(const std::string& path, const std::string& text) {
 
 // Runs `exe args...` with stdin read from `input`, in the test's environment.
 inline ChildResult run_exe(const std::string& exe, const std::vector<std::string>& args,
-                    const std::string& input = "") {
+                           const std::string& input = "") {
   char in_name[] = "/tmp/sattime-in-XXXXXX";
   const int in_fd = mkstemp(in_name);
   if (in_fd >= 0) {
@@ -208,8 +208,8 @@ struct Instant {
   double tai93() const { return (unix() - kUnixAt1993) + leaps_since_1993(unix()); }
   std::string ccsds() const {
     const int64_t days = (whole() - timegm_1958()) / 86400;
-    const uint64_t code = (static_cast<uint64_t>(days) << 48) |
-                          (static_cast<uint64_t>(sod() * 1000 + ms) << 16);
+    const uint64_t code =
+        (static_cast<uint64_t>(days) << 48) | (static_cast<uint64_t>(sod() * 1000 + ms) << 16);
     return printed("%016llX", static_cast<unsigned long long>(code));
   }
   static int64_t timegm_1958() {
@@ -250,7 +250,7 @@ struct Instant {
       constexpr int64_t kGpsEpochUnix = 315964800;  // 1980-01-06
       constexpr int64_t kGstEpochUnix = kGpsEpochUnix + 1024 * 604800;
       constexpr int64_t kBdtEpochUnix = 1136073600;  // 2006-01-01
-      const int64_t since = name == "bdt" ? tai - 33 - kBdtEpochUnix
+      const int64_t since = name == "bdt"   ? tai - 33 - kBdtEpochUnix
                             : name == "gst" ? tai - 19 - kGstEpochUnix
                                             : tai - 19 - kGpsEpochUnix;
       const int64_t week = since >= 0 ? since / 604800 : -((-since + 604799) / 604800);
@@ -303,16 +303,16 @@ inline constexpr Instant kInstants[] = {
     {"leap day 2024 at 57/64 of the day", 2024, 2, 29, 21, 22, 30, 0},
 };
 
-inline const std::vector<std::string> kInputForms = {"unix", "iso",   "ymdhms", "ydhmsf", "ymd",  "yds",
-                                              "ydmsec", "jd", "tai93",  "tai58",  "ccsds"};
+inline const std::vector<std::string> kInputForms = {
+    "unix", "iso", "ymdhms", "ydhmsf", "ymd", "yds", "ydmsec", "jd", "tai93", "tai58", "ccsds"};
 
 inline const std::vector<std::string> kOutputForms = {
-    "unix", "iso",  "iso-local", "ydhmsf", "yds",   "ymdhms", "ydmsec",
-    "jd",   "jdn",  "tai93",     "tai58",  "leap",  "ccsds"};
+    "unix", "iso", "iso-local", "ydhmsf", "yds",  "ymdhms", "ydmsec",
+    "jd",   "jdn", "tai93",     "tai58",  "leap", "ccsds"};
 
 // The forms on the exact scales, which start at 1972-01-01 UTC.
 inline const std::vector<std::string> kExactForms = {"tai", "tt",  "gps", "cuc",
-                                              "cds", "gst", "bdt", "glonass"};
+                                                     "cds", "gst", "bdt", "glonass"};
 
 // The fixed-epoch counts listed after them (count itself only with --epoch).
 inline const std::vector<std::string> kCountForms = {"mjd", "gpssec"};
