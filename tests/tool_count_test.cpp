@@ -107,6 +107,17 @@ TEST(ToolCount, Examples) {
   }
 }
 
+// With no variable set, a utc epoch reads the table the command chooses by
+// default, as the conversions do.
+TEST(ToolCount, UtcEpochTakesTheDefaultTable) {
+  const ScopedEnv no_file("SATTIME_LEAP_FILE", nullptr);
+  const ScopedEnv no_root("QXVARROOT", nullptr);
+  const ChildResult r = sattime({"--from", "count", "--epoch", "seconds since 1993-01-01",
+                                 "--calendar", "utc", "--to", "iso", "757382400"});
+  EXPECT_EQ(0, r.exit_status) << r.err;
+  EXPECT_EQ("2016-12-31T23:59:51.000Z\n", r.out);
+}
+
 TEST(ToolCount, Refusals) {
   const Case kCases[] = {
       {"no epoch", {"--from", "count", "--to", "iso", "5"}, "needs --epoch"},

@@ -560,6 +560,9 @@ int run(int argc, char** argv) {
   }
   set_quiet_leap_warnings(opt.quiet);
   if (!opt.leap_file.empty() && !select_leap_file(opt.leap_file.c_str())) return kExitBadTime;
+  // A CF epoch in the utc calendar reads the leap table: the default choice
+  // comes first, as it does for the conversions.
+  if (!opt.epoch.empty()) load_leap_table_if_there();
   if (!resolve_epoch(&opt, &error)) return usage_error(error);
   if (!opt.note.empty()) std::fprintf(stderr, "sattime: note: %s\n", opt.note.c_str());
   return opt.mode == Mode::kLeapInfo ? print_leap_info() : convert_all(opt);
