@@ -59,16 +59,28 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
 
 }  // namespace sattime::detail
 
-extern "C" {
+namespace {
 
-SATTIME_API const char* ydhmsf(double t, char zone) {
+// The classic year-day formatter of one millisecond rule: a per-thread buffer
+// of its own (one per instantiation), and the stop for a bad zone, which names
+// ydhmsf for both formatters, at the classic message level of each.
+template <MsRule kRule, char kLevel>
+const char* classic_ydhmsf(double t, char zone) {
   thread_local char text[SATTIME_YDHMSF_SIZE];
   return classic_text(
       t, zone,
       [](double x, char z, char* buf, size_t size) {
-        return format_ydhmsf(x, z, MsRule::kRounded, buf, size);
+        return format_ydhmsf(x, z, kRule, buf, size);
       },
-      text, 'W', "ydhmsf", __FILE__, __LINE__);
+      text, kLevel, "ydhmsf", __FILE__, __LINE__);
+}
+
+}  // namespace
+
+extern "C" {
+
+SATTIME_API const char* ydhmsf(double t, char zone) {
+  return classic_ydhmsf<MsRule::kRounded, 'W'>(t, zone);
 }
 
 SATTIME_API int ydhmsf_r(double t, char zone, char* buf, size_t size) {
@@ -109,14 +121,7 @@ SATTIME_API void get_time(char* buffer) {
 // millisecond printing as the millisecond below, never carrying.
 
 SATTIME_API const char* unix2ydhmsf(double t, char zone) {
-  // The stop names ydhmsf, as the classic message does.
-  thread_local char text[SATTIME_YDHMSF_SIZE];
-  return classic_text(
-      t, zone,
-      [](double x, char z, char* buf, size_t size) {
-        return format_ydhmsf(x, z, MsRule::kFloored, buf, size);
-      },
-      text, 'E', "ydhmsf", __FILE__, __LINE__);
+  return classic_ydhmsf<MsRule::kFloored, 'E'>(t, zone);
 }
 
 SATTIME_API int unix2ydhmsf_r(double t, char zone, char* buf, size_t size) {

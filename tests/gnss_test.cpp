@@ -16,25 +16,16 @@
 #include <string>
 #include <vector>
 
+#include "civil_fields.hpp"
 #include "glibc_time.hpp"
 #include "sattime.h"
+#include "tzdata_leaps.hpp"
 
 namespace {
 
 constexpr int64_t kAtto = 1000000000000000000;
 
-sattime_civil civil(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s,
-                    int64_t asec = 0) {
-  sattime_civil c{};
-  c.year = y;
-  c.month = mo;
-  c.day = d;
-  c.hour = h;
-  c.minute = mi;
-  c.second = s;
-  c.asec = asec;
-  return c;
-}
+using sattime::test::civil;
 
 sattime_instant parse(const char* text, int scale) {
   sattime_instant t{-1, -1};
@@ -175,24 +166,12 @@ struct Ymd {
 };
 std::vector<Ymd> tzdata_leap_midnights() {
   std::vector<Ymd> days;
-  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
-  EXPECT_TRUE(in) << "tzdata's leap-seconds.list is missing";
-  std::string line;
-  int previous = 0;
-  while (std::getline(in, line)) {
-    long long ntp = 0;
-    int offset = 0;
-    if (line.empty() || line[0] == '#' ||
-        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
-      continue;
-    }
-    if (previous != 0 && offset == previous + 1) {
-      const auto unix_secs = static_cast<time_t>(ntp - 2208988800LL);
-      std::tm tm{};
-      gmtime_r(&unix_secs, &tm);
-      days.push_back({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
-    }
-    previous = offset;
+  for (const sattime::test::TzdataStep& s : sattime::test::tzdata_leap_steps()) {
+    if (!s.inserted) continue;
+    const auto unix_secs = static_cast<time_t>(s.unix_secs);
+    std::tm tm{};
+    gmtime_r(&unix_secs, &tm);
+    days.push_back({tm.tm_year + 1900, tm.tm_mon + 1, tm.tm_mday});
   }
   return days;
 }

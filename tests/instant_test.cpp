@@ -12,6 +12,7 @@
 #include <vector>
 
 #include "child.hpp"
+#include "civil_fields.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
 
@@ -19,18 +20,7 @@ namespace {
 
 constexpr int64_t kAtto = 1000000000000000000;
 
-sattime_civil civil(int32_t y, int32_t mo, int32_t d, int32_t h, int32_t mi, int32_t s,
-                    int64_t asec = 0) {
-  sattime_civil c{};
-  c.year = y;
-  c.month = mo;
-  c.day = d;
-  c.hour = h;
-  c.minute = mi;
-  c.second = s;
-  c.asec = asec;
-  return c;
-}
+using sattime::test::civil;
 
 sattime_instant from_civil(const sattime_civil& c, int scale) {
   sattime_instant t{-1, -1};

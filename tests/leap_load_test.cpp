@@ -30,6 +30,7 @@
 #include "sattime.h"
 #include "scoped_env.hpp"
 #include "temp_tree.hpp"
+#include "tzdata_leaps.hpp"
 
 using sattime::detail::kLeapSlots;
 using sattime::detail::LeapTable;
@@ -431,18 +432,10 @@ TEST(BundledFile, EveryStepMatchesErfa) {
 
 TEST(BundledFile, StepsFrom1972MatchTzdata) {
   std::vector<std::pair<double, double>> tzdata;  // Unix seconds, TAI-UTC
-  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
-  ASSERT_TRUE(in) << "tzdata's leap-seconds.list is missing";
-  std::string line;
-  while (std::getline(in, line)) {
-    long long ntp = 0;
-    int offset = 0;
-    if (line.empty() || line[0] == '#' ||
-        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
-      continue;
-    }
-    tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
+  for (const sattime::test::TzdataStep& s : sattime::test::tzdata_leap_steps()) {
+    tzdata.emplace_back(static_cast<double>(s.unix_secs), s.tai_utc);
   }
+  ASSERT_FALSE(tzdata.empty());
   std::vector<std::pair<double, double>> bundled;
   for (const BundledStep& s : bundled_steps()) {
     if (s.year >= 1972) bundled.emplace_back((s.julian_date - 2440587.5) * 86400.0, s.tai_utc);
@@ -920,18 +913,10 @@ TEST(LeapData, StatusOfTheBundledTree) {
 // tzdata's leap-seconds.list for the bundled tree, and of each fixture.
 TEST(LeapData, StepsReadBackAsTzdataGivesThem) {
   std::vector<std::pair<double, int32_t>> tzdata;  // Unix seconds, TAI-UTC
-  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
-  ASSERT_TRUE(in) << "tzdata's leap-seconds.list is missing";
-  std::string line;
-  while (std::getline(in, line)) {
-    long long ntp = 0;
-    int offset = 0;
-    if (line.empty() || line[0] == '#' ||
-        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
-      continue;
-    }
-    tzdata.emplace_back(static_cast<double>(ntp - 2208988800LL), offset);
+  for (const sattime::test::TzdataStep& s : sattime::test::tzdata_leap_steps()) {
+    tzdata.emplace_back(static_cast<double>(s.unix_secs), s.tai_utc);
   }
+  ASSERT_FALSE(tzdata.empty());
   ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
   ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
   expect_passes_in_child([&] {

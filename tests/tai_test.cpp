@@ -16,6 +16,7 @@
 #include "child.hpp"
 #include "sattime.h"
 #include "scoped_env.hpp"
+#include "tzdata_leaps.hpp"
 
 using sattime::test::ChildResult;
 using sattime::test::expect_passes_in_child;
@@ -34,20 +35,9 @@ constexpr double kUnixMinus1958 = 4383.0 * 86400.0;
 // from tzdata.
 std::vector<double> tzdata_leaps_after_1992() {
   std::vector<double> leaps;
-  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
-  EXPECT_TRUE(in) << "tzdata's leap-seconds.list is missing";
-  std::string line;
-  int previous = 0;
-  while (std::getline(in, line)) {
-    long long ntp = 0;
-    int offset = 0;
-    if (line.empty() || line[0] == '#' ||
-        std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2) {
-      continue;
-    }
-    const double unix_secs = static_cast<double>(ntp - 2208988800LL);
-    if (unix_secs > kUnix1993 && offset == previous + 1) leaps.push_back(unix_secs);
-    previous = offset;
+  for (const sattime::test::TzdataStep& s : sattime::test::tzdata_leap_steps()) {
+    const auto unix_secs = static_cast<double>(s.unix_secs);
+    if (unix_secs > kUnix1993 && s.inserted) leaps.push_back(unix_secs);
   }
   return leaps;
 }

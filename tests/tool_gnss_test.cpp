@@ -14,6 +14,7 @@
 #include "sattime.h"
 #include "scoped_env.hpp"
 #include "temp_tree.hpp"
+#include "tzdata_leaps.hpp"
 
 namespace {
 
@@ -80,18 +81,11 @@ TEST(ToolGnss, WorkedValues) {
 }
 
 TEST(ToolGnss, GlonassAtEveryLeapSecond) {
-  std::ifstream in("/usr/share/zoneinfo/leap-seconds.list");
-  ASSERT_TRUE(in);
-  int previous = 0;
-  for (std::string line; std::getline(in, line);) {
-    long long ntp = 0;
-    int offset = 0;
-    if (line.empty() || line[0] == '#' || std::sscanf(line.c_str(), "%lld %d", &ntp, &offset) != 2)
-      continue;
-    if (previous != 0 && offset == previous + 1) {
+  for (const sattime::test::TzdataStep& step : sattime::test::tzdata_leap_steps()) {
+    if (step.inserted) {
       // The inserted second is the one before the list's midnight.
       sattime_instant midnight{};
-      ASSERT_EQ(SATTIME_OK, sattime_from_unix(static_cast<double>(ntp - 2208988800LL), &midnight));
+      ASSERT_EQ(SATTIME_OK, sattime_from_unix(static_cast<double>(step.unix_secs), &midnight));
       const sattime_instant inserted = {midnight.sec - 1, 500000000000000000};
       const std::string iso = iso_of(inserted);
       SCOPED_TRACE(iso);
@@ -106,7 +100,6 @@ TEST(ToolGnss, GlonassAtEveryLeapSecond) {
       text.pop_back();
       EXPECT_EQ(iso + "\n", sattime({"--to", "iso", "--glonass", text}).out);
     }
-    previous = offset;
   }
   const ChildResult zoned = sattime({"--to", "iso", "--glonass", "2017-01-01T02:59:60Z"});
   EXPECT_EQ(1, zoned.exit_status);
