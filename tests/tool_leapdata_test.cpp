@@ -631,27 +631,37 @@ TEST(ToolLeapStatus, LeapFileThatIsNoReadableFile) {
     const char* what;
     std::string path;
     std::string why;
+    bool unprivileged;  // root reads any file: the run drops to another user
   };
   const Case cases[] = {
-      {"a directory", dir, "is a directory, not a regular file"},
-      {"a FIFO, without waiting for a writer", fifo, "is a FIFO, not a regular file"},
-      {"a character device", "/dev/null", "is a character device, not a regular file"},
-      {"a file without read permission", unreadable, "cannot be read: Permission denied"},
+      {"a directory", dir, "is a directory, not a regular file", false},
+      {"a FIFO, without waiting for a writer", fifo, "is a FIFO, not a regular file", false},
+      {"a character device", "/dev/null", "is a character device, not a regular file", false},
+      {"a file without read permission", unreadable, "cannot be read: Permission denied", true},
       {"a file in a directory without search permission", closed + "/leap-seconds.list",
-       "cannot be reached: Permission denied"},
-      {"a path through a regular file", unreadable + "/x", "cannot be reached: Not a directory"},
+       "cannot be reached: Permission denied", true},
+      {"a path through a regular file", unreadable + "/x", "cannot be reached: Not a directory",
+       false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    // Root reads any file: the run then drops to an unprivileged user.
+    // 125: the other user cannot reach the command (a build below a private
+    // directory), so the permission case cannot be shown here.
     const ChildResult r = run_in_child([&] {
-      if (geteuid() == 0 && (setgid(65534) != 0 || setuid(65534) != 0)) _exit(126);
+      if (c.unprivileged && geteuid() == 0) {
+        if (setgid(65534) != 0 || setuid(65534) != 0) _exit(126);
+        if (access(SATTIME_CLI, X_OK) != 0) _exit(125);
+      }
       const int null_fd = open("/dev/null", O_RDONLY);
       dup2(null_fd, 0);
       execl(SATTIME_CLI, SATTIME_CLI, "--leap-file", c.path.c_str(), "--to", "iso", "2005001",
             static_cast<char*>(nullptr));
       _exit(127);
     });
+    if (r.exit_status == 125) {
+      std::printf("not shown: %s (the command is out of reach of an unprivileged user)\n", c.what);
+      continue;
+    }
     EXPECT_EQ(1, r.exit_status);
     EXPECT_EQ("", r.out);
     EXPECT_EQ("sattime: cannot use leap-second file " + c.path + ": " + c.why + "\n", r.err);
