@@ -246,6 +246,8 @@ _PROTOTYPES = {
     "sattime_leap_load_freshest": (c_int, [POINTER(c_char_p), _n]),
     "sattime_leap_probe": (c_int, [c_char_p, _dp]),
     "sattime_leap_origin": (c_int, [_v, _n]),
+    # Text records checked for the text-in bulk forms
+    "sattime_text_check_n": (c_size_t, [_n, _v, _n, c_int, _v]),
 }
 
 # Symbols present only in a sanitizer-instrumented build.
