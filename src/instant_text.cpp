@@ -11,6 +11,7 @@
 
 #include "bulk.hpp"
 #include "instant.hpp"
+#include "scan.hpp"
 #include "text_lanes.hpp"
 
 using namespace sattime::detail;
@@ -32,43 +33,11 @@ constexpr auto kPow10 = [] {
   return t;
 }();
 
-// A left-to-right reader over [p, end).
-struct Cursor {
-  const char* p;
-  const char* end;
-
-  bool at_end() const noexcept { return p == end; }
-  bool is(char c) const noexcept { return p != end && *p == c; }
-  bool take(char c) noexcept {
-    if (!is(c)) return false;
-    ++p;
-    return true;
-  }
-  // Length of the run of ASCII digits at p.
-  size_t digit_run() const noexcept {
-    const char* q = p;
-    while (q != end && *q >= '0' && *q <= '9') ++q;
-    return static_cast<size_t>(q - p);
-  }
-  // Exactly n digits as a number (the caller has checked that they are there).
-  int32_t number(size_t n) noexcept {
-    int32_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = v * 10 + (*p++ - '0');
-    return v;
-  }
-  // The first n digits of the run at p, if it has n.
-  bool digits(size_t n, int32_t* v) noexcept {
-    if (digit_run() < n) return false;
-    *v = number(n);
-    return true;
-  }
-};
-
 // An optional fraction of the second: '.' or ',' and 1..18 digits. The run
 // of digits is read whole, its sum in wrapping unsigned arithmetic, and used
 // only when it has at most 18 digits, so the sum is exact (below 10^18).
 bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
-  if (in.p == in.end || (*in.p != '.' && *in.p != ',')) return true;
+  if (!in.is('.') && !in.is(',')) return true;
   const char* first = in.p + 1;
   const char* q = first;
   uint64_t f = 0;

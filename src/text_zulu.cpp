@@ -72,7 +72,8 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
   // Longer texts have no pattern; no need to measure them to the end.
   constexpr size_t kLongest = 19;
   Pattern pat{};
-  if (!pattern_for(strnlen(text, kLongest + 1), &pat)) return ZuluRead::kBadLength;
+  const size_t length = strnlen(text, kLongest + 1);
+  if (!pattern_for(length, &pat)) return ZuluRead::kBadLength;
   // year, day, hour, minute, second, then hundredths or milliseconds.
   int32_t v[6] = {0, 0, 0, 0, 0, 0};
   int32_t read = 0;
@@ -87,10 +88,10 @@ ZuluRead read_zulu(const char* text, double* out) noexcept {
     if (read > 5)
       v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
   } else {
-    const char* p = text;
+    Cursor in{text, text + length};
     while (read < pat.fields) {
       const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
-      if (!scan_int(p, width, &v[read])) break;
+      if (!scan_int(in, width, &v[read])) break;
       ++read;
     }
   }
