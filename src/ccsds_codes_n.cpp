@@ -167,6 +167,22 @@ int cds_start(size_t n, const uint8_t* t, size_t stride, const sattime_cds_forma
   return status;
 }
 
+// out[i] = convert(cursor, fields of record i, layout) for the n CDS records,
+// once the format and every record have passed; one UTC cursor throughout.
+template <class Out, class Convert>
+int cds_convert_n(size_t n, const uint8_t* t, size_t stride, const sattime_cds_format* f, Out* out,
+                  Convert convert) noexcept {
+  if (n == 0) return SATTIME_OK;
+  const UtcSteps* steps = nullptr;
+  const int status = cds_start(n, t, stride, f, out, &steps);
+  if (status != SATTIME_OK) return status;
+  UtcCursor cursor(*steps);
+  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
+    for (size_t i = 0; i < n; ++i) out[i] = convert(cursor, cds_load(t + i * stride, g), g);
+    return SATTIME_OK;
+  });
+}
+
 // convert(instant) over the CUC records into out, through a stack block of
 // decoded instants. The caller has made sure no record can fail.
 constexpr size_t kBlock = 256;
@@ -201,15 +217,10 @@ SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
 
 SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
                                      const sattime_cds_format* f, sattime_instant* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  UtcCursor cursor(*steps);
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) out[i] = cds_instant(cursor, cds_load(t + i * stride, g), g);
-    return SATTIME_OK;
-  });
+  return cds_convert_n(n, t, stride, f, out,
+                       [](UtcCursor& cursor, const CdsFields& c, const sattime_cds_format& g) {
+                         return cds_instant(cursor, c, g);
+                       });
 }
 
 SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
@@ -295,29 +306,17 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
 
 SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
                                        const sattime_cds_format* f, double* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  UtcCursor cursor(*steps);
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) {
-      out[i] = nearest_double(cds_instant(cursor, cds_load(t + i * stride, g), g), 0);
-    }
-    return SATTIME_OK;
-  });
+  return cds_convert_n(n, t, stride, f, out,
+                       [](UtcCursor& cursor, const CdsFields& c, const sattime_cds_format& g) {
+                         return nearest_double(cds_instant(cursor, c, g), 0);
+                       });
 }
 
 SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
                                       const sattime_cds_format* f, double* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) out[i] = cds_unix(cds_load(t + i * stride, g), g);
-    return SATTIME_OK;
-  });
+  return cds_convert_n(
+      n, t, stride, f, out,
+      [](UtcCursor&, const CdsFields& c, const sattime_cds_format& g) { return cds_unix(c, g); });
 }
 
 }  // extern "C"

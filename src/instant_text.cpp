@@ -178,6 +178,23 @@ bool read_zone(Cursor& in, bool with_seconds, int32_t* offset_sec, bool* field_b
   return true;
 }
 
+// The zone designators a text may end with: none, or those of read_zone
+// without or with seconds.
+enum class Zone { kNone, kMinutes, kSeconds };
+
+// A whole text: an accepted date and time of day, then a zone designator (as
+// `zone` allows, and only after a time of day). False for any other text.
+bool read_text(Cursor in, Zone zone, sattime_civil* c, int32_t* offset_sec,
+               bool* field_bad) noexcept {
+  bool has_time = true;
+  const bool shaped =
+      read_fixed_columns(in, c) ? read_fraction(in, c) : read_date_and_clock(in, c, &has_time);
+  if (!shaped) return false;
+  return in.at_end() ||
+         (zone != Zone::kNone && has_time &&
+          read_zone(in, zone == Zone::kSeconds, offset_sec, field_bad) && in.at_end());
+}
+
 // Length of form 'A' or 'B' with `digits` fraction digits and the UTC 'Z'.
 constexpr size_t text_length(char form, int digits, bool utc) noexcept {
   return (form == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0) +
@@ -260,19 +277,12 @@ namespace sattime::detail {
 
 int parse_instant(const char* text, size_t len, int scale, sattime_instant* out) noexcept {
   if (!scale_known(scale)) return SATTIME_EARG;
-  Cursor in{text, text + len};
   sattime_civil c{};
   int32_t offset_sec = 0;
   bool field_bad = false;
-  bool has_time = true;
-  const bool shaped =
-      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
-  if (!shaped) return SATTIME_EBADTEXT;
-  // A zone designator follows a time of day, in UTC only.
-  if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
-                       !read_zone(in, false, &offset_sec, &field_bad) || !in.at_end())) {
-    return SATTIME_EBADTEXT;
-  }
+  // A zone designator, in hours and minutes, in UTC only.
+  const Zone zone = scale == SATTIME_UTC ? Zone::kMinutes : Zone::kNone;
+  if (!read_text({text, text + len}, zone, &c, &offset_sec, &field_bad)) return SATTIME_EBADTEXT;
   if (field_bad) return SATTIME_EFIELD;
   if (out == nullptr) return SATTIME_ESIZE;
   return instant_from_fields(c, scale, offset_sec / 60, out);
@@ -409,16 +419,10 @@ SATTIME_API int sattime_civil_format(const sattime_civil* c, char form, int digi
 
 SATTIME_API int sattime_civil_parse(const char* text, sattime_civil* out, int32_t* east) {
   if (text == nullptr) return SATTIME_EBADTEXT;
-  Cursor in{text, text + std::strlen(text)};
   sattime_civil c{};
   int32_t offset_sec = 0;
   bool field_bad = false;
-  bool has_time = true;
-  const bool shaped =
-      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
-  if (!shaped) return SATTIME_EBADTEXT;
-  if (!in.at_end() &&
-      (!has_time || !read_zone(in, true, &offset_sec, &field_bad) || !in.at_end())) {
+  if (!read_text({text, text + std::strlen(text)}, Zone::kSeconds, &c, &offset_sec, &field_bad)) {
     return SATTIME_EBADTEXT;
   }
   // Month 00 leaves yday 0 (read_date_and_clock), which the check refuses.
