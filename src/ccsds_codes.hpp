@@ -17,10 +17,6 @@ namespace sattime::detail::ccsds {
 
 inline constexpr int64_t kAttoPerMicro = kAttoPerMilli / 1000;
 inline constexpr int64_t kAttoPerPico = kAttoPerMicro / 1'000'000;
-// 10^18 = 2^18 * 5^18: a binary fraction of up to 18 bits is a whole number
-// of attoseconds, a finer one is not.
-inline constexpr uint64_t kFive18 = 3'814'697'265'625;
-static_assert(kFive18 << 18 == uint64_t{kAttoPerSecond});
 inline constexpr int kMaxCoarse = 7;
 inline constexpr int kMaxFine = 10;
 inline constexpr int kMaxCcsSubsec = 6;
@@ -105,7 +101,7 @@ constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
     return static_cast<int64_t>(static_cast<uint64_t>(ticks) * (uint64_t{kAttoPerSecond} >> k));
   }
   const int shift = k - 18;
-  const Uint128 scaled = ticks * kFive18;
+  const Uint128 scaled = ticks * kAttoPer2Pow18;
   return static_cast<int64_t>((scaled + ((Uint128{1} << shift) - 1)) >> shift);
 }
 
@@ -116,12 +112,12 @@ constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
 // quotient is 64-bit up to k = 64, where the common layouts stay.
 template <class Q>
 [[gnu::always_inline]] constexpr Q atto_to_fine_as(uint64_t a, int k) noexcept {
-  Q q = a / kFive18;
-  uint64_t r = a % kFive18;
+  Q q = a / kAttoPer2Pow18;
+  uint64_t r = a % kAttoPer2Pow18;
   for (int m = k - 18; m > 0;) {
     const int s = m < 22 ? m : 22;
-    q = (q << s) + (r << s) / kFive18;
-    r = (r << s) % kFive18;
+    q = (q << s) + (r << s) / kAttoPer2Pow18;
+    r = (r << s) % kAttoPer2Pow18;
     m -= s;
   }
   return q;
@@ -211,7 +207,17 @@ struct CdsFields {
   uint32_t submilli;  // us or ps of the millisecond, or 0
 };
 
-inline CdsFields cds_load(const uint8_t* t, const sattime_cds_format& f) noexcept {
+// The CDS helpers take a checked format: a sattime_cds_format, or a
+// CdsLayout whose octet counts are constants.
+template <int kDayOctets, int kSubmilliOctets>
+struct CdsLayout {
+  static constexpr int day_octets = kDayOctets;
+  static constexpr int submilli_octets = kSubmilliOctets;
+  int32_t epoch_days;
+};
+
+template <class Format>
+inline CdsFields cds_load(const uint8_t* t, const Format& f) noexcept {
   const int d = f.day_octets;
   return {load_be(t, d), static_cast<uint32_t>(load_be(t + d, 4)),
           static_cast<uint32_t>(load_be(t + d + 4, f.submilli_octets))};
@@ -233,7 +239,8 @@ inline int64_t submilli_atto(uint32_t v, int octets) noexcept {
 
 // UTC day of the fields, days since 1970-01-01. Days after 1958 stay within
 // 2^31 + 2^24, far inside the mapping's range.
-inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline int64_t cds_day(const CdsFields& c, const Format& f) noexcept {
   return int64_t{f.epoch_days} + static_cast<int64_t>(c.days) - kDays1958To1970;
 }
 
@@ -242,7 +249,8 @@ inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept
 // end of its day, SATTIME_ERANGE for a day before the first step (UTC
 // before 1972). Only milliseconds of a day's last regular second or later
 // look up the day's length, which a removed second shortens.
-inline int cds_check(UtcCursor& cursor, const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline int cds_check(UtcCursor& cursor, const CdsFields& c, const Format& f) noexcept {
   if (submilli_atto(c.submilli, f.submilli_octets) < 0) return SATTIME_EBADTEXT;
   const int64_t day = cds_day(c, f);
   if (day < cursor.steps().day[0]) return SATTIME_ERANGE;  // where the steps begin
@@ -253,8 +261,9 @@ inline int cds_check(UtcCursor& cursor, const CdsFields& c, const sattime_cds_fo
 }
 
 // The instant of checked fields.
+template <class Format>
 inline sattime_instant cds_instant(UtcCursor& cursor, const CdsFields& c,
-                                   const sattime_cds_format& f) noexcept {
+                                   const Format& f) noexcept {
   int64_t midnight = 0;
   cursor.to_tai58(cds_day(c, f), 0, &midnight);
   return {midnight + c.ms / 1000,
@@ -297,7 +306,8 @@ inline bool instant_unix(UtcCursor& cursor, const sattime_instant& t, double* ou
 }
 
 // Unix seconds of checked CDS fields, without the TAI-UTC steps.
-inline double cds_unix(const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline double cds_unix(const CdsFields& c, const Format& f) noexcept {
   return utc_unix(cds_day(c, f), c.ms / 1000,
                   (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets));
 }
