@@ -56,7 +56,7 @@ module sattime
             ymds2unix_n, unix2ymds_n, unix2ymdhms_n, yd2md_n, isleap_n, jday_n, jdate_n, &
             ymdhms2ydmsec_n, addmsec_n, leapseconds_since_1993_n, &
             leapseconds_since_1993_unix_n, yds2tai93_n, isodate2unix_n, zulu2unix_n, &
-            date2ydmsec_n, isodate2ydmsec_n
+            date2ydmsec_n, isodate2ydmsec_n, sattime_text_check_n
   public :: sattime_strerror, sattime_version, unix2isodate, isodate2unix, date2ydmsec, &
             isodate2ydmsec, ydhmsf, unix2ydhmsf, get_time, zulu2unix, unix2isodate_r, &
             ydhmsf_r, unix2ydhmsf_r, zulu2unix_r, isodate2unix_r, sattime_leapsecond_info, &
@@ -339,6 +339,15 @@ module sattime
       character(kind=c_char), intent(in) :: text(*)
       real(c_double), intent(out) :: out(*)
     end function
+    ! Index (from 0) of the first record a text-in bulk form would cut short
+    ! (unit 1 bytes, unit 4 code points narrowed into ascii), or n.
+    integer(c_size_t) function sattime_text_check_n(n, text, width, unit, ascii) &
+        bind(C, name="sattime_text_check_n")
+      import :: c_int, c_ptr, c_size_t
+      integer(c_size_t), value :: n, width
+      type(c_ptr), value :: text, ascii
+      integer(c_int), value :: unit
+    end function
     integer(c_int) function date2ydmsec_n(n, text, width, year, day, msec) &
         bind(C, name="date2ydmsec_n")
       import :: c_char, c_int, c_int32_t, c_size_t
@@ -617,6 +626,19 @@ module sattime
     end function
     integer(c_int) function c_sattime_leap_origin(buf, size) bind(C, name="sattime_leap_origin")
       import :: c_char, c_int, c_size_t
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+  end interface
+
+  ! ---- Leap-second data: why a load failed -------------------------------------
+  public :: sattime_leap_error, c_sattime_leap_error
+  interface
+    integer(c_int) function c_sattime_leap_error(path, line, buf, size) &
+        bind(C, name="sattime_leap_error")
+      import :: c_char, c_int, c_int32_t, c_ptr, c_size_t
+      type(c_ptr), intent(out) :: path
+      integer(c_int32_t), intent(out) :: line
       character(kind=c_char), intent(out) :: buf(*)
       integer(c_size_t), value :: size
     end function
@@ -1130,6 +1152,26 @@ contains
     character(len=*), intent(in) :: path
     real(c_double), intent(out) :: expiry_unix
     status = c_sattime_leap_probe(to_c(path), expiry_unix)
+  end function
+
+  ! Why this thread's last failed leap-second load failed: its negative
+  ! status (SATTIME_OK when none has failed), the file ('' when none), the
+  ! 1-based line at fault (0 when no one line is) and what is wrong.
+  integer(c_int) function sattime_leap_error(path, line, text) result(status)
+    character(len=:), allocatable, intent(out) :: path, text
+    integer(c_int32_t), intent(out) :: line
+    type(c_ptr) :: c_path
+    character(kind=c_char) :: buf(256)
+    integer :: n
+    status = c_sattime_leap_error(c_path, line, buf, int(size(buf), c_size_t))
+    path = from_c(c_path)
+    n = 0
+    do while (n < size(buf))
+      if (buf(n + 1) == c_null_char) exit
+      n = n + 1
+    end do
+    allocate(character(len=n) :: text)
+    text = transfer(buf(1:n), text)
   end function
 
   ! Why the table in use is in use: a SATTIME_LEAP_FROM_ code (or a negative

@@ -1151,6 +1151,25 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
 
+/* ---- Text records checked for the text-in bulk forms ----------------- */
+
+/* Checks n fixed-width text records before a text-in bulk form reads them,
+ * narrowing records of code points to bytes on the way.
+ *   unit 1  record i is the width bytes at text + i * width (a numpy "S"
+ *           array); ascii is not used and may be NULL.
+ *   unit 4  record i is the width code points (uint32_t in the host's byte
+ *           order, a numpy "U" array) at text + 4 * i * width; each becomes
+ *           one byte of record i of ascii (n * width bytes).
+ * A record is refused when it holds a zero before a nonzero unit (the bulk
+ * forms would read it only up to the zero) or, unit 4, a code point above
+ * 127. Returns the index of the first refused record (ascii records after it
+ * on unwritten), or n when none is. width 0 gives n; a unit other than 1 or
+ * 4, a NULL text (n > 0) or, unit 4, a NULL ascii gives 0.
+ * Example: the 4-byte records "2005", {'2', '0', 0, 0} and {'2', 0, '0', '5'}
+ * (unit 1) give 2. */
+SATTIME_API size_t sattime_text_check_n(size_t n, const void* text, size_t width, int unit,
+                                        char* ascii);
+
 /* ---- Leap-second data: the default table and why it is in use -------- */
 
 /* Where the table in use came from, as sattime_leap_origin tells. */
@@ -1190,6 +1209,30 @@ SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix);
  * found)". Loads the table first if needed, as sattime_leap_status, and
  * returns that load's negative status (buf "") when none can be had. */
 SATTIME_API int sattime_leap_origin(char* buf, size_t size);
+
+/* ---- Leap-second data: why a load failed ------------------------------- */
+
+/* Why this thread's last failed leap-second load failed: a load through
+ * sattime_leap_load (with a path or NULL), sattime_leap_probe,
+ * sattime_leap_load_freshest, or the first-need load of any function that
+ * reads the table. Returns that load's negative status, or SATTIME_OK when
+ * no load of this thread has failed (a load that succeeds leaves the record
+ * of an earlier failure as it is: ask right after the failed call).
+ *   path  the file concerned (for the $QXVARROOT search that finds none,
+ *         the root); NULL when none is, or no load has failed. Text valid
+ *         until this thread's next failed load.
+ *   line  the 1-based line at fault in a leap-seconds.list or IERS file (a
+ *         data line not in its form, a malformed "#$", "#@" or "#h", a
+ *         second "#h", the "#h" whose hash the data does not match, a 32nd
+ *         leap second after 1992); 0 when no one line is (a missing "#h",
+ *         a file that does not open, is over 1 MiB or holds no records).
+ *   buf   what is wrong, one line of text (size bytes, cut to fit,
+ *         terminating zero included; "" when no load has failed).
+ * Any pointer may be NULL (buf when size is 0). Other threads' loads do not
+ * change what a thread is told.
+ * Example: a list whose line 7 reads "2272060800 x10" gives SATTIME_EREAD,
+ * line 7 and "data line not in the form \"<NTP seconds> <TAI-UTC>\"". */
+SATTIME_API int sattime_leap_error(const char** path, int32_t* line, char* buf, size_t size);
 
 #ifdef __cplusplus
 }
