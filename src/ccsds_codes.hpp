@@ -212,7 +212,17 @@ struct CdsFields {
   uint32_t submilli;  // us or ps of the millisecond, or 0
 };
 
-inline CdsFields cds_load(const uint8_t* t, const sattime_cds_format& f) noexcept {
+// The CDS helpers take a checked format: a sattime_cds_format, or a
+// CdsLayout whose octet counts are constants.
+template <int kDayOctets, int kSubmilliOctets>
+struct CdsLayout {
+  static constexpr int day_octets = kDayOctets;
+  static constexpr int submilli_octets = kSubmilliOctets;
+  int32_t epoch_days;
+};
+
+template <class Format>
+inline CdsFields cds_load(const uint8_t* t, const Format& f) noexcept {
   const int d = f.day_octets;
   return {load_be(t, d), static_cast<uint32_t>(load_be(t + d, 4)),
           static_cast<uint32_t>(load_be(t + d + 4, f.submilli_octets))};
@@ -234,7 +244,8 @@ inline int64_t submilli_atto(uint32_t v, int octets) noexcept {
 
 // UTC day of the fields, days since 1970-01-01. Days after 1958 stay within
 // 2^31 + 2^24, far inside the mapping's range.
-inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline int64_t cds_day(const CdsFields& c, const Format& f) noexcept {
   return int64_t{f.epoch_days} + static_cast<int64_t>(c.days) - kDays1958To1970;
 }
 
@@ -243,7 +254,8 @@ inline int64_t cds_day(const CdsFields& c, const sattime_cds_format& f) noexcept
 // end of its day, SATTIME_ERANGE for a day before the first step (UTC
 // before 1972). Only milliseconds of a day's last regular second or later
 // look up the day's length, which a removed second shortens.
-inline int cds_check(UtcCursor& cursor, const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline int cds_check(UtcCursor& cursor, const CdsFields& c, const Format& f) noexcept {
   if (submilli_atto(c.submilli, f.submilli_octets) < 0) return SATTIME_EBADTEXT;
   const int64_t day = cds_day(c, f);
   if (day < cursor.steps().day[0]) return SATTIME_ERANGE;  // where the steps begin
@@ -254,8 +266,9 @@ inline int cds_check(UtcCursor& cursor, const CdsFields& c, const sattime_cds_fo
 }
 
 // The instant of checked fields.
+template <class Format>
 inline sattime_instant cds_instant(UtcCursor& cursor, const CdsFields& c,
-                                   const sattime_cds_format& f) noexcept {
+                                   const Format& f) noexcept {
   int64_t midnight = 0;
   cursor.to_tai58(cds_day(c, f), 0, &midnight);
   return {midnight + c.ms / 1000,
@@ -298,7 +311,8 @@ inline bool instant_unix(UtcCursor& cursor, const sattime_instant& t, double* ou
 }
 
 // Unix seconds of checked CDS fields, without the TAI-UTC steps.
-inline double cds_unix(const CdsFields& c, const sattime_cds_format& f) noexcept {
+template <class Format>
+inline double cds_unix(const CdsFields& c, const Format& f) noexcept {
   return utc_unix(cds_day(c, f), c.ms / 1000,
                   (c.ms % 1000) * kAttoPerMilli + submilli_atto(c.submilli, f.submilli_octets));
 }

@@ -7,7 +7,6 @@
 // records look the steps up once per step. Nothing is written until every
 // record has passed.
 #include <array>
-#include <type_traits>
 #include <utility>
 
 #include "ccsds_codes.hpp"
@@ -123,32 +122,25 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
   return SATTIME_OK;
 }
 
-// fn(g) with g the checked format f rebuilt from compile-time octet counts,
-// so that each CDS layout's field loads are fixed in its own loop.
+// fn(g) with g the checked format f as a CdsLayout, so that each CDS
+// layout's field loads are fixed in its own loop.
 template <class Fn>
 auto with_cds_layout(const sattime_cds_format& f, Fn fn) noexcept {
-  const auto fixed = [&](auto days, auto sub) {
-    return fn(sattime_cds_format{decltype(days)::value, decltype(sub)::value, f.epoch_days});
-  };
-  using Two = std::integral_constant<int, 2>;
-  using Three = std::integral_constant<int, 3>;
-  using None = std::integral_constant<int, 0>;
-  using Four = std::integral_constant<int, 4>;
   if (f.day_octets == 2) {
-    return f.submilli_octets == 0   ? fixed(Two{}, None{})
-           : f.submilli_octets == 2 ? fixed(Two{}, Two{})
-                                    : fixed(Two{}, Four{});
+    return f.submilli_octets == 0   ? fn(CdsLayout<2, 0>{f.epoch_days})
+           : f.submilli_octets == 2 ? fn(CdsLayout<2, 2>{f.epoch_days})
+                                    : fn(CdsLayout<2, 4>{f.epoch_days});
   }
-  return f.submilli_octets == 0   ? fixed(Three{}, None{})
-         : f.submilli_octets == 2 ? fixed(Three{}, Two{})
-                                  : fixed(Three{}, Four{});
+  return f.submilli_octets == 0   ? fn(CdsLayout<3, 0>{f.epoch_days})
+         : f.submilli_octets == 2 ? fn(CdsLayout<3, 2>{f.epoch_days})
+                                  : fn(CdsLayout<3, 4>{f.epoch_days});
 }
 
 // The status of n CDS records: the first failing record's, else SATTIME_OK.
 int cds_check_all(const UtcSteps& s, size_t n, const uint8_t* t, size_t stride,
                   const sattime_cds_format& f) noexcept {
   UtcCursor cursor(s);
-  return with_cds_layout(f, [&](const sattime_cds_format& g) {
+  return with_cds_layout(f, [&](const auto& g) {
     for (size_t i = 0; i < n; ++i) {
       const int status = cds_check(cursor, cds_load(t + i * stride, g), g);
       if (status != SATTIME_OK) return status;
@@ -165,6 +157,22 @@ int cds_start(size_t n, const uint8_t* t, size_t stride, const sattime_cds_forma
   if (status == SATTIME_OK) status = utc_steps(steps);
   if (status == SATTIME_OK) status = cds_check_all(**steps, n, t, stride, *f);
   return status;
+}
+
+// out[i] = convert(cursor, fields of record i, layout) for the n CDS records,
+// once the format and every record have passed; one UTC cursor throughout.
+template <class Out, class Convert>
+int cds_convert_n(size_t n, const uint8_t* t, size_t stride, const sattime_cds_format* f, Out* out,
+                  Convert convert) noexcept {
+  if (n == 0) return SATTIME_OK;
+  const UtcSteps* steps = nullptr;
+  const int status = cds_start(n, t, stride, f, out, &steps);
+  if (status != SATTIME_OK) return status;
+  UtcCursor cursor(*steps);
+  return with_cds_layout(*f, [&](const auto& g) {
+    for (size_t i = 0; i < n; ++i) out[i] = convert(cursor, cds_load(t + i * stride, g), g);
+    return SATTIME_OK;
+  });
 }
 
 // convert(instant) over the CUC records into out, through a stack block of
@@ -201,15 +209,10 @@ SATTIME_API int sattime_cuc_encode_n(size_t n, const sattime_instant* t,
 
 SATTIME_API int sattime_cds_decode_n(size_t n, const uint8_t* t, size_t stride,
                                      const sattime_cds_format* f, sattime_instant* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  UtcCursor cursor(*steps);
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) out[i] = cds_instant(cursor, cds_load(t + i * stride, g), g);
-    return SATTIME_OK;
-  });
+  return cds_convert_n(n, t, stride, f, out,
+                       [](UtcCursor& cursor, const CdsFields& c, const auto& g) {
+                         return cds_instant(cursor, c, g);
+                       });
 }
 
 SATTIME_API int sattime_cds_encode_n(size_t n, const sattime_instant* t,
@@ -295,28 +298,16 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
 
 SATTIME_API int sattime_cds_to_tai58_n(size_t n, const uint8_t* t, size_t stride,
                                        const sattime_cds_format* f, double* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  UtcCursor cursor(*steps);
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) {
-      out[i] = nearest_double(cds_instant(cursor, cds_load(t + i * stride, g), g), 0);
-    }
-    return SATTIME_OK;
-  });
+  return cds_convert_n(n, t, stride, f, out,
+                       [](UtcCursor& cursor, const CdsFields& c, const auto& g) {
+                         return nearest_double(cds_instant(cursor, c, g), 0);
+                       });
 }
 
 SATTIME_API int sattime_cds_to_unix_n(size_t n, const uint8_t* t, size_t stride,
                                       const sattime_cds_format* f, double* out) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int status = cds_start(n, t, stride, f, out, &steps);
-  if (status != SATTIME_OK) return status;
-  return with_cds_layout(*f, [&](const sattime_cds_format& g) {
-    for (size_t i = 0; i < n; ++i) out[i] = cds_unix(cds_load(t + i * stride, g), g);
-    return SATTIME_OK;
+  return cds_convert_n(n, t, stride, f, out, [](UtcCursor&, const CdsFields& c, const auto& g) {
+    return cds_unix(c, g);
   });
 }
 

@@ -415,10 +415,17 @@ int to_countf(const Plan& p, UtcCursor* utc, sattime_instant t, double* count) n
   return SATTIME_OK;
 }
 
+// to_countf, with NaN for a count that fails (the bulk form's fill).
+int to_countf_or_nan(const Plan& p, UtcCursor* utc, sattime_instant t, double* count) noexcept {
+  const int s = to_countf(p, utc, t, count);
+  if (s != SATTIME_OK) *count = NAN;
+  return s;
+}
+
 // The plan once, then each element with its status (the bulk driver), on
 // one UTC cursor for a POSIX epoch.
-template <typename In, typename Out, typename Fn>
-int each(size_t n, const sattime_epoch* e, const In* in, Out* out, int* status, Fn fn) noexcept {
+template <auto fn, typename In, typename Out>
+int each(size_t n, const sattime_epoch* e, const In* in, Out* out, int* status) noexcept {
   if (n == 0) return SATTIME_OK;
   Plan p{};
   const int made = make_plan(e, &p);
@@ -432,8 +439,8 @@ int each(size_t n, const sattime_epoch* e, const In* in, Out* out, int* status, 
 }
 
 // One value: the plan, and a cursor of its own for a POSIX epoch.
-template <typename In, typename Out, typename Fn>
-int one(const sattime_epoch* e, In in, Out* out, Fn fn) noexcept {
+template <auto fn, typename In, typename Out>
+int one(const sattime_epoch* e, In in, Out* out) noexcept {
   Plan p{};
   const int made = make_plan(e, &p);
   if (made != SATTIME_OK) return made;
@@ -460,51 +467,37 @@ SATTIME_API int sattime_epoch_named(const char* name, sattime_epoch* out) {
 }
 
 SATTIME_API int sattime_from_count(const sattime_epoch* e, int64_t count, sattime_instant* out) {
-  return one(e, count, out, from_count);
+  return one<from_count>(e, count, out);
 }
 
 SATTIME_API int sattime_from_countf(const sattime_epoch* e, double count, sattime_instant* out) {
-  return one(e, count, out, from_countf);
+  return one<from_countf>(e, count, out);
 }
 
 SATTIME_API int sattime_to_count(const sattime_epoch* e, sattime_instant t, int64_t* count) {
-  return one(e, t, count, to_count);
+  return one<to_count>(e, t, count);
 }
 
 SATTIME_API int sattime_to_countf(const sattime_epoch* e, sattime_instant t, double* count) {
-  return one(e, t, count, to_countf);
+  return one<to_countf>(e, t, count);
 }
 
 SATTIME_API int sattime_from_count_n(size_t n, const sattime_epoch* e, const int64_t* count,
                                      sattime_instant* out, int* status) {
-  return each(n, e, count, out, status,
-              [](const Plan& p, UtcCursor* u, int64_t c, sattime_instant* o) {
-                return from_count(p, u, c, o);
-              });
+  return each<from_count>(n, e, count, out, status);
 }
 
 SATTIME_API int sattime_from_countf_n(size_t n, const sattime_epoch* e, const double* count,
                                       sattime_instant* out, int* status) {
-  return each(n, e, count, out, status,
-              [](const Plan& p, UtcCursor* u, double c, sattime_instant* o) {
-                return from_countf(p, u, c, o);
-              });
+  return each<from_countf>(n, e, count, out, status);
 }
 
 SATTIME_API int sattime_to_count_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
                                    int64_t* count, int* status) {
-  return each(n, e, t, count, status,
-              [](const Plan& p, UtcCursor* u, sattime_instant v, int64_t* c) {
-                return to_count(p, u, v, c);
-              });
+  return each<to_count>(n, e, t, count, status);
 }
 
 SATTIME_API int sattime_to_countf_n(size_t n, const sattime_epoch* e, const sattime_instant* t,
                                     double* count, int* status) {
-  return each(n, e, t, count, status,
-              [](const Plan& p, UtcCursor* u, sattime_instant v, double* c) {
-                const int s = to_countf(p, u, v, c);
-                if (s != SATTIME_OK) *c = NAN;
-                return s;
-              });
+  return each<to_countf_or_nan>(n, e, t, count, status);
 }

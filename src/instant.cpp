@@ -384,6 +384,18 @@ int from_double(double x, int64_t epoch, sattime_instant* out) noexcept {
   return SATTIME_OK;
 }
 
+// fn(cursor, i) for each element with its status (each_with_status), on one
+// UTC cursor; a table that does not load fails the call before any write.
+template <class Fn>
+int each_on_utc(size_t n, int* status, Fn fn) noexcept {
+  if (n == 0) return SATTIME_OK;
+  const UtcSteps* steps = nullptr;
+  const int load = utc_steps(&steps);
+  if (load != SATTIME_OK) return load;
+  UtcCursor cursor(*steps);
+  return each_with_status(n, status, [&](size_t i) { return fn(cursor, i); });
+}
+
 }  // namespace
 
 SATTIME_API int sattime_from_unix(double t, sattime_instant* out) {
@@ -415,21 +427,12 @@ SATTIME_API int sattime_from_tai93(double s, sattime_instant* out) {
 SATTIME_API double sattime_to_tai93(sattime_instant t) { return nearest_double(t, kTai58At1993); }
 
 SATTIME_API int sattime_from_unix_n(size_t n, const double* t, sattime_instant* out, int* status) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int load = utc_steps(&steps);
-  if (load != SATTIME_OK) return load;
-  UtcCursor cursor(*steps);
-  return each_with_status(n, status, [&](size_t i) { return from_unix(cursor, t[i], &out[i]); });
+  return each_on_utc(n, status,
+                     [&](UtcCursor& cursor, size_t i) { return from_unix(cursor, t[i], &out[i]); });
 }
 
 SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* out, int* status) {
-  if (n == 0) return SATTIME_OK;
-  const UtcSteps* steps = nullptr;
-  const int load = utc_steps(&steps);
-  if (load != SATTIME_OK) return load;
-  UtcCursor cursor(*steps);
-  return each_with_status(n, status, [&](size_t i) {
+  return each_on_utc(n, status, [&](UtcCursor& cursor, size_t i) {
     return to_unix(cursor, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
   });
 }

@@ -11,6 +11,7 @@
 
 #include "bulk.hpp"
 #include "instant.hpp"
+#include "scan.hpp"
 #include "text_lanes.hpp"
 
 using namespace sattime::detail;
@@ -32,43 +33,11 @@ constexpr auto kPow10 = [] {
   return t;
 }();
 
-// A left-to-right reader over [p, end).
-struct Cursor {
-  const char* p;
-  const char* end;
-
-  bool at_end() const noexcept { return p == end; }
-  bool is(char c) const noexcept { return p != end && *p == c; }
-  bool take(char c) noexcept {
-    if (!is(c)) return false;
-    ++p;
-    return true;
-  }
-  // Length of the run of ASCII digits at p.
-  size_t digit_run() const noexcept {
-    const char* q = p;
-    while (q != end && *q >= '0' && *q <= '9') ++q;
-    return static_cast<size_t>(q - p);
-  }
-  // Exactly n digits as a number (the caller has checked that they are there).
-  int32_t number(size_t n) noexcept {
-    int32_t v = 0;
-    for (size_t i = 0; i < n; ++i) v = v * 10 + (*p++ - '0');
-    return v;
-  }
-  // The first n digits of the run at p, if it has n.
-  bool digits(size_t n, int32_t* v) noexcept {
-    if (digit_run() < n) return false;
-    *v = number(n);
-    return true;
-  }
-};
-
 // An optional fraction of the second: '.' or ',' and 1..18 digits. The run
 // of digits is read whole, its sum in wrapping unsigned arithmetic, and used
 // only when it has at most 18 digits, so the sum is exact (below 10^18).
 bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
-  if (in.p == in.end || (*in.p != '.' && *in.p != ',')) return true;
+  if (!in.is('.') && !in.is(',')) return true;
   const char* first = in.p + 1;
   const char* q = first;
   uint64_t f = 0;
@@ -209,6 +178,23 @@ bool read_zone(Cursor& in, bool with_seconds, int32_t* offset_sec, bool* field_b
   return true;
 }
 
+// The zone designators a text may end with: none, or those of read_zone
+// without or with seconds.
+enum class Zone { kNone, kMinutes, kSeconds };
+
+// A whole text: an accepted date and time of day, then a zone designator (as
+// `zone` allows, and only after a time of day). False for any other text.
+bool read_text(Cursor in, Zone zone, sattime_civil* c, int32_t* offset_sec,
+               bool* field_bad) noexcept {
+  bool has_time = true;
+  const bool shaped =
+      read_fixed_columns(in, c) ? read_fraction(in, c) : read_date_and_clock(in, c, &has_time);
+  if (!shaped) return false;
+  return in.at_end() ||
+         (zone != Zone::kNone && has_time &&
+          read_zone(in, zone == Zone::kSeconds, offset_sec, field_bad) && in.at_end());
+}
+
 // Length of form 'A' or 'B' with `digits` fraction digits and the UTC 'Z'.
 constexpr size_t text_length(char form, int digits, bool utc) noexcept {
   return (form == 'A' ? 19 : 17) + (digits > 0 ? 1 + static_cast<size_t>(digits) : 0) +
@@ -291,19 +277,12 @@ namespace sattime::detail {
 
 int parse_instant(const char* text, size_t len, int scale, sattime_instant* out) noexcept {
   if (!scale_known(scale)) return SATTIME_EARG;
-  Cursor in{text, text + len};
   sattime_civil c{};
   int32_t offset_sec = 0;
   bool field_bad = false;
-  bool has_time = true;
-  const bool shaped =
-      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
-  if (!shaped) return SATTIME_EBADTEXT;
-  // A zone designator follows a time of day, in UTC only.
-  if (!in.at_end() && (scale != SATTIME_UTC || !has_time ||
-                       !read_zone(in, false, &offset_sec, &field_bad) || !in.at_end())) {
-    return SATTIME_EBADTEXT;
-  }
+  // A zone designator, in hours and minutes, in UTC only.
+  const Zone zone = scale == SATTIME_UTC ? Zone::kMinutes : Zone::kNone;
+  if (!read_text({text, text + len}, zone, &c, &offset_sec, &field_bad)) return SATTIME_EBADTEXT;
   if (field_bad) return SATTIME_EFIELD;
   if (out == nullptr) return SATTIME_ESIZE;
   return instant_from_fields(c, scale, offset_sec / 60, out);
@@ -440,16 +419,10 @@ SATTIME_API int sattime_civil_format(const sattime_civil* c, char form, int digi
 
 SATTIME_API int sattime_civil_parse(const char* text, sattime_civil* out, int32_t* east) {
   if (text == nullptr) return SATTIME_EBADTEXT;
-  Cursor in{text, text + std::strlen(text)};
   sattime_civil c{};
   int32_t offset_sec = 0;
   bool field_bad = false;
-  bool has_time = true;
-  const bool shaped =
-      read_fixed_columns(in, &c) ? read_fraction(in, &c) : read_date_and_clock(in, &c, &has_time);
-  if (!shaped) return SATTIME_EBADTEXT;
-  if (!in.at_end() &&
-      (!has_time || !read_zone(in, true, &offset_sec, &field_bad) || !in.at_end())) {
+  if (!read_text({text, text + std::strlen(text)}, Zone::kSeconds, &c, &offset_sec, &field_bad)) {
     return SATTIME_EBADTEXT;
   }
   // Month 00 leaves yday 0 (read_date_and_clock), which the check refuses.

@@ -10,6 +10,7 @@
 #include <cstring>
 
 #include "leap.hpp"
+#include "scan.hpp"
 
 using namespace sattime::detail;
 
@@ -22,91 +23,25 @@ namespace {
 // as a float, then the rest of the line thrown away. Reading ends at the first
 // record that does not yield both the year and the date.
 
-constexpr int kEnd = -1;
-
 // Julian dates of 1993-01-01 and 1970-01-01, 00:00 UTC.
 constexpr double kJulianDate1993 = 2448988.5;
 constexpr double kJulianDate1970 = 2440587.5;
 static_assert(kJulianDate1993 - kJulianDate1970 == kDay1993);
 
-// The C locale's white space, as scanf tests it.
-bool is_space(int c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\v' || c == '\f' || c == '\r';
-}
-bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 bool is_xdigit(int c) noexcept {
   return is_digit(c) || (c >= 'a' && c <= 'f') || (c >= 'A' && c <= 'F');
 }
 int to_lower(int c) noexcept { return c >= 'A' && c <= 'Z' ? c - 'A' + 'a' : c; }
 
-// A read cursor over the file's bytes with the one character of push-back
-// that scanf uses.
-class Cursor {
- public:
-  Cursor(const char* data, size_t size) noexcept : data_(data), size_(size) {}
-  int get() noexcept {
-    if (pos_ >= size_) return kEnd;
-    return static_cast<unsigned char>(data_[pos_++]);
-  }
-  void unget(int c) noexcept {
-    if (c != kEnd) --pos_;
-  }
-  void skip_space() noexcept {
-    int c = get();
-    while (is_space(c)) c = get();
-    unget(c);
-  }
-  void skip_line() noexcept {
-    int c = get();
-    while (c != kEnd && c != '\n') c = get();
-  }
-  void skip_to_line_end() noexcept {
-    int c = get();
-    while (c != kEnd && c != '\n') c = get();
-    unget(c);
-  }
-  size_t pos() const noexcept { return pos_; }
-
- private:
-  const char* data_;
-  size_t size_;
-  size_t pos_ = 0;
-};
-
-// %d: an optional sign and at least one digit. The value is what glibc
-// stores: strtol's (saturated at the long range) narrowed to int as the
-// machine narrows it, modulo 2^32, computed here without overflow.
-bool scan_int(Cursor& in, int32_t* value) noexcept {
-  in.skip_space();
+// Past the next '\n' (or to the end).
+void skip_line(Cursor& in) noexcept {
   int c = in.get();
-  bool negative = false;
-  if (c == '-' || c == '+') {
-    negative = c == '-';
-    c = in.get();
-  }
-  if (!is_digit(c)) return false;
-  constexpr uint64_t kLongMagnitude = uint64_t{1} << 63;  // |LONG_MIN|
-  uint64_t magnitude = 0;
-  bool saturated = false;
-  for (; is_digit(c); c = in.get()) {
-    const auto digit = static_cast<uint64_t>(c - '0');
-    if (!saturated && magnitude <= (kLongMagnitude - digit) / 10) {
-      magnitude = magnitude * 10 + digit;
-    } else {
-      saturated = true;
-    }
-  }
-  in.unget(c);
-  uint64_t bits;  // the long's two's-complement bits
-  if (negative) {
-    bits = saturated ? kLongMagnitude : uint64_t{0} - magnitude;
-  } else {
-    bits = saturated || magnitude == kLongMagnitude ? kLongMagnitude - 1 : magnitude;
-  }
-  const auto low = static_cast<uint32_t>(bits);
-  *value = low <= INT32_MAX ? static_cast<int32_t>(low)
-                            : static_cast<int32_t>(low - uint32_t{INT32_MAX} - 1) + INT32_MIN;
-  return true;
+  while (c != kEnd && c != '\n') c = in.get();
+}
+
+// To the next '\n' (or the end), which is left unread.
+void skip_to_line_end(Cursor& in) noexcept {
+  while (!in.at_end() && !in.is('\n')) ++in.p;
 }
 
 // %s: at least one character that is not white space.
@@ -298,18 +233,19 @@ bool scan_float(Cursor& in, float* value) noexcept {
 }
 
 // One record; false when it does not give both the year and the date.
-// [*rest_begin, *rest_end) gets the offsets of the rest of the line after the
-// date, which the classic reading throws away.
-bool scan_record(Cursor& in, int32_t* year, float* julian_date, size_t* rest_begin,
-                 size_t* rest_end) noexcept {
+// *rest gets the rest of the line after the date, which the classic reading
+// throws away.
+bool scan_record(Cursor& in, int32_t* year, float* julian_date, TextLine* rest) noexcept {
   int32_t day = 0;
-  if (!scan_int(in, year) || !scan_word(in) || !scan_int(in, &day)) return false;
+  if (!scan_int(in, kAnyWidth, year) || !scan_word(in) || !scan_int(in, kAnyWidth, &day)) {
+    return false;
+  }
   in.skip_space();
   if (!scan_literal(in, '=') || !scan_literal(in, 'J') || !scan_literal(in, 'D')) return false;
   if (!scan_float(in, julian_date)) return false;
-  *rest_begin = in.pos();
-  in.skip_to_line_end();
-  *rest_end = in.pos();
+  rest->begin = in.p;
+  skip_to_line_end(in);
+  rest->end = in.p;
   return true;
 }
 
@@ -402,21 +338,20 @@ bool first_line_hides_lines(const char* data, size_t size) noexcept {
 // The classic reading; with `found`, also each record's TAI-UTC step and
 // the line where reading stopped before the end.
 int read_records(const char* data, size_t size, LeapTable* table, LeapData* found) noexcept {
-  Cursor in(data, size);
-  in.skip_line();
+  Cursor in{data, data + size};
+  skip_line(in);
   int32_t count = 0;
   int32_t year = 0;
   float julian_date = 0.0f;
   for (;;) {
-    const size_t start = in.pos();
-    size_t rest_begin = 0, rest_end = 0;
-    if (!scan_record(in, &year, &julian_date, &rest_begin, &rest_end)) {
+    const auto start = static_cast<size_t>(in.p - data);
+    TextLine rest{};
+    if (!scan_record(in, &year, &julian_date, &rest)) {
       if (found != nullptr) found->stopped_line = line_at(data, size, start);
       break;
     }
     if (found != nullptr) {
-      add_utc_step(found, static_cast<double>(julian_date) - kJulianDate1970,
-                   tai_utc_value({data + rest_begin, data + rest_end}));
+      add_utc_step(found, static_cast<double>(julian_date) - kJulianDate1970, tai_utc_value(rest));
     }
     if (year <= 1992) continue;
     if (count == kLeapSlots - 1) {

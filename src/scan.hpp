@@ -1,6 +1,7 @@
 // Text input shared by the readers (zulu2unix, date2ydmsec, isodate2ydmsec,
-// isodate2unix): character classes, one scanf-style number, one shape
-// matcher for the common fixed-column texts and one fixed-digit reader.
+// isodate2unix, the tai-utc.dat records, the instant texts): character
+// classes, one byte cursor, one scanf-style number, one shape matcher for the
+// common fixed-column texts and one fixed-digit reader.
 #ifndef SATTIME_SCAN_HPP
 #define SATTIME_SCAN_HPP
 
@@ -11,29 +12,98 @@
 namespace sattime::detail {
 
 // The white space of the C locale's isspace, which scanf skips before a number.
-constexpr bool is_space(char c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
+// A byte is taken as char or as unsigned char; either way no byte above 0x7F
+// is white space or a digit.
+constexpr bool is_space(int c) noexcept { return c == ' ' || (c >= '\t' && c <= '\r'); }
+constexpr bool is_digit(int c) noexcept { return c >= '0' && c <= '9'; }
 
-// One "%<width>d" conversion (width 2..9) read as the C library's scanf reads
-// it: white space skipped and not counted, then an optional sign that counts
-// against the width, then up to the rest of the width in digits. A sign
-// without a digit, or no digit at all, is a failed conversion. On success p
-// is left on the first character not taken.
-inline bool scan_int(const char*& p, int32_t width, int32_t* value) noexcept {
-  const char* s = p;
-  while (is_space(*s)) ++s;
-  const bool negative = *s == '-';
-  if (negative || *s == '+') {
-    ++s;
+// What Cursor::get gives past the last byte.
+constexpr int kEnd = -1;
+
+// A left-to-right reader over the bytes [p, end), which may hold zero bytes.
+// get and unget are the one character of push-back that scanf uses.
+struct Cursor {
+  const char* p;
+  const char* end;
+
+  bool at_end() const noexcept { return p == end; }
+  // The next byte as unsigned char, kEnd at the end; get also takes it.
+  int peek() const noexcept { return p == end ? kEnd : static_cast<unsigned char>(*p); }
+  int get() noexcept { return p == end ? kEnd : static_cast<unsigned char>(*p++); }
+  // Gives back c, the byte the last get took (nothing for kEnd).
+  void unget(int c) noexcept {
+    if (c != kEnd) --p;
+  }
+  bool is(char c) const noexcept { return p != end && *p == c; }
+  bool take(char c) noexcept {
+    if (!is(c)) return false;
+    ++p;
+    return true;
+  }
+  void skip_space() noexcept {
+    while (p != end && is_space(*p)) ++p;
+  }
+  // Length of the run of ASCII digits at p.
+  size_t digit_run() const noexcept {
+    const char* q = p;
+    while (q != end && is_digit(*q)) ++q;
+    return static_cast<size_t>(q - p);
+  }
+  // Exactly n digits (n <= 9) as a number; the caller has checked them.
+  int32_t number(size_t n) noexcept {
+    int32_t v = 0;
+    for (size_t i = 0; i < n; ++i) v = v * 10 + (*p++ - '0');
+    return v;
+  }
+  // The first n digits of the run at p, if it has n.
+  bool digits(size_t n, int32_t* v) noexcept {
+    if (digit_run() < n) return false;
+    *v = number(n);
+    return true;
+  }
+};
+
+// The width of a "%d" conversion that has none.
+constexpr int32_t kAnyWidth = INT32_MAX;
+
+// One "%<width>d" conversion (or "%d", width kAnyWidth) read as glibc's scanf
+// reads it: white space skipped and not counted, then an optional sign that
+// counts against the width, then up to the rest of the width in digits. A
+// sign without a digit, or no digit at all, is a failed conversion, which
+// leaves the cursor where it was. The value is what glibc stores: strtol's
+// (saturated at the 64-bit long range) narrowed to int modulo 2^32, computed
+// without overflow; up to 9 digits that is just the signed number. On success
+// the cursor is left on the first byte not taken.
+inline bool scan_int(Cursor& in, int32_t width, int32_t* value) noexcept {
+  Cursor s = in;
+  s.skip_space();
+  const bool negative = s.is('-');
+  if (negative || s.is('+')) {
+    ++s.p;
     --width;
   }
-  if (width <= 0 || !is_digit(*s)) return false;
-  int32_t v = 0;
+  if (width <= 0 || !is_digit(s.peek())) return false;
+  constexpr uint64_t kLongMagnitude = uint64_t{1} << 63;  // |LONG_MIN|
+  uint64_t magnitude = 0;
+  bool saturated = false;
   do {
-    v = v * 10 + (*s++ - '0');
-  } while (--width > 0 && is_digit(*s));
-  *value = negative ? -v : v;
-  p = s;
+    const auto digit = static_cast<uint64_t>(*s.p++ - '0');
+    if (!saturated && magnitude <= (kLongMagnitude - digit) / 10) {
+      magnitude = magnitude * 10 + digit;
+    } else {
+      saturated = true;
+    }
+  } while (--width > 0 && is_digit(s.peek()));
+  uint64_t bits;  // the long's two's-complement bits
+  if (negative) {
+    bits = saturated ? kLongMagnitude : uint64_t{0} - magnitude;
+  } else {
+    bits = saturated || magnitude == kLongMagnitude ? kLongMagnitude - 1 : magnitude;
+  }
+  const auto low = static_cast<uint32_t>(bits);
+  *value = low <= INT32_MAX ? static_cast<int32_t>(low)
+                            : static_cast<int32_t>(low - uint32_t{INT32_MAX} - 1) + INT32_MIN;
+  in = s;
   return true;
 }
 

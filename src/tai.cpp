@@ -15,7 +15,11 @@ namespace {
 // and the result from the input and that count. The steps are templates so
 // that the scalar form and the bulk lanes run the same formula.
 using KeyRow = double[kLeapSlots];
-struct ToTai93 {
+
+// Unix seconds to TAI93, or to TAI58 (kTai58): the count is looked up at the
+// Unix instant itself.
+template <bool kTai58>
+struct FromUnix {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
   template <class T>
   static T lookup(T t) noexcept {
@@ -23,42 +27,38 @@ struct ToTai93 {
   }
   template <class T>
   static T finish(T t, T n) noexcept {
-    return (t - kTai93EpochUnix) + n;
+    const T tai93 = (t - kTai93EpochUnix) + n;
+    if constexpr (kTai58) {
+      return tai93 + kTai58To93 + kTaiMinusUtc1993;
+    } else {
+      return tai93;
+    }
   }
 };
-struct FromTai93 {
+
+// TAI93, or TAI58 (kTai58), to Unix seconds: the count is looked up at the
+// instant as TAI93.
+template <bool kTai58>
+struct ToUnix {
   static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
   template <class T>
-  static T lookup(T tai93) noexcept {
-    return tai93;
+  static T lookup(T x) noexcept {
+    if constexpr (kTai58) {
+      return (x - kTai58To93) - kTaiMinusUtc1993;
+    } else {
+      return x;
+    }
   }
   template <class T>
-  static T finish(T tai93, T n) noexcept {
-    return (tai93 - n) + kTai93EpochUnix;
+  static T finish(T x, T n) noexcept {
+    return (lookup(x) - n) + kTai93EpochUnix;
   }
 };
-struct ToTai58 {
-  static const KeyRow& row(const LeapKeys& k) noexcept { return k.unix_secs; }
-  template <class T>
-  static T lookup(T t) noexcept {
-    return t;
-  }
-  template <class T>
-  static T finish(T t, T n) noexcept {
-    return ToTai93::finish(t, n) + kTai58To93 + kTaiMinusUtc1993;
-  }
-};
-struct FromTai58 {
-  static const KeyRow& row(const LeapKeys& k) noexcept { return k.tai93; }
-  template <class T>
-  static T lookup(T tai58) noexcept {
-    return (tai58 - kTai58To93) - kTaiMinusUtc1993;
-  }
-  template <class T>
-  static T finish(T tai58, T n) noexcept {
-    return FromTai93::finish(lookup(tai58), n);
-  }
-};
+
+using ToTai93 = FromUnix<false>;
+using ToTai58 = FromUnix<true>;
+using FromTai93 = ToUnix<false>;
+using FromTai58 = ToUnix<true>;
 
 template <class Scale>
 double convert(const LeapKeys& keys, double x) noexcept {

@@ -65,43 +65,55 @@ bool all_digits(const char* text, size_t span) noexcept {
   return digits_word(text, word) && digits_word(text + span - word, word);
 }
 
-// zulu2unix's reading: *out is written only for kOk. NULL has a bad length.
 enum class ZuluRead { kOk, kBadLength, kTooFewValues };
+
+// Unix seconds of the fields: year, day, hour, minute, second, then
+// hundredths or (millis) milliseconds.
+inline double zulu_value(const int32_t v[6], bool millis) noexcept {
+  const double hundredths = millis ? 0 : v[5];
+  const double msec = millis ? v[5] : 0;
+  const double secs =
+      static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 + msec / 1000.0;
+  // year and day reach yds2unix as 16-bit values.
+  return yds_to_unix(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), secs);
+}
+
+// Any other text of the pattern's length: the fields read as scanf reads
+// them, each at most its width, as far as they go. Out of line, so that the
+// usual text keeps its registers.
+[[gnu::noinline]] ZuluRead read_zulu_general(const char* text, const Pattern& pat,
+                                             double* out) noexcept {
+  Cursor in{text, text + std::strlen(text)};
+  int32_t v[6] = {0, 0, 0, 0, 0, 0};
+  int32_t read = 0;
+  while (read < pat.fields) {
+    const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
+    if (!scan_int(in, width, &v[read])) break;
+    ++read;
+  }
+  if (read < 2) return ZuluRead::kTooFewValues;
+  *out = zulu_value(v, pat.fields == 6 && pat.last_width == 3);
+  return ZuluRead::kOk;
+}
+
+// zulu2unix's reading: *out is written only for kOk. NULL has a bad length.
 ZuluRead read_zulu(const char* text, double* out) noexcept {
   if (text == nullptr) return ZuluRead::kBadLength;
   // Longer texts have no pattern; no need to measure them to the end.
   constexpr size_t kLongest = 19;
   Pattern pat{};
   if (!pattern_for(strnlen(text, kLongest + 1), &pat)) return ZuluRead::kBadLength;
-  // year, day, hour, minute, second, then hundredths or milliseconds.
+  if (!all_digits(text, pat.span)) return read_zulu_general(text, pat, out);
+  // The usual text: every field is its full width of digits.
   int32_t v[6] = {0, 0, 0, 0, 0, 0};
-  int32_t read = 0;
-  if (all_digits(text, pat.span)) {
-    // The usual text: every field is its full width of digits.
-    read = pat.fields;
-    v[0] = read_digits<4>(text);
-    v[1] = read_digits<3>(text + 4);
-    if (read > 2) v[2] = read_digits<2>(text + 7);
-    if (read > 3) v[3] = read_digits<2>(text + 9);
-    if (read > 4) v[4] = read_digits<2>(text + 11);
-    if (read > 5)
-      v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
-  } else {
-    const char* p = text;
-    while (read < pat.fields) {
-      const int32_t width = read + 1 < pat.fields ? kWidths[read] : pat.last_width;
-      if (!scan_int(p, width, &v[read])) break;
-      ++read;
-    }
-  }
-  if (read < 2) return ZuluRead::kTooFewValues;
-  const bool millis = pat.fields == 6 && pat.last_width == 3;
-  const double hundredths = millis ? 0 : v[5];
-  const double msec = millis ? v[5] : 0;
-  const double secs =
-      static_cast<double>(v[2] * 3600 + v[3] * 60 + v[4]) + hundredths / 100.0 + msec / 1000.0;
-  // year and day reach yds2unix as 16-bit values.
-  *out = yds_to_unix(static_cast<int16_t>(v[0]), static_cast<int16_t>(v[1]), secs);
+  const int32_t read = pat.fields;
+  v[0] = read_digits<4>(text);
+  v[1] = read_digits<3>(text + 4);
+  if (read > 2) v[2] = read_digits<2>(text + 7);
+  if (read > 3) v[3] = read_digits<2>(text + 9);
+  if (read > 4) v[4] = read_digits<2>(text + 11);
+  if (read > 5) v[5] = pat.last_width == 3 ? read_digits<3>(text + 13) : read_digits<2>(text + 13);
+  *out = zulu_value(v, pat.fields == 6 && pat.last_width == 3);
   return ZuluRead::kOk;
 }
 

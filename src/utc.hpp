@@ -4,6 +4,7 @@
 #ifndef SATTIME_UTC_HPP
 #define SATTIME_UTC_HPP
 
+#include <algorithm>
 #include <cstdint>
 
 #include "civil.hpp"
@@ -197,47 +198,30 @@ class UtcCursor {
   // reach, tables without buckets), a binary search. Static, so that a
   // cursor stays in registers.
   [[gnu::noinline]] static int32_t search_day(const UtcSteps& s, int64_t day) noexcept {
-    const int32_t last = s.count - 1;
-    if (last < 0 || day < s.day[0]) return -1;
-    if (day >= s.day[last]) return last;
-    const auto bucket = static_cast<uint64_t>(day - kDay1972) >> kUtcDayShift;
-    if (bucket < kUtcDayBuckets && s.indexed != kUtcUnindexed) {
-      int32_t i = s.day_bucket[bucket];
-      while (s.day[i + 1] <= day) ++i;  // stops by the last step, which lies after day
-      return i;
-    }
-    int32_t lo = 0, hi = last;  // s.day[lo] <= day < s.day[hi]
-    while (hi - lo > 1) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (s.day[mid] <= day) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    return lo;
+    const uint64_t bucket =
+        (static_cast<uint64_t>(day) - static_cast<uint64_t>(kDay1972)) >> kUtcDayShift;
+    const bool walk = bucket < kUtcDayBuckets && s.indexed != kUtcUnindexed;
+    return search(s, s.day, day, walk ? s.day_bucket[bucket] : -1);
   }
   [[gnu::noinline]] static int32_t search_tai58(const UtcSteps& s, int64_t x) noexcept {
-    const int32_t last = s.count - 1;
-    if (last < 0 || x < s.start[0]) return -1;
-    if (x >= s.start[last]) return last;
     const uint64_t bucket =
         (static_cast<uint64_t>(x) - static_cast<uint64_t>(s.start[0])) >> kUtcTaiShift;
-    if (bucket < kUtcTaiBuckets && s.indexed != kUtcUnindexed) {
-      int32_t i = s.tai_bucket[bucket];
-      while (s.start[i + 1] <= x) ++i;  // stops by the last step, which starts after x
-      return i;
+    const bool walk = bucket < kUtcTaiBuckets && s.indexed != kUtcUnindexed;
+    return search(s, s.start, x, walk ? s.tai_bucket[bucket] : -1);
+  }
+  // The last i with keys[i] <= x, keys being the steps' days or starts (-1
+  // before the first): the last step, else from `first`, the first step of
+  // x's bucket (first >= 0), walking on, else a binary search.
+  static int32_t search(const UtcSteps& s, const int64_t* keys, int64_t x, int32_t first) noexcept {
+    const int32_t last = s.count - 1;
+    if (last < 0 || x < keys[0]) return -1;
+    if (x >= keys[last]) return last;
+    if (first >= 0) {
+      while (keys[first + 1] <= x) ++first;  // stops by the last step, which lies after x
+      return first;
     }
-    int32_t lo = 0, hi = last;  // start(lo) <= x < start(hi)
-    while (hi - lo > 1) {
-      const int32_t mid = lo + (hi - lo) / 2;
-      if (s.start[mid] <= x) {
-        lo = mid;
-      } else {
-        hi = mid;
-      }
-    }
-    return lo;
+    // keys[0] <= x < keys[last]: the first key above x is in (0, last].
+    return static_cast<int32_t>(std::upper_bound(keys, keys + last, x) - keys) - 1;
   }
 
   const UtcSteps* s_;

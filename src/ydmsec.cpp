@@ -1,6 +1,7 @@
 // Year/day/millisecond triples: from calendar fields, from two text forms,
 // and moved by a number of milliseconds.
 #include <cmath>
+#include <cstring>
 
 #include "civil.hpp"
 #include "records.hpp"
@@ -35,17 +36,19 @@ inline void write_fill(int32_t* year, int32_t* day, int32_t* msec) noexcept {
 // case below keeps its registers.
 // "%4d%2d%2d%2d%2d%2d%2d": true when all seven values were read.
 [[gnu::noinline]] bool scan_compact_general(const char* p, int32_t f[7]) noexcept {
-  return scan_int(p, 4, &f[0]) && scan_int(p, 2, &f[1]) && scan_int(p, 2, &f[2]) &&
-         scan_int(p, 2, &f[3]) && scan_int(p, 2, &f[4]) && scan_int(p, 2, &f[5]) &&
-         scan_int(p, 2, &f[6]);
+  Cursor in{p, p + std::strlen(p)};
+  return scan_int(in, 4, &f[0]) && scan_int(in, 2, &f[1]) && scan_int(in, 2, &f[2]) &&
+         scan_int(in, 2, &f[3]) && scan_int(in, 2, &f[4]) && scan_int(in, 2, &f[5]) &&
+         scan_int(in, 2, &f[6]);
 }
 
 // "%4d-%2d-%2dT%2d:%2d:%2dZ": true when all six values were read. The final
 // 'Z' cannot change the count, so it is not looked at.
 [[gnu::noinline]] bool scan_iso_general(const char* p, int32_t f[6]) noexcept {
-  return scan_int(p, 4, &f[0]) && scan_char(p, '-') && scan_int(p, 2, &f[1]) && scan_char(p, '-') &&
-         scan_int(p, 2, &f[2]) && scan_char(p, 'T') && scan_int(p, 2, &f[3]) && scan_char(p, ':') &&
-         scan_int(p, 2, &f[4]) && scan_char(p, ':') && scan_int(p, 2, &f[5]);
+  Cursor in{p, p + std::strlen(p)};
+  return scan_int(in, 4, &f[0]) && in.take('-') && scan_int(in, 2, &f[1]) && in.take('-') &&
+         scan_int(in, 2, &f[2]) && in.take('T') && scan_int(in, 2, &f[3]) && in.take(':') &&
+         scan_int(in, 2, &f[4]) && in.take(':') && scan_int(in, 2, &f[5]);
 }
 
 // Both patterns with their common case first: every field at its full width,
