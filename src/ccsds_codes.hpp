@@ -18,10 +18,6 @@ namespace sattime::detail::ccsds {
 inline constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 inline constexpr int64_t kAttoPerMicro = kAttoPerMilli / 1000;
 inline constexpr int64_t kAttoPerPico = kAttoPerMicro / 1'000'000;
-// 10^18 = 2^18 * 5^18: a binary fraction of up to 18 bits is a whole number
-// of attoseconds, a finer one is not.
-inline constexpr uint64_t kFive18 = 3'814'697'265'625;
-static_assert(kFive18 << 18 == uint64_t{kAttoPerSecond});
 inline constexpr int kMaxCoarse = 7;
 inline constexpr int kMaxFine = 10;
 inline constexpr int kMaxCcsSubsec = 6;
@@ -106,7 +102,7 @@ constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
     return static_cast<int64_t>(static_cast<uint64_t>(ticks) * (uint64_t{kAttoPerSecond} >> k));
   }
   const int shift = k - 18;
-  const Uint128 scaled = ticks * kFive18;
+  const Uint128 scaled = ticks * kAttoPer2Pow18;
   return static_cast<int64_t>((scaled + ((Uint128{1} << shift) - 1)) >> shift);
 }
 
@@ -117,12 +113,12 @@ constexpr int64_t fine_to_atto(Uint128 ticks, int k) noexcept {
 // quotient is 64-bit up to k = 64, where the common layouts stay.
 template <class Q>
 [[gnu::always_inline]] constexpr Q atto_to_fine_as(uint64_t a, int k) noexcept {
-  Q q = a / kFive18;
-  uint64_t r = a % kFive18;
+  Q q = a / kAttoPer2Pow18;
+  uint64_t r = a % kAttoPer2Pow18;
   for (int m = k - 18; m > 0;) {
     const int s = m < 22 ? m : 22;
-    q = (q << s) + (r << s) / kFive18;
-    r = (r << s) % kFive18;
+    q = (q << s) + (r << s) / kAttoPer2Pow18;
+    r = (r << s) % kAttoPer2Pow18;
     m -= s;
   }
   return q;

@@ -175,6 +175,53 @@ int cds_convert_n(size_t n, const uint8_t* t, size_t stride, const sattime_cds_f
   });
 }
 
+// ---- CUC codes whose fractions are whole 2^-18 s (at most two fine
+// octets, an epoch in such units): a record is the count of seconds after
+// the epoch's and a number of units (below 2^19, the epoch's added), read
+// straight into doubles without the instants in between.
+
+template <int kCoarse, int kFine>
+struct CucLayout {
+  static constexpr int coarse = kCoarse;
+  static constexpr int fine = kFine;
+};
+
+// True when f's records take this path: binary fractions, and no count can
+// take the epoch's seconds out of int64 (so epoch.sec + count never wraps).
+bool cuc_binary(const sattime_cuc_format& f) noexcept {
+  return f.fine <= 2 && f.epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0 &&
+         f.epoch.sec <= INT64_MAX - (int64_t{1} << (8 * f.coarse));
+}
+
+// fn(layout) with f's layout (cuc_binary(f)) as a CucLayout.
+template <class Fn, size_t... kIndex>
+void with_cuc_binary_layout(const sattime_cuc_format& f, Fn fn,
+                            std::index_sequence<kIndex...>) noexcept {
+  const auto key = static_cast<size_t>((f.coarse - 1) * 3 + f.fine);
+  (void)((key == kIndex ? (fn(CucLayout<kIndex / 3 + 1, kIndex % 3>{}), true) : false) || ...);
+}
+template <class Fn>
+void with_cuc_binary_layout(const sattime_cuc_format& f, Fn fn) noexcept {
+  with_cuc_binary_layout(f, fn, std::make_index_sequence<kMaxCoarse * 3>{});
+}
+
+// Record rec's seconds (epoch.sec + count, before the fraction's carry) and
+// 2^-18 s units (the epoch's included).
+struct CucBinary {
+  int64_t whole;
+  int64_t units;
+};
+template <class Layout>
+[[gnu::always_inline]] inline CucBinary cuc_binary_record(const uint8_t* rec, Layout,
+                                                          const CucBinary& epoch) noexcept {
+  const auto count = static_cast<int64_t>(load_be(rec, Layout::coarse));
+  const auto ticks = static_cast<int64_t>(load_be(rec + Layout::coarse, Layout::fine));
+  return {epoch.whole + count, epoch.units + (ticks << (18 - 8 * Layout::fine))};
+}
+CucBinary cuc_binary_epoch(const sattime_cuc_format& f) noexcept {
+  return {f.epoch.sec, f.epoch.asec / static_cast<int64_t>(kAttoPer2Pow18)};
+}
+
 // convert(instant) over the CUC records into out, through a stack block of
 // decoded instants. The caller has made sure no record can fail.
 constexpr size_t kBlock = 256;
@@ -236,24 +283,27 @@ SATTIME_API int sattime_cuc_to_tai58_n(size_t n, const uint8_t* t, size_t stride
                                        const sattime_cuc_format* f, double* out) {
   if (n == 0) return SATTIME_OK;
   int status = check_records(n, t, stride, f, out, cuc_format_ok, cuc_length);
+  if (status != SATTIME_OK) return status;
+  if (cuc_binary(*f)) {
+    const CucBinary epoch = cuc_binary_epoch(*f);
+    with_cuc_binary_layout(*f, [&](auto layout) {
+      for (size_t i = 0; i < n; ++i) {
+        const CucBinary r = cuc_binary_record(t + i * stride, layout, epoch);
+        out[i] = nearest_double_units(r.whole, r.units);
+      }
+    });
+    return SATTIME_OK;
+  }
   // Only an epoch near the end of int64 can fail; its records decode once to check.
   sattime_instant buf[kBlock];
-  if (status == SATTIME_OK && f->epoch.sec > INT64_MAX - (int64_t{1} << (8 * f->coarse))) {
+  if (f->epoch.sec > INT64_MAX - (int64_t{1} << (8 * f->coarse))) {
     for (size_t i = 0; status == SATTIME_OK && i < n; i += kBlock) {
       status = cuc_decode_all(n - i < kBlock ? n - i : kBlock, t + i * stride, stride, f, buf);
     }
   }
   if (status != SATTIME_OK) return status;
-  // Fractions of up to two octets are whole 2^-18 s, whatever the epoch's.
-  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
-    const auto binary = [](const sattime_instant& x) {
-      return nearest_double_binary(x.sec, x.asec);
-    };
-    cuc_to_doubles(n, t, stride, *f, binary, out);
-  } else {
-    cuc_to_doubles(
-        n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
-  }
+  cuc_to_doubles(
+      n, t, stride, *f, [](const sattime_instant& x) { return nearest_double(x, 0); }, out);
   return SATTIME_OK;
 }
 
@@ -268,31 +318,44 @@ SATTIME_API int sattime_cuc_to_unix_n(size_t n, const uint8_t* t, size_t stride,
   UtcCursor cursor(*steps);
   int64_t first = 0;
   cursor.to_tai58(steps->day[0], 0, &first);
+  const auto in_range = [&](int64_t sec) { return sec >= first && sec < kUtcCodeLimit; };
+  if (cuc_binary(*f)) {
+    const CucBinary epoch = cuc_binary_epoch(*f);
+    with_cuc_binary_layout(*f, [&](auto layout) {
+      for (size_t i = 0; status == SATTIME_OK && i < n; ++i) {
+        const CucBinary r = cuc_binary_record(t + i * stride, layout, epoch);
+        if (!in_range(r.whole + (r.units >> 18))) status = SATTIME_ERANGE;
+      }
+      if (status != SATTIME_OK) return;
+      // Every record lies in the mapping's range: the cursor gives its seconds.
+      for (size_t i = 0; i < n; ++i) {
+        const CucBinary r = cuc_binary_record(t + i * stride, layout, epoch);
+        const int64_t carry = r.units >> 18;
+        int64_t secs = 0, extra = 0;
+        cursor.to_unix_seconds(r.whole + carry, &secs, &extra);
+        out[i] = nearest_double_units(secs, r.units - (carry << 18));
+      }
+    });
+    return status;
+  }
   sattime_instant buf[kBlock];
   for (size_t i = 0; i < n; i += kBlock) {
     const size_t m = n - i < kBlock ? n - i : kBlock;
     status = cuc_decode_all(m, t + i * stride, stride, f, buf);
     if (status != SATTIME_OK) return status;
     for (size_t j = 0; j < m; ++j) {
-      if (buf[j].sec < first || buf[j].sec >= kUtcCodeLimit) return SATTIME_ERANGE;
+      if (!in_range(buf[j].sec)) return SATTIME_ERANGE;
     }
   }
   // Every record lies in the mapping's range: the cursor gives its seconds.
-  const auto unix_seconds = [&](const sattime_instant& x) {
-    int64_t secs = 0, extra = 0;
-    cursor.to_unix_seconds(x.sec, &secs, &extra);
-    return secs;
-  };
-  if (f->fine <= 2 && f->epoch.asec % static_cast<int64_t>(kAttoPer2Pow18) == 0) {
-    cuc_to_doubles(
-        n, t, stride, *f,
-        [&](const sattime_instant& x) { return nearest_double_binary(unix_seconds(x), x.asec); },
-        out);
-  } else {
-    cuc_to_doubles(
-        n, t, stride, *f,
-        [&](const sattime_instant& x) { return nearest_double(unix_seconds(x), x.asec); }, out);
-  }
+  cuc_to_doubles(
+      n, t, stride, *f,
+      [&](const sattime_instant& x) {
+        int64_t secs = 0, extra = 0;
+        cursor.to_unix_seconds(x.sec, &secs, &extra);
+        return nearest_double(secs, x.asec);
+      },
+      out);
   return SATTIME_OK;
 }
 

@@ -119,18 +119,29 @@ inline double nearest_double(const sattime_instant& t, int64_t epoch) noexcept {
   return nearest_double(whole, t.asec);
 }
 
-// nearest_double(whole, asec) where asec is a whole number of 2^-18 s, as
-// the fraction of a CUC code of up to two fine octets is: that fraction is
-// exact as a double, and so is whole for |whole| < 2^53, so their sum in
-// doubles is rounded once, to the nearest, ties to even.
+// Binary fractions: 10^18 = 2^18 * 5^18, so a fraction of up to 18 bits
+// (a CUC fraction of up to two fine octets) is a whole number of
+// attoseconds, kAttoPer2Pow18 per unit of 2^-18 s.
 inline constexpr uint64_t kAttoPer2Pow18 = 3'814'697'265'625;  // 5^18
 static_assert(kAttoPer2Pow18 << 18 == static_cast<uint64_t>(kAttoPerSecond));
-inline double nearest_double_binary(int64_t whole, int64_t asec) noexcept {
+
+// nearest_double(whole, units / 2^18 s) for 0 <= units < 2^19 (a sum of two
+// such fractions): for |whole| < 2^53 both terms are exact as doubles, so
+// their sum in doubles is rounded once, to the nearest, ties to even.
+inline double nearest_double_units(int64_t whole, int64_t units) noexcept {
   constexpr int64_t kExact = int64_t{1} << 53;
-  if (whole <= -kExact || whole >= kExact) [[unlikely]]
-    return nearest_double(whole, asec);
-  const auto units = static_cast<int64_t>(static_cast<uint64_t>(asec) / kAttoPer2Pow18);
+  if (whole <= -kExact || whole >= kExact) [[unlikely]] {
+    const int64_t carry = units >> 18;
+    return nearest_double(__int128{whole} + carry,
+                          (units - (carry << 18)) * static_cast<int64_t>(kAttoPer2Pow18));
+  }
   return static_cast<double>(whole) + static_cast<double>(units) * 0x1p-18;
+}
+
+// nearest_double(whole, asec) where asec is a whole number of 2^-18 s.
+inline double nearest_double_binary(int64_t whole, int64_t asec) noexcept {
+  return nearest_double_units(whole,
+                              static_cast<int64_t>(static_cast<uint64_t>(asec) / kAttoPer2Pow18));
 }
 
 }  // namespace sattime::detail

@@ -1174,6 +1174,73 @@ TEST(Doubles, CucDoublesAreTheDecodedInstantsForEveryLayout) {
   }
 }
 
+// Fractions of whole 2^-18 s (up to two fine octets) on epochs with such a
+// fraction of their own: the record's and the epoch's fractions carry into
+// the next second, around an inserted second too; and seconds far from 1972,
+// near the end of a double's exact integers and of int64.
+TEST(Doubles, CucBinaryFractionsOnFractionalEpochsAreTheDecodedInstants) {
+  std::mt19937_64 rng(23);
+  constexpr size_t kStride = 16, kCount = 256;
+  sattime_instant leap{};
+  ASSERT_EQ(sattime_parse("2016-12-31T23:59:60Z", SATTIME_UTC, &leap), SATTIME_OK);
+  constexpr int64_t kUnit = kAtto >> 18;  // 2^-18 s
+  const sattime_instant epochs[] = {
+      {leap.sec - 100, 3 * (kAtto / 4)},       {leap.sec - 100, kAtto - kUnit},
+      {-(int64_t{1} << 40), kAtto / 2},        {(int64_t{1} << 53) - 3'000'000'000, kAtto / 4},
+      {INT64_MAX - (int64_t{1} << 40), kUnit},
+  };
+  for (const sattime_instant& epoch : epochs) {
+    for (int coarse = 1; coarse <= 7; ++coarse) {
+      for (int fine = 0; fine <= 2; ++fine) {
+        const sattime_cuc_format f = cuc(coarse, fine, epoch);
+        SCOPED_TRACE(testing::Message() << coarse << "." << fine << " epoch " << epoch.sec);
+        const int len = coarse + fine;
+        Bytes block(kCount * kStride);
+        for (size_t i = 0; i < kCount; ++i) {
+          uint8_t* code = block.data() + i * kStride;
+          // Counts around the inserted second 100 s after the leap epochs,
+          // or anything.
+          const U128 count = i % 2 == 0 ? U128{95 + i % 11} : U128{rng()};
+          const Bytes c = cat(base256(count, coarse), base256(U128{rng()}, fine));
+          std::memcpy(code, c.data(), c.size());
+        }
+        std::vector<double> tai58(kCount), unix(kCount);
+        const int tai58_n = sattime_cuc_to_tai58_n(kCount, block.data(), kStride, &f, tai58.data());
+        const int unix_n = sattime_cuc_to_unix_n(kCount, block.data(), kStride, &f, unix.data());
+        int tai58_want = SATTIME_OK, unix_want = SATTIME_OK;
+        for (size_t i = 0; i < kCount; ++i) {
+          const uint8_t* code = block.data() + i * kStride;
+          const auto n = static_cast<size_t>(len);
+          sattime_instant t{};
+          double x = 0, u = 0;
+          const int decoded = sattime_cuc_decode(code, n, &f, &t);
+          ASSERT_EQ(sattime_cuc_to_tai58(code, n, &f, &x), decoded);
+          const int to_unix = sattime_cuc_to_unix(code, n, &f, &u);
+          if (decoded != SATTIME_OK) {
+            if (tai58_want == SATTIME_OK) tai58_want = decoded;
+            if (unix_want == SATTIME_OK) unix_want = decoded;
+            continue;
+          }
+          EXPECT_TRUE(same_bits(x, exact_double(t))) << i;
+          if (tai58_n == SATTIME_OK) {
+            EXPECT_TRUE(same_bits(tai58[i], x)) << i;
+          }
+          if (to_unix != SATTIME_OK) {
+            if (unix_want == SATTIME_OK) unix_want = to_unix;
+            continue;
+          }
+          EXPECT_TRUE(same_bits(u, sattime_to_unix(t))) << i;
+          if (unix_n == SATTIME_OK) {
+            EXPECT_TRUE(same_bits(unix[i], u)) << i;
+          }
+        }
+        EXPECT_EQ(tai58_n, tai58_want);
+        EXPECT_EQ(unix_n, unix_want);
+      }
+    }
+  }
+}
+
 TEST(Doubles, CdsDoublesAreTheDecodedInstantsForEveryLayout) {
   std::mt19937_64 rng(22);
   constexpr size_t kStride = 16, kCount = 300;
