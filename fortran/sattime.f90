@@ -622,6 +622,19 @@ module sattime
     end function
   end interface
 
+  ! ---- Leap-second data: why a load failed -------------------------------------
+  public :: sattime_leap_error, c_sattime_leap_error
+  interface
+    integer(c_int) function c_sattime_leap_error(path, line, buf, size) &
+        bind(C, name="sattime_leap_error")
+      import :: c_char, c_int, c_int32_t, c_ptr, c_size_t
+      type(c_ptr), intent(out) :: path
+      integer(c_int32_t), intent(out) :: line
+      character(kind=c_char), intent(out) :: buf(*)
+      integer(c_size_t), value :: size
+    end function
+  end interface
+
   ! Larger than any text a formatter writes.
   integer, parameter :: text_buffer = 64
 
@@ -1130,6 +1143,26 @@ contains
     character(len=*), intent(in) :: path
     real(c_double), intent(out) :: expiry_unix
     status = c_sattime_leap_probe(to_c(path), expiry_unix)
+  end function
+
+  ! Why this thread's last failed leap-second load failed: its negative
+  ! status (SATTIME_OK when none has failed), the file ('' when none), the
+  ! 1-based line at fault (0 when no one line is) and what is wrong.
+  integer(c_int) function sattime_leap_error(path, line, text) result(status)
+    character(len=:), allocatable, intent(out) :: path, text
+    integer(c_int32_t), intent(out) :: line
+    type(c_ptr) :: c_path
+    character(kind=c_char) :: buf(256)
+    integer :: n
+    status = c_sattime_leap_error(c_path, line, buf, int(size(buf), c_size_t))
+    path = from_c(c_path)
+    n = 0
+    do while (n < size(buf))
+      if (buf(n + 1) == c_null_char) exit
+      n = n + 1
+    end do
+    allocate(character(len=n) :: text)
+    text = transfer(buf(1:n), text)
   end function
 
   ! Why the table in use is in use: a SATTIME_LEAP_FROM_ code (or a negative

@@ -1191,6 +1191,30 @@ SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix);
  * returns that load's negative status (buf "") when none can be had. */
 SATTIME_API int sattime_leap_origin(char* buf, size_t size);
 
+/* ---- Leap-second data: why a load failed ------------------------------- */
+
+/* Why this thread's last failed leap-second load failed: a load through
+ * sattime_leap_load (with a path or NULL), sattime_leap_probe,
+ * sattime_leap_load_freshest, or the first-need load of any function that
+ * reads the table. Returns that load's negative status, or SATTIME_OK when
+ * no load of this thread has failed (a load that succeeds leaves the record
+ * of an earlier failure as it is: ask right after the failed call).
+ *   path  the file concerned (for the $QXVARROOT search that finds none,
+ *         the root); NULL when none is, or no load has failed. Text valid
+ *         until this thread's next failed load.
+ *   line  the 1-based line at fault in a leap-seconds.list or IERS file (a
+ *         data line not in its form, a malformed "#$", "#@" or "#h", a
+ *         second "#h", the "#h" whose hash the data does not match, a 32nd
+ *         leap second after 1992); 0 when no one line is (a missing "#h",
+ *         a file that does not open, is over 1 MiB or holds no records).
+ *   buf   what is wrong, one line of text (size bytes, cut to fit,
+ *         terminating zero included; "" when no load has failed).
+ * Any pointer may be NULL (buf when size is 0). Other threads' loads do not
+ * change what a thread is told.
+ * Example: a list whose line 7 reads "2272060800 x10" gives SATTIME_EREAD,
+ * line 7 and "data line not in the form \"<NTP seconds> <TAI-UTC>\"". */
+SATTIME_API int sattime_leap_error(const char** path, int32_t* line, char* buf, size_t size);
+
 #ifdef __cplusplus
 }
 #endif

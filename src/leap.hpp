@@ -48,7 +48,7 @@ int load_default_leap_table() noexcept;
 void note_leap_load_by_call() noexcept;
 struct LeapData;
 // Reads and parses the file at path as sattime_leap_load does, into *out,
-// without publishing it.
+// without publishing it; out->fault says why it failed.
 int read_leap_path(const char* path, LeapData* out) noexcept;
 
 // The keys of the table in use (one published snapshot, held for this thread
@@ -135,6 +135,39 @@ static_assert(kDay1972 == days_from_civil(1972, 1, 1));
 // 1993-01-01: steps from this day on are the classic table's entries.
 inline constexpr int64_t kDay1993 = kUnixAt1993 / kSecondsPerDay;
 
+// ---- Why a file was refused
+
+// The line at fault in a file a reader or the loader refused, and what is
+// wrong with it, as sattime_leap_error reports them.
+inline constexpr size_t kLeapCauseBytes = 160;
+struct LeapFault {
+  int32_t line;                 // 1-based; 0 when no one line is at fault
+  char cause[kLeapCauseBytes];  // "" when the status says all there is
+};
+
+// Sets *fault to line and the text format gives, and returns status, for
+// `return leap_fault(&out->fault, SATTIME_EREAD, line, "...")`.
+int leap_fault(LeapFault* fault, int status, int32_t line, const char* format, ...) noexcept
+    __attribute__((format(printf, 4, 5)));
+
+// A fault with no line and no text of its own: the status says it all.
+inline int plain_fault(LeapFault* fault, int status) noexcept {
+  *fault = LeapFault{};
+  return status;
+}
+
+// Records a failed load as this thread's last (sattime_leap_error): its
+// status, the file (null when none is concerned) and the fault, whose
+// empty cause the status's text fills.
+void note_leap_failure(int status, const char* path, const LeapFault& fault) noexcept;
+
+// Records that the $QXVARROOT search found no file under root.
+void note_no_file_under_root(const char* root) noexcept;
+
+// sattime_leap_load(path) for a non-empty path, without recording a
+// failure or the table's origin: *fault says why it failed.
+int load_leap_path(const char* path, LeapFault* fault) noexcept;
+
 // ---- One file, read: format, classic entries, steps, expiry, findings
 
 struct LeapData {
@@ -146,6 +179,7 @@ struct LeapData {
   int32_t irregular_step;  // 1-based index into steps of the first irregular one; else 0
   int32_t records;         // records given to add_utc_step, those before 1972 included
   bool first_supplied;     // steps.day[0] is no step of the file
+  LeapFault fault;         // why a reader refused the file (line 0 and "" else)
 };
 
 // Starts *data for a reader of the given format: no entries, no steps, no
@@ -173,7 +207,8 @@ void end_leap_data(LeapData* data) noexcept;
 // The readers of the three formats, on a whole file in data[0, size). Each
 // returns SATTIME_OK, SATTIME_EFULL (a 32nd classic entry), SATTIME_EREAD (a
 // line not in the format; the list and IERS readers only) or SATTIME_EHASH
-// (a list whose #h is missing or does not match).
+// (a list whose #h is missing or does not match). The list and IERS readers
+// set out->fault on failure: the line at fault and what is wrong with it.
 int read_tai_utc(const char* data, size_t size, LeapData* out) noexcept;    // leap_tai_utc.cpp
 int read_leap_list(const char* data, size_t size, LeapData* out) noexcept;  // leap_list.cpp
 int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept;  // leap_iers.cpp

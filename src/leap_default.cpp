@@ -34,10 +34,6 @@ std::mutex g_origin_mutex;
 int g_origin = 0;
 std::string* g_origin_text = nullptr;  // kept for the life of the process
 
-// Set while a load below runs, so that sattime_leap_load does not record
-// itself as the origin.
-thread_local bool t_choosing = false;
-
 void set_origin(int origin, const std::string& text) noexcept {
   std::lock_guard<std::mutex> lock(g_origin_mutex);
   if (g_origin_text == nullptr) g_origin_text = new (std::nothrow) std::string;
@@ -50,11 +46,31 @@ void set_origin(int origin, const std::string& text) noexcept {
   }
 }
 
+// Loads path as the table in use, recording its origin, or its failure for
+// sattime_leap_error.
 int load_as(const char* path, int origin, const std::string& text) noexcept {
-  t_choosing = true;
-  const int status = sattime_leap_load(path);
-  t_choosing = false;
-  if (status == SATTIME_OK) set_origin(origin, text);
+  LeapFault fault{};
+  const int status = load_leap_path(path, &fault);
+  if (status == SATTIME_OK) {
+    set_origin(origin, text);
+  } else {
+    note_leap_failure(status, path, fault);
+  }
+  return status;
+}
+
+// sattime_leap_probe, without recording a failure: *fault says why.
+int probe(const char* path, double* expiry_unix, LeapFault* fault) noexcept {
+  if (expiry_unix != nullptr) *expiry_unix = __builtin_nan("");
+  if (path == nullptr || path[0] == '\0') {
+    return leap_fault(fault, SATTIME_ENOFILE, 0, path == nullptr ? "no path" : "an empty path");
+  }
+  auto* data = new (std::nothrow) LeapData{};
+  if (data == nullptr) return leap_fault(fault, SATTIME_EREAD, 0, "no memory for its table");
+  const int status = read_leap_path(path, data);
+  if (status == SATTIME_OK && expiry_unix != nullptr) *expiry_unix = data->expiry_unix;
+  *fault = data->fault;
+  delete data;
   return status;
 }
 
@@ -73,11 +89,17 @@ int load_from_root(const char* root) noexcept {
     const std::string why = std::string("the first leap-second file under QXVARROOT=") + root;
     for (size_t i = 0; const char* rel = sattime_leap_search_path(i); ++i) {
       const std::string path = std::string(root) + "/" + rel;
-      const int status = load_as(path.c_str(), SATTIME_LEAP_FROM_ROOT, why);
+      LeapFault fault{};
+      const int status = load_leap_path(path.c_str(), &fault);
+      if (status == SATTIME_OK) set_origin(SATTIME_LEAP_FROM_ROOT, why);
+      if (status != SATTIME_OK && status != SATTIME_ENOFILE)
+        note_leap_failure(status, path.c_str(), fault);
       if (status != SATTIME_ENOFILE) return status;
     }
+    note_no_file_under_root(root);
     return SATTIME_ENOFILE;
   } catch (...) {
+    note_leap_failure(SATTIME_EREAD, root, {0, "no memory for the search"});
     return SATTIME_EREAD;
   }
 }
@@ -87,7 +109,7 @@ int load_from_root(const char* root) noexcept {
 namespace sattime::detail {
 
 void note_leap_load_by_call() noexcept {
-  if (!t_choosing) set_origin(SATTIME_LEAP_FROM_LOAD, "loaded by sattime_leap_load");
+  set_origin(SATTIME_LEAP_FROM_LOAD, "loaded by sattime_leap_load");
 }
 
 int load_default_leap_table() noexcept {
@@ -96,6 +118,7 @@ int load_default_leap_table() noexcept {
     try {
       return load_as(named, SATTIME_LEAP_FROM_FILE, "named by SATTIME_LEAP_FILE");
     } catch (...) {
+      note_leap_failure(SATTIME_EREAD, named, {0, "no memory for the load"});
       return SATTIME_EREAD;
     }
   }
@@ -112,28 +135,30 @@ SATTIME_API const char* sattime_leap_default_path(size_t i) {
 }
 
 SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix) {
-  if (expiry_unix != nullptr) *expiry_unix = __builtin_nan("");
-  if (path == nullptr || path[0] == '\0') return SATTIME_ENOFILE;
-  auto* data = new (std::nothrow) LeapData{};
-  if (data == nullptr) return SATTIME_EREAD;
-  const int status = read_leap_path(path, data);
-  if (status == SATTIME_OK && expiry_unix != nullptr) *expiry_unix = data->expiry_unix;
-  delete data;
+  LeapFault fault{};
+  const int status = probe(path, expiry_unix, &fault);
+  if (status != SATTIME_OK) note_leap_failure(status, path, fault);
   return status;
 }
 
 SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n) {
-  if (paths == nullptr) return SATTIME_ENOFILE;
+  if (paths == nullptr) {
+    note_leap_failure(SATTIME_ENOFILE, nullptr, {0, "no list of files"});
+    return SATTIME_ENOFILE;
+  }
   try {
     std::string why = "the latest expiry among: ";
     size_t best = n;
     double best_expiry = 0.0;
     int failure = SATTIME_ENOFILE;
+    size_t failed = n;  // the path whose failure is returned
+    LeapFault failed_fault{};
     const double now = static_cast<double>(std::time(nullptr));
     for (size_t i = 0; i < n; ++i) {
       if (paths[i] == nullptr) continue;
       double expiry = 0.0;
-      const int status = sattime_leap_probe(paths[i], &expiry);
+      LeapFault fault{};
+      const int status = probe(paths[i], &expiry, &fault);
       if (why.back() != ' ') why += ", ";
       why += paths[i];
       if (status == SATTIME_ENOFILE) {
@@ -141,7 +166,11 @@ SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n) {
         continue;
       }
       if (status != SATTIME_OK) {
-        if (failure == SATTIME_ENOFILE) failure = status;
+        if (failure == SATTIME_ENOFILE) {
+          failure = status;
+          failed = i;
+          failed_fault = fault;
+        }
         why += std::string(" (refused: ") + sattime_strerror(status) + ")";
         continue;
       }
@@ -156,9 +185,16 @@ SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n) {
         best_expiry = expiry;
       }
     }
-    if (best == n) return failure;
+    if (best == n) {
+      if (failed == n) {
+        leap_fault(&failed_fault, SATTIME_ENOFILE, 0, "none of the %zu files opens", n);
+      }
+      note_leap_failure(failure, failed < n ? paths[failed] : nullptr, failed_fault);
+      return failure;
+    }
     return load_as(paths[best], SATTIME_LEAP_FROM_FRESHEST, why);
   } catch (...) {
+    note_leap_failure(SATTIME_EREAD, nullptr, {0, "no memory for the choice"});
     return SATTIME_EREAD;
   }
 }

@@ -2,6 +2,7 @@
 // expires on 28 June 2023", then rows "41317.0    1  1 1972       10": the
 // Modified Julian Date of the step, its day, month and year (which must name
 // the same day), and TAI-UTC in seconds.
+#include <climits>
 #include <cstring>
 
 #include "leap.hpp"
@@ -84,7 +85,8 @@ int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept {
   const char* pos = data;
   const char* const end = data + size;
   TextLine line{};
-  while (next_line(pos, end, &line)) {
+  // Lines counted from 1; a file of at most 1 MiB has fewer than 2^31.
+  for (int32_t number = 1; next_line(pos, end, &line); number += number < INT32_MAX ? 1 : 0) {
     TextLine s = line;
     skip_blanks(&s);
     if (s.begin == s.end) continue;
@@ -94,20 +96,31 @@ int read_iers_leap(const char* data, size_t size, LeapData* out) noexcept {
       continue;
     }
     int64_t mjd = 0, day = 0, month = 0, year = 0, offset = 0;
-    if (!take_mjd(&s, &mjd) || !take_digits(&s, 2, &day) || !take_digits(&s, 2, &month) ||
-        !take_digits(&s, 4, &year) || !take_digits(&s, 4, &offset)) {
-      return SATTIME_EREAD;
-    }
+    const bool numbers = take_mjd(&s, &mjd) && take_digits(&s, 2, &day) &&
+                         take_digits(&s, 2, &month) && take_digits(&s, 4, &year) &&
+                         take_digits(&s, 4, &offset);
     skip_blanks(&s);
+    if (!numbers || s.begin != s.end) {
+      return leap_fault(&out->fault, SATTIME_EREAD, number,
+                        "row not in the form \"<MJD> <day> <month> <year> <TAI-UTC>\"");
+    }
+    if (!valid_date(year, month, day)) {
+      return leap_fault(&out->fault, SATTIME_EREAD, number, "day %d of month %d of %d is no date",
+                        static_cast<int>(day), static_cast<int>(month), static_cast<int>(year));
+    }
     const int64_t days = mjd - kMjd1970;
-    if (s.begin != s.end || !valid_date(year, month, day) ||
-        days != days_from_civil(year, month, day)) {
-      return SATTIME_EREAD;
+    if (days != days_from_civil(year, month, day)) {
+      const CivilDate c = civil_from_days(days);
+      return leap_fault(&out->fault, SATTIME_EREAD, number,
+                        "MJD %lld is %04lld-%02d-%02d, not the row's date %04d-%02d-%02d",
+                        static_cast<long long>(mjd), static_cast<long long>(c.year), c.month, c.day,
+                        static_cast<int>(year), static_cast<int>(month), static_cast<int>(day));
     }
     add_utc_step(out, static_cast<double>(days), static_cast<double>(offset));
     if (days >= kDay1993 &&
         !add_classic_entry(&out->table, static_cast<double>(days * kSecondsPerDay))) {
-      return SATTIME_EFULL;
+      return leap_fault(&out->fault, SATTIME_EFULL, number,
+                        "a leap second after 1992 past the 31 a table holds");
     }
   }
   end_leap_data(out);

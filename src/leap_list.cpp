@@ -3,6 +3,8 @@
 // <TAI-UTC> [# comment]", and "#h", the SHA-1 of the "#$" and "#@" numbers
 // followed by each data line's two numbers, all as written and without white
 // space, given as five hexadecimal words.
+#include <climits>
+
 #include "leap.hpp"
 #include "sha1.hpp"
 
@@ -61,10 +63,12 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
   TextLine updated{}, expires{};
   bool have_updated = false, have_expires = false, have_hash = false;
   uint32_t want[5] = {};
+  int32_t hash_line = 0;
   const char* pos = data;
   const char* const end = data + size;
   TextLine line{};
-  while (next_line(pos, end, &line)) {
+  // Lines counted from 1; a file of at most 1 MiB has fewer than 2^31.
+  for (int32_t number = 1; next_line(pos, end, &line); number += number < INT32_MAX ? 1 : 0) {
     TextLine s = line;
     if (s.end - s.begin >= 2 && s.begin[0] == '#') {
       const char tag = s.begin[1];
@@ -72,8 +76,10 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
       int64_t ntp = 0;
       if (tag == '$' || tag == '@') {
         TextLine text{};
-        if (!take_digits(&s, kNtpDigits, &ntp, &text) || !only_comment_left(s))
-          return SATTIME_EREAD;
+        if (!take_digits(&s, kNtpDigits, &ntp, &text) || !only_comment_left(s)) {
+          return leap_fault(&out->fault, SATTIME_EREAD, number,
+                            "\"#%c\" line not in the form \"#%c <NTP seconds>\"", tag, tag);
+        }
         if (tag == '$' && !have_updated) {
           updated = text;
           have_updated = true;
@@ -83,8 +89,18 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
           out->expiry_unix = static_cast<double>(ntp + kUnixAtNtpEpoch);
         }
       } else if (tag == 'h') {
-        if (have_hash || !read_hash(s, want)) return SATTIME_EREAD;
+        if (have_hash) {
+          return leap_fault(&out->fault, SATTIME_EREAD, number,
+                            "a second \"#h\" line (the first is line %d)",
+                            static_cast<int>(hash_line));
+        }
+        if (!read_hash(s, want)) {
+          return leap_fault(&out->fault, SATTIME_EREAD, number,
+                            "\"#h\" line not in the form \"#h <five hexadecimal words of "
+                            "up to 8 digits>\"");
+        }
         have_hash = true;
+        hash_line = number;
       }
       continue;
     }
@@ -92,7 +108,8 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
     int64_t ntp = 0, offset = 0;
     if (!take_digits(&s, kNtpDigits, &ntp) || !take_digits(&s, kOffsetDigits, &offset) ||
         !only_comment_left(s)) {
-      return SATTIME_EREAD;
+      return leap_fault(&out->fault, SATTIME_EREAD, number,
+                        "data line not in the form \"<NTP seconds> <TAI-UTC>\"");
     }
     const int64_t unix_secs = ntp + kUnixAtNtpEpoch;
     // A step that is not at a midnight keeps its fraction of a day and is
@@ -100,10 +117,14 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
     add_utc_step(out, static_cast<double>(unix_secs) / kSecondsPerDay, static_cast<double>(offset));
     if (unix_secs >= kUnixAt1993 &&
         !add_classic_entry(&out->table, static_cast<double>(unix_secs))) {
-      return SATTIME_EFULL;
+      return leap_fault(&out->fault, SATTIME_EFULL, number,
+                        "a leap second after 1992 past the 31 a table holds");
     }
   }
-  if (!have_hash) return SATTIME_EHASH;
+  if (!have_hash) {
+    return leap_fault(&out->fault, SATTIME_EHASH, 0,
+                      "no \"#h\" line, the SHA-1 of its data that a leap-seconds.list carries");
+  }
   // The header numbers come first in the hash wherever their lines stand, so
   // the data lines (checked above) are read a second time.
   Sha1 hash;
@@ -123,7 +144,12 @@ int read_leap_list(const char* data, size_t size, LeapData* out) noexcept {
   uint32_t got[5];
   hash.finish(got);
   for (int i = 0; i < 5; ++i) {
-    if (got[i] != want[i]) return SATTIME_EHASH;
+    if (got[i] != want[i]) {
+      return leap_fault(
+          &out->fault, SATTIME_EHASH, hash_line,
+          "\"#h\" hash does not match the data, whose SHA-1 is %08x %08x %08x %08x %08x", got[0],
+          got[1], got[2], got[3], got[4]);
+    }
   }
   end_leap_data(out);
   return SATTIME_OK;

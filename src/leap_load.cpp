@@ -10,11 +10,13 @@
 #include <cerrno>
 #include <climits>
 #include <cmath>
+#include <cstdarg>
 #include <cstddef>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
 #include <ctime>
+#include <iterator>
 #include <mutex>
 #include <new>
 
@@ -82,31 +84,46 @@ int numeric_words(TextLine s, bool* all_numeric) noexcept {
 // The real files are about 10 KB; no leap-second file comes near this.
 constexpr size_t kMaxLeapFileBytes = size_t{1} << 20;
 
+// The system's text for errno value err.
+const char* error_text(int err) noexcept {
+  const char* text = strerrordesc_np(err);
+  return text != nullptr ? text : "unknown error";
+}
+
 // Reads the regular file at path whole into a heap block the caller frees.
 // SATTIME_ENOFILE when it does not open or is not a regular file (a FIFO is
 // opened without waiting for a writer, then refused; a directory or device
 // likewise), SATTIME_EREAD on a read error, when the block cannot be had, or
 // past kMaxLeapFileBytes (told by its size, or, for a file that grows while
-// read, by reading one byte past it and no further).
-int read_leap_file(const char* path, char** out, size_t* size) noexcept {
+// read, by reading one byte past it and no further); *fault says which.
+int read_leap_file(const char* path, char** out, size_t* size, LeapFault* fault) noexcept {
   const int fd = open(path, O_RDONLY | O_NONBLOCK | O_CLOEXEC | O_NOCTTY);
-  if (fd < 0) return SATTIME_ENOFILE;
+  if (fd < 0) {
+    // A missing file is what SATTIME_ENOFILE says; other reasons are named.
+    if (errno == ENOENT) return plain_fault(fault, SATTIME_ENOFILE);
+    return leap_fault(fault, SATTIME_ENOFILE, 0, "cannot be opened: %s", error_text(errno));
+  }
   struct stat st;
   if (fstat(fd, &st) != 0 || !S_ISREG(st.st_mode)) {
     close(fd);
-    return SATTIME_ENOFILE;
+    return leap_fault(fault, SATTIME_ENOFILE, 0, "not a regular file");
   }
+  constexpr const char* kTooLarge = "larger than 1 MiB, which no leap-second file comes near";
+  static_assert(kMaxLeapFileBytes == 1024 * 1024, "the message names the limit");
   if (st.st_size > static_cast<off_t>(kMaxLeapFileBytes)) {
     close(fd);
-    return SATTIME_EREAD;
+    return leap_fault(fault, SATTIME_EREAD, 0, "%s", kTooLarge);
   }
   size_t capacity = 16384, used = 0;
   char* data = static_cast<char*>(std::malloc(capacity));
   int status = data != nullptr ? SATTIME_OK : SATTIME_EREAD;
+  const char* why = "no memory for its bytes";
+  int read_error = 0;
   while (status == SATTIME_OK) {
     if (used == capacity) {
       if (capacity > kMaxLeapFileBytes) {
         status = SATTIME_EREAD;
+        why = kTooLarge;
         break;
       }
       const size_t grown_size =
@@ -121,15 +138,23 @@ int read_leap_file(const char* path, char** out, size_t* size) noexcept {
     }
     const ssize_t n = read(fd, data + used, capacity - used);
     if (n < 0 && errno == EINTR) continue;
-    if (n < 0) status = SATTIME_EREAD;
+    if (n < 0) {
+      status = SATTIME_EREAD;
+      read_error = errno;
+    }
     if (n <= 0) break;
     used += static_cast<size_t>(n);
   }
   close(fd);
-  if (status == SATTIME_OK && used > kMaxLeapFileBytes) status = SATTIME_EREAD;
+  if (status == SATTIME_OK && used > kMaxLeapFileBytes) {
+    status = SATTIME_EREAD;
+    why = kTooLarge;
+  }
   if (status != SATTIME_OK) {
     std::free(data);
-    return status;
+    if (read_error != 0)
+      return leap_fault(fault, status, 0, "read error: %s", error_text(read_error));
+    return leap_fault(fault, status, 0, "%s", why);
   }
   *out = data;
   *size = used;
@@ -278,6 +303,28 @@ const char* keep_path(const char* path) noexcept {
 
 const LeapSnapshot* current() noexcept { return published_snapshot(); }
 
+// ---- This thread's last failed load, for sattime_leap_error -----------------
+
+// On the heap, so that a thread that never fails a load spends only a
+// pointer of thread-local storage on it; freed when the thread ends.
+struct ThreadLoadError {
+  int status;
+  int32_t line;
+  char cause[kLeapCauseBytes];
+  char* path;  // a copy, or null
+};
+__thread ThreadLoadError* t_error = nullptr;
+__thread bool t_error_ended = false;
+
+struct ThreadLoadErrorRelease {
+  ~ThreadLoadErrorRelease() {
+    if (t_error != nullptr) std::free(t_error->path);
+    std::free(t_error);
+    t_error = nullptr;
+    t_error_ended = true;
+  }
+};
+
 // Why a load failed, for the classic functions' messages.
 struct LoadFailure {
   const char* root = nullptr;  // QXVARROOT, when the search used it
@@ -323,14 +370,20 @@ void publish_locked(LeapSnapshot* snapshot) noexcept {
 // TAI-UTC 10 s, and the status tells).
 // The table of a file's bytes, published as the file at path; as
 // load_file_locked.
-int load_bytes_locked(const char* bytes, size_t size, const char* path,
-                      bool need_records) noexcept {
+// *fault says why it failed.
+int load_bytes_locked(const char* bytes, size_t size, const char* path, bool need_records,
+                      LeapFault* fault) noexcept {
   auto* snapshot = new (std::nothrow) LeapSnapshot{};
   const char* kept_path = keep_path(path);
-  int status = snapshot != nullptr && kept_path != nullptr
-                   ? read_leap_data(bytes, size, &snapshot->data)
-                   : SATTIME_EREAD;
-  if (status == SATTIME_OK && need_records && snapshot->data.records == 0) status = SATTIME_EEMPTY;
+  if (snapshot == nullptr || kept_path == nullptr) {
+    delete snapshot;
+    return leap_fault(fault, SATTIME_EREAD, 0, "no memory for its table");
+  }
+  int status = read_leap_data(bytes, size, &snapshot->data);
+  *fault = snapshot->data.fault;
+  if (status == SATTIME_OK && need_records && snapshot->data.records == 0) {
+    status = plain_fault(fault, SATTIME_EEMPTY);
+  }
   if (status != SATTIME_OK) {
     delete snapshot;
     return status;
@@ -343,12 +396,12 @@ int load_bytes_locked(const char* bytes, size_t size, const char* path,
   return SATTIME_OK;
 }
 
-int load_file_locked(const char* path, bool need_records) noexcept {
+int load_file_locked(const char* path, bool need_records, LeapFault* fault) noexcept {
   char* bytes = nullptr;
   size_t size = 0;
-  const int status = read_leap_file(path, &bytes, &size);
+  const int status = read_leap_file(path, &bytes, &size, fault);
   if (status != SATTIME_OK) return status;
-  const int loaded = load_bytes_locked(bytes, size, path, need_records);
+  const int loaded = load_bytes_locked(bytes, size, path, need_records, fault);
   std::free(bytes);
   return loaded;
 }
@@ -357,16 +410,24 @@ void copy_path(char (&to)[PATH_MAX], const char* from) noexcept {
   std::snprintf(to, sizeof to, "%s", from);
 }
 
-// The first load; the caller holds g_load_mutex.
+// The first load; the caller holds g_load_mutex. A failure is recorded for
+// sattime_leap_error.
 int load_locked(LoadFailure* failure) noexcept {
+  LeapFault fault{};
   const char* named = std::getenv("SATTIME_LEAP_FILE");
   if (named != nullptr && named[0] != '\0') {
     failure->named = true;
     copy_path(failure->path, named);
-    return load_file_locked(named, false);
+    const int status = load_file_locked(named, false, &fault);
+    if (status != SATTIME_OK) note_leap_failure(status, named, fault);
+    return status;
   }
   const char* root = std::getenv("QXVARROOT");
-  if (root == nullptr) return SATTIME_ENOROOT;
+  if (root == nullptr) {
+    note_leap_failure(SATTIME_ENOROOT, nullptr,
+                      {0, "neither SATTIME_LEAP_FILE nor QXVARROOT is set"});
+    return SATTIME_ENOROOT;
+  }
   failure->root = root;
   const size_t root_len = std::strlen(root);
   for (const char* suffix : kLeapFiles) {
@@ -374,9 +435,14 @@ int load_locked(LoadFailure* failure) noexcept {
     if (root_len >= sizeof failure->path - suffix_len) continue;
     std::memcpy(failure->path, root, root_len);
     std::memcpy(failure->path + root_len, suffix, suffix_len + 1);
-    const int status = load_file_locked(failure->path, false);
-    if (status != SATTIME_ENOFILE) return status;
+    const int status = load_file_locked(failure->path, false, &fault);
+    if (status == SATTIME_OK) return status;
+    if (status != SATTIME_ENOFILE) {
+      note_leap_failure(status, failure->path, fault);
+      return status;
+    }
   }
+  note_no_file_under_root(root);
   return SATTIME_ENOFILE;
 }
 
@@ -491,12 +557,59 @@ int read_leap_data(const char* data, size_t size, LeapData* out) noexcept {
 int read_leap_path(const char* path, LeapData* out) noexcept {
   char* bytes = nullptr;
   size_t size = 0;
-  int status = read_leap_file(path, &bytes, &size);
+  int status = read_leap_file(path, &bytes, &size, &out->fault);
   if (status != SATTIME_OK) return status;
   status = read_leap_data(bytes, size, out);
   std::free(bytes);
-  if (status == SATTIME_OK && out->records == 0) status = SATTIME_EEMPTY;
+  if (status == SATTIME_OK && out->records == 0) {
+    status = plain_fault(&out->fault, SATTIME_EEMPTY);
+  }
   return status;
+}
+
+int leap_fault(LeapFault* fault, int status, int32_t line, const char* format, ...) noexcept {
+  fault->line = line;
+  va_list args;
+  va_start(args, format);
+  std::vsnprintf(fault->cause, sizeof fault->cause, format, args);
+  va_end(args);
+  return status;
+}
+
+void note_leap_failure(int status, const char* path, const LeapFault& fault) noexcept {
+  if (t_error_ended) return;
+  if (t_error == nullptr) {
+    t_error = static_cast<ThreadLoadError*>(std::calloc(1, sizeof(ThreadLoadError)));
+    if (t_error == nullptr) return;
+    thread_local ThreadLoadErrorRelease release;
+    (void)release;
+  }
+  ThreadLoadError* e = t_error;
+  e->status = status;
+  e->line = fault.line;
+  std::snprintf(e->cause, sizeof e->cause, "%s",
+                fault.cause[0] != '\0' ? fault.cause : sattime_strerror(status));
+  std::free(e->path);
+  e->path = nullptr;
+  if (path != nullptr) {
+    const size_t size = std::strlen(path) + 1;
+    e->path = static_cast<char*>(std::malloc(size));
+    if (e->path != nullptr) std::memcpy(e->path, path, size);
+  }
+}
+
+void note_no_file_under_root(const char* root) noexcept {
+  static_assert(std::size(kLeapFiles) == 3, "the text names each file the search tries");
+  LeapFault fault{};
+  // Each entry of kLeapFiles starts with the '/' that joins it to the root.
+  leap_fault(&fault, SATTIME_ENOFILE, 0, "none of %s, %s, %s under it opens", kLeapFiles[0] + 1,
+             kLeapFiles[1] + 1, kLeapFiles[2] + 1);
+  note_leap_failure(SATTIME_ENOFILE, root, fault);
+}
+
+int load_leap_path(const char* path, LeapFault* fault) noexcept {
+  std::lock_guard<std::mutex> lock(g_load_mutex);
+  return load_file_locked(path, true, fault);
 }
 
 int load_leap_table() noexcept {
@@ -560,7 +673,8 @@ const LeapSnapshot* hold_snapshot(const LeapSnapshot* seen) noexcept {
 
 int load_leap_bytes(const char* data, size_t size, const char* path) noexcept {
   std::lock_guard<std::mutex> lock(g_load_mutex);
-  return load_bytes_locked(data, size, path, true);
+  LeapFault fault{};
+  return load_bytes_locked(data, size, path, true, &fault);
 }
 
 int64_t leap_snapshots_live() noexcept { return __atomic_load_n(&g_live, __ATOMIC_RELAXED); }
@@ -611,11 +725,26 @@ SATTIME_API int sattime_leapsecond_info(const char** path, int32_t* count, doubl
 
 SATTIME_API int sattime_leap_load(const char* path) {
   if (path == nullptr) return load_default_leap_table();
-  if (path[0] == '\0') return SATTIME_ENOFILE;
-  std::lock_guard<std::mutex> lock(g_load_mutex);
-  const int status = load_file_locked(path, true);
-  if (status == SATTIME_OK) note_leap_load_by_call();
+  if (path[0] == '\0') {
+    note_leap_failure(SATTIME_ENOFILE, path, {0, "an empty path"});
+    return SATTIME_ENOFILE;
+  }
+  LeapFault fault{};
+  const int status = load_leap_path(path, &fault);
+  if (status == SATTIME_OK) {
+    note_leap_load_by_call();
+  } else {
+    note_leap_failure(status, path, fault);
+  }
   return status;
+}
+
+SATTIME_API int sattime_leap_error(const char** path, int32_t* line, char* buf, size_t size) {
+  const ThreadLoadError* e = t_error;
+  if (path != nullptr) *path = e != nullptr ? e->path : nullptr;
+  if (line != nullptr) *line = e != nullptr ? e->line : 0;
+  if (buf != nullptr && size > 0) std::snprintf(buf, size, "%s", e != nullptr ? e->cause : "");
+  return e != nullptr ? e->status : SATTIME_OK;
 }
 
 SATTIME_API int sattime_leap_status(struct sattime_leap_status* out) {

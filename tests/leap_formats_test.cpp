@@ -4,6 +4,7 @@
 // and the bundled data tree's two files against each other and tzdata.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -249,6 +250,113 @@ TEST(LeapList, FixturesWithTheirOwnHashes) {
   }
 }
 
+// The 1-based line on which needle starts in text (the needle must be there).
+int32_t line_of(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  EXPECT_NE(std::string::npos, at) << needle;
+  if (at == std::string::npos) return -1;
+  return 1 + static_cast<int32_t>(std::count(text.begin(), text.begin() + at, '\n'));
+}
+
+std::string crlf(const std::string& text) {
+  std::string s;
+  for (char c : text) s += c == '\n' ? std::string("\r\n") : std::string(1, c);
+  return s;
+}
+
+struct FaultCase {
+  const char* what;
+  std::string text;
+  int status;
+  int32_t line;
+  std::string cause;
+};
+
+void expect_faults(const FaultCase* begin, const FaultCase* end) {
+  for (const FaultCase* c = begin; c != end; ++c) {
+    SCOPED_TRACE(c->what);
+    LeapData d{};
+    EXPECT_EQ(c->status, read_any(c->text, &d));
+    EXPECT_EQ(c->line, d.fault.line);
+    EXPECT_EQ(c->cause, d.fault.cause);
+  }
+}
+
+const std::string kDataForm = "data line not in the form \"<NTP seconds> <TAI-UTC>\"";
+const std::string kHashForm =
+    "\"#h\" line not in the form \"#h <five hexadecimal words of up to 8 digits>\"";
+const std::string kTooMany = "a leap second after 1992 past the 31 a table holds";
+
+// A list the reader refuses names the line at fault and what is wrong with
+// it; the lines are found in the text itself, so they hold for CR LF ends too.
+TEST(LeapList, FaultsNameTheirLine) {
+  const std::string good = read_file(kBundledList);
+  const std::string hash_text = good.substr(good.find("\n#h") + 1);
+  const std::string hash_words = "a9bad145 84c31c70 758402aa b37bfd54 5923836a";
+  ASSERT_EQ(0u, hash_text.find("#h\t" + hash_words));
+  const std::string last = "3692217600      37";
+  // 32 leap seconds after 1992, one more than a table holds, with no hash:
+  // the reader stops at the 32nd before it looks for one.
+  // NTP seconds of 1993-01-01, then steps 200 days apart.
+  constexpr int64_t kNtp1993 = 725846400 + kNtpToUnix;
+  constexpr int64_t kApart = 200 * 86400;
+  std::string too_many = "#\n2272060800 10\n";
+  for (int i = 0; i < 32; ++i) {
+    too_many += std::to_string(kNtp1993 + kApart * i) + " " + std::to_string(11 + i) + "\n";
+  }
+  const std::string step_32 = std::to_string(kNtp1993 + kApart * 31) + " 42";
+  const std::string bad_value = replace_once(good, last, "3692217600      x37");
+  const FaultCase cases[] = {
+      {"a data line that is not two numbers", bad_value, SATTIME_EREAD, line_of(good, last),
+       kDataForm},
+      {"the same with CR LF line ends", crlf(bad_value), SATTIME_EREAD, line_of(good, last),
+       kDataForm},
+      {"a negative TAI-UTC", replace_once(good, last, "3692217600      -37"), SATTIME_EREAD,
+       line_of(good, last), kDataForm},
+      {"NTP seconds of 13 digits", replace_once(good, last, "0003692217600 37"), SATTIME_EREAD,
+       line_of(good, last), kDataForm},
+      {"a third number", replace_once(good, last, last + " 1"), SATTIME_EREAD, line_of(good, last),
+       kDataForm},
+      {"a \"#$\" that is no number", replace_once(good, "#$\t3992312697", "#$\tsoon"),
+       SATTIME_EREAD, line_of(good, "#$\t3992312697"),
+       "\"#$\" line not in the form \"#$ <NTP seconds>\""},
+      {"a \"#@\" with text after it", replace_once(good, "#@\t4023129600", "#@\t4023129600 x"),
+       SATTIME_EREAD, line_of(good, "#@\t4023129600"),
+       "\"#@\" line not in the form \"#@ <NTP seconds>\""},
+      {"a hash of four words", replace_once(good, " 5923836a", ""), SATTIME_EREAD,
+       line_of(good, "#h"), kHashForm},
+      {"a hash word of nine digits", replace_once(good, "5923836a", "05923836a"), SATTIME_EREAD,
+       line_of(good, "#h"), kHashForm},
+      {"a hash word that is not hexadecimal", replace_once(good, "5923836a", "5923836g"),
+       SATTIME_EREAD, line_of(good, "#h"), kHashForm},
+      {"a second \"#h\" line", good + hash_text, SATTIME_EREAD, line_of(good, "#h") + 1,
+       "a second \"#h\" line (the first is line " + std::to_string(line_of(good, "#h")) + ")"},
+      // The data are the list's own: their SHA-1 is the hash the list gave.
+      {"a hash digit changed", replace_once(good, "a9bad145", "a9bad146"), SATTIME_EHASH,
+       line_of(good, "#h"), "\"#h\" hash does not match the data, whose SHA-1 is " + hash_words},
+      {"no \"#h\" line", replace_once(good, hash_text, ""), SATTIME_EHASH, 0,
+       "no \"#h\" line, the SHA-1 of its data that a leap-seconds.list carries"},
+      {"a 32nd leap second after 1992", too_many, SATTIME_EFULL, line_of(too_many, step_32),
+       kTooMany},
+  };
+  expect_faults(std::begin(cases), std::end(cases));
+  // A changed value: the #h line is at fault, and the cause gives the
+  // data's own SHA-1, not the list's.
+  LeapData d{};
+  ASSERT_EQ(SATTIME_EHASH, read_any(replace_once(good, last, "3692217600      38"), &d));
+  EXPECT_EQ(line_of(good, "#h"), d.fault.line);
+  const std::string cause = d.fault.cause;
+  const std::string prefix = "\"#h\" hash does not match the data, whose SHA-1 is ";
+  ASSERT_EQ(0u, cause.find(prefix)) << cause;
+  EXPECT_EQ(44u, cause.size() - prefix.size()) << cause;
+  EXPECT_EQ(std::string::npos, cause.find(hash_words)) << cause;
+  // A list that loads leaves no fault.
+  LeapData ok{};
+  ASSERT_EQ(SATTIME_OK, read_any(good, &ok));
+  EXPECT_EQ(0, ok.fault.line);
+  EXPECT_STREQ("", ok.fault.cause);
+}
+
 // ---- IERS Leap_Second.dat -----------------------------------------------------------
 
 TEST(LeapIers, FixtureMatchesTheList) {
@@ -291,6 +399,41 @@ TEST(LeapIers, RowsMustBeInForm) {
   LeapData d{};
   ASSERT_EQ(SATTIME_OK, read_exact(sattime::detail::read_iers_leap, "# no expiry\n", &d));
   EXPECT_TRUE(std::isnan(d.expiry_unix));
+}
+
+// An IERS row the reader refuses names its line and what is wrong with it.
+TEST(LeapIers, FaultsNameTheirLine) {
+  const std::string head =
+      "#  File expires on 28 June 2023\n#\n#    MJD        Date        TAI-UTC (s)\n";
+  const std::string first = "    41317.0    1  1 1972       10\n";
+  const std::string kRowForm = "row not in the form \"<MJD> <day> <month> <year> <TAI-UTC>\"";
+  std::string too_many = head + first;
+  for (int i = 0; i < 32; ++i) {
+    const int64_t days = 8401 + 200 * i;  // from 1993-01-01
+    const sattime::detail::CivilDate c = sattime::detail::civil_from_days(days);
+    too_many += std::to_string(days + 40587) + ".0 " + std::to_string(c.day) + " " +
+                std::to_string(c.month) + " " + std::to_string(c.year) + " " +
+                std::to_string(11 + i) + "\n";
+  }
+  const int32_t row = line_of(head + first, first) + 1;  // the row after the first
+  const FaultCase cases[] = {
+      {"a sixth column", head + first + "41499.0 1 7 1972 11 x\n", SATTIME_EREAD, row, kRowForm},
+      {"a missing TAI-UTC", head + first + "41499.0 1 7 1972\n", SATTIME_EREAD, row, kRowForm},
+      {"a fractional MJD", head + first + "41499.5 1 7 1972 11\n", SATTIME_EREAD, row, kRowForm},
+      {"a word for the month", head + first + "41499.0 1 JUL 1972 11\n", SATTIME_EREAD, row,
+       kRowForm},
+      {"a day that does not exist", head + first + "41499.0 31 6 1972 11\n", SATTIME_EREAD, row,
+       "day 31 of month 6 of 1972 is no date"},
+      {"a thirteenth month", head + first + "41499.0 1 13 1972 11\n", SATTIME_EREAD, row,
+       "day 1 of month 13 of 1972 is no date"},
+      {"an MJD that is not the date", head + first + "41500.0 1 7 1972 11\n", SATTIME_EREAD, row,
+       "MJD 41500 is 1972-07-02, not the row's date 1972-07-01"},
+      {"the same with CR LF line ends", crlf(head + first + "41500.0 1 7 1972 11\n"), SATTIME_EREAD,
+       row, "MJD 41500 is 1972-07-02, not the row's date 1972-07-01"},
+      {"a 32nd leap second after 1992", too_many, SATTIME_EFULL, line_of(head + first, first) + 32,
+       kTooMany},
+  };
+  expect_faults(std::begin(cases), std::end(cases));
 }
 
 // ---- tai-utc.dat: steps, expiry, where reading stopped ----------------------------

@@ -8,6 +8,7 @@
 #include <sys/stat.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <atomic>
 #include <cmath>
 #include <cstdio>
@@ -1450,6 +1451,203 @@ TEST(LeapData, BulkFormsWriteNothingWithoutATable) {
     EXPECT_EQ(SATTIME_OK, sattime_format_n(2, t, SATTIME_TAI, 'A', 0, text, 40, status));
     EXPECT_STREQ("2017-01-01T00:00:37", text);
     EXPECT_EQ(SATTIME_OK, status[1]);
+  });
+}
+
+// ---- Why a load failed: sattime_leap_error -----------------------------------------
+
+struct LeapError {
+  int status;
+  std::string path;  // "(null)" for none
+  int32_t line;
+  std::string cause;
+};
+
+LeapError leap_error() {
+  const char* path = nullptr;
+  int32_t line = -1;
+  char cause[256];
+  const int status = sattime_leap_error(&path, &line, cause, sizeof cause);
+  return {status, path != nullptr ? path : "(null)", line, cause};
+}
+
+void expect_error(const LeapError& want) {
+  const LeapError got = leap_error();
+  EXPECT_EQ(want.status, got.status);
+  EXPECT_EQ(want.path, got.path);
+  EXPECT_EQ(want.line, got.line);
+  EXPECT_EQ(want.cause, got.cause);
+}
+
+// Each way sattime_leap_load fails, as sattime_leap_error then tells it: the
+// file, the line at fault where one is, and what is wrong.
+TEST(LeapError, EachFailedLoadTellsItsCause) {
+  TempTree tree;
+  std::string list = read_file(kList2100);
+  const std::string last = "\n3692217600      37";
+  const size_t at = list.find(last);
+  ASSERT_NE(std::string::npos, at);
+  const int32_t last_line =
+      2 + static_cast<int32_t>(std::count(list.begin(), list.begin() + at, '\n'));
+  tree.write("bad-line.list", std::string(list).replace(at + 1, last.size() - 1, "3692217600 37s"));
+  tree.write("big.dat", kHeader + std::string(1 << 20, ' '));
+  tree.write("empty.dat", "");
+  tree.write("full.dat", kHeader + records_after_1992(32));
+  tree.write("iers.dat",
+             "#  File expires on 28 June 2023\n41317.0 1 1 1972 10\n41499.0 2 7 1972 11\n");
+  const std::string r = tree.root() + "/";
+  const struct {
+    const char* what;
+    std::string path;
+    LeapError want;
+  } cases[] = {
+      {"a list's data line",
+       r + "bad-line.list",
+       {SATTIME_EREAD, r + "bad-line.list", last_line,
+        "data line not in the form \"<NTP seconds> <TAI-UTC>\""}},
+      {"an IERS row whose MJD is not its date",
+       r + "iers.dat",
+       {SATTIME_EREAD, r + "iers.dat", 3,
+        "MJD 41499 is 1972-07-01, not the row's date 1972-07-02"}},
+      {"a missing file",
+       r + "none",
+       {SATTIME_ENOFILE, r + "none", 0, "leap second file not found"}},
+      {"a directory", tree.root(), {SATTIME_ENOFILE, tree.root(), 0, "not a regular file"}},
+      {"a file over 1 MiB",
+       r + "big.dat",
+       {SATTIME_EREAD, r + "big.dat", 0,
+        "larger than 1 MiB, which no leap-second file comes near"}},
+      {"a file without records",
+       r + "empty.dat",
+       {SATTIME_EEMPTY, r + "empty.dat", 0, "leap second file holds no records"}},
+      {"a tai-utc.dat with 32 leap seconds after 1992",
+       r + "full.dat",
+       {SATTIME_EFULL, r + "full.dat", 0, "max leap seconds reached"}},
+      {"an empty path", "", {SATTIME_ENOFILE, "", 0, "an empty path"}},
+  };
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([&] {
+    expect_error({SATTIME_OK, "(null)", 0, ""});
+    for (const auto& c : cases) {
+      SCOPED_TRACE(c.what);
+      EXPECT_EQ(c.want.status, sattime_leap_load(c.path.c_str()));
+      expect_error(c.want);
+      // A load that succeeds leaves the record of the failure before it.
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load(kList2100.c_str()));
+      expect_error(c.want);
+    }
+    // Every pointer may be NULL; the text is cut to fit.
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_error(nullptr, nullptr, nullptr, 0));
+    char small[8];
+    EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_error(nullptr, nullptr, small, sizeof small));
+    EXPECT_STREQ("an empt", small);
+  });
+}
+
+// sattime_leap_probe, the choice of the freshest file and the first-need
+// load record their failures too; the freshest choice the first file that
+// exists and fails, as its status is.
+TEST(LeapError, ProbesChoicesAndFirstNeedLoads) {
+  TempTree tree;
+  tree.write("common/tai-utc.dat", "#  File expires on 28 June 2023\n41318.0 1 1 1972 10\n");
+  tree.write("hash.list", wrong_hash_list());
+  const std::string iers = tree.root() + "/common/tai-utc.dat";
+  const std::string hash = tree.root() + "/hash.list";
+  const std::string missing = tree.root() + "/none";
+  const std::string mjd_fault = "MJD 41318 is 1972-01-02, not the row's date 1972-01-01";
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  {
+    ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+    expect_passes_in_child([&] {
+      double expiry = 0.0;
+      EXPECT_EQ(SATTIME_EREAD, sattime_leap_probe(iers.c_str(), &expiry));
+      expect_error({SATTIME_EREAD, iers, 2, mjd_fault});
+      const char* paths[] = {missing.c_str(), iers.c_str(), hash.c_str()};
+      EXPECT_EQ(SATTIME_EREAD, sattime_leap_load_freshest(paths, 3));
+      expect_error({SATTIME_EREAD, iers, 2, mjd_fault});
+      const char* none[] = {missing.c_str(), nullptr};
+      EXPECT_EQ(SATTIME_ENOFILE, sattime_leap_load_freshest(none, 2));
+      expect_error({SATTIME_ENOFILE, "(null)", 0, "none of the 2 files opens"});
+      // A choice that succeeds records none of the failures it passed over.
+      ASSERT_EQ(SATTIME_OK, sattime_leap_probe(kList2100.c_str(), nullptr));
+      const char* mixed[] = {hash.c_str(), kList2100.c_str()};
+      ASSERT_EQ(SATTIME_OK, sattime_leap_load_freshest(mixed, 2));
+      expect_error({SATTIME_ENOFILE, "(null)", 0, "none of the 2 files opens"});
+    });
+  }
+  {
+    ScopedEnv env("QXVARROOT", tree.root().c_str());
+    expect_passes_in_child([&] {
+      EXPECT_EQ(SATTIME_EREAD, init_leapsecond_arrays_r());
+      expect_error({SATTIME_EREAD, iers, 2, mjd_fault});
+    });
+    expect_passes_in_child([&] {
+      EXPECT_EQ(SATTIME_EREAD, sattime_leap_load(nullptr));
+      expect_error({SATTIME_EREAD, iers, 2, mjd_fault});
+    });
+  }
+  {
+    ScopedEnv env("QXVARROOT", (tree.root() + "/korvan").c_str());
+    expect_passes_in_child([&] {
+      EXPECT_EQ(SATTIME_ENOFILE, init_leapsecond_arrays_r());
+      expect_error({SATTIME_ENOFILE, tree.root() + "/korvan", 0,
+                    "none of common/tai-utc.dat, korvan/IETTime.dat, pelta/leapsec.dat under it "
+                    "opens"});
+    });
+  }
+  {
+    ScopedEnv env("QXVARROOT", nullptr);
+    expect_passes_in_child([&] {
+      EXPECT_EQ(SATTIME_ENOROOT, init_leapsecond_arrays_r());
+      expect_error(
+          {SATTIME_ENOROOT, "(null)", 0, "neither SATTIME_LEAP_FILE nor QXVARROOT is set"});
+    });
+    ScopedEnv file("SATTIME_LEAP_FILE", hash.c_str());
+    expect_passes_in_child([&] {
+      sattime_instant t{};
+      EXPECT_EQ(SATTIME_EHASH, sattime_parse("2017-01-01T00:00:00Z", SATTIME_UTC, &t));
+      const LeapError e = leap_error();
+      EXPECT_EQ(SATTIME_EHASH, e.status);
+      EXPECT_EQ(hash, e.path);
+      EXPECT_LT(0, e.line);
+      EXPECT_EQ(0u, e.cause.find("\"#h\" hash does not match the data")) << e.cause;
+    });
+  }
+}
+
+// The record is the thread's own: a failure in one thread is not what
+// another is told, while eight threads fail loads of their own at once.
+TEST(LeapError, EachThreadIsToldItsOwn) {
+  TempTree tree;
+  constexpr int kThreads = 8;
+  for (int t = 0; t < kThreads; ++t) {
+    // Thread t's IERS file is at fault on line t + 2.
+    std::string text = "#  File expires on 28 June 2023\n";
+    for (int i = 0; i < t; ++i) text += "#\n";
+    tree.write("t" + std::to_string(t) + ".dat", text + "41318.0 1 1 1972 10\n");
+  }
+  ScopedEnv env("QXVARROOT", SATTIME_DATA_DIR);
+  ScopedEnv named("SATTIME_LEAP_FILE", nullptr);
+  expect_passes_in_child([&] {
+    std::atomic<int> wrong{0};
+    std::latch start(kThreads);
+    std::vector<std::thread> threads;
+    for (int t = 0; t < kThreads; ++t) {
+      threads.emplace_back([&, t] {
+        const std::string path = tree.root() + "/t" + std::to_string(t) + ".dat";
+        if (sattime_leap_error(nullptr, nullptr, nullptr, 0) != SATTIME_OK) ++wrong;
+        start.arrive_and_wait();
+        for (int k = 0; k < 200; ++k) {
+          if (sattime_leap_load(path.c_str()) != SATTIME_EREAD) ++wrong;
+          const LeapError e = leap_error();
+          if (e.status != SATTIME_EREAD || e.path != path || e.line != t + 2) ++wrong;
+        }
+      });
+    }
+    for (std::thread& th : threads) th.join();
+    EXPECT_EQ(0, wrong.load());
+    expect_error({SATTIME_OK, "(null)", 0, ""});
   });
 }
 

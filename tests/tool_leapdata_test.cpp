@@ -86,6 +86,29 @@ std::string with_hash(const std::string& list, const std::string& header = "") {
   return list + line + "\n";
 }
 
+// The SHA-1 of a list's data as with_hash gives it: "w1 w2 w3 w4 w5".
+std::string data_hash(const std::string& list) {
+  const std::string hashed = with_hash(list);
+  const size_t at = hashed.rfind("#h ");
+  return hashed.substr(at + 3, 44);
+}
+
+// text with the first `from` replaced by `to`.
+std::string replace_first(std::string text, const std::string& from, const std::string& to) {
+  const size_t at = text.find(from);
+  EXPECT_NE(std::string::npos, at) << from;
+  if (at != std::string::npos) text.replace(at, from.size(), to);
+  return text;
+}
+
+// The 1-based line of text on which needle starts.
+int line_of(const std::string& text, const std::string& needle) {
+  const size_t at = text.find(needle);
+  EXPECT_NE(std::string::npos, at) << needle;
+  return 1 +
+         static_cast<int>(std::count(text.begin(), text.begin() + std::min(at, text.size()), '\n'));
+}
+
 // With QXVARROOT unset the build tree's command uses the source tree's data.
 // That tree runs to 2027-06-28: --leap-info says so, and neither it nor a
 // conversion warns.
@@ -313,10 +336,8 @@ TEST(ToolLeapData, MadeFileLayout) {
   const std::string kIrregular = "sattime: " + list +
                                  ": TAI-UTC step 2 is not one second more "
                                  "than the last, at a midnight: refused\n";
-  const std::string kNotRead = "sattime: " + list +
-                               ": leap second file could not be read: a "
-                               "line is not a leap-seconds.list line (NTP seconds and TAI-UTC, "
-                               "or a '#' comment)\n";
+  const std::string kNotRead =
+      "sattime: " + list + ": line 3: data line not in the form \"<NTP seconds> <TAI-UTC>\"\n";
   const Case cases[] = {
       {"current list", with_hash("# comment\n#$\t3676924800\n#@\t4133894400\n" + kSteps), 0,
        kHeader + ", expires 2030-12-31\n" + kRecords, ""},
@@ -332,13 +353,12 @@ TEST(ToolLeapData, MadeFileLayout) {
            "(which starts with a '#' line)\n"},
       {"a hash that does not match", with_hash("#@\t4133894400\n" + kSteps, "#@\t4133894401\n"), 1,
        "",
-       "sattime: " + list +
-           ": leap second list hash does not match its data (or has no #h "
-           "line): refused\n"},
+       "sattime: " + list + ": line 5: \"#h\" hash does not match the data, whose SHA-1 is " +
+           data_hash("#@\t4133894400\n" + kSteps) + ": refused\n"},
       {"no hash", "#@\t4133894400\n" + kSteps, 1, "",
        "sattime: " + list +
-           ": leap second list hash does not match its data (or has no #h "
-           "line): refused\n"},
+           ": no \"#h\" line, the SHA-1 of its data that a leap-seconds.list carries: "
+           "refused\n"},
       {"a step of two seconds", with_hash("# x\n2272060800\t10\n2287785600\t12\n"), 1, "",
        kIrregular},
       {"a step not at midnight", with_hash("# x\n2272060800 10\n2287785601 11\n"), 1, "",
@@ -585,8 +605,10 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
     std::vector<std::string> args;
     std::string err;
   };
-  const std::string kHash = "sattime: cannot use leap-second file " + bad +
-                            ": leap second list hash does not match its data\n";
+  const std::string kWhy = "line " + std::to_string(line_of(text, "\n#h") + 1) +
+                           ": \"#h\" hash does not match the data, whose SHA-1 is " +
+                           data_hash(text.substr(0, text.find("\n#h") + 1)) + "\n";
+  const std::string kHash = "sattime: cannot use leap-second file " + bad + ": " + kWhy;
   const Case cases[] = {
       {"--leap-info, bad hash", {"--leap-info", "--leap-file", bad}, kHash},
       {"a TAI form, bad hash", {"--leap-file=" + bad, "--to", "tai93", "2005001"}, kHash},
@@ -606,10 +628,63 @@ TEST(ToolLeapStatus, LeapFileThatDoesNotLoad) {
   const ChildResult env = sattime({"--leap-info"});
   EXPECT_EQ(1, env.exit_status);
   EXPECT_EQ("", env.out);
-  EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + bad +
-                ": leap second list hash does not match its data\n",
-            env.err);
+  EXPECT_EQ("sattime: no leap-second table from SATTIME_LEAP_FILE=" + bad + ": " + kWhy, env.err);
   std::remove(bad.c_str());
+}
+
+// A leap-seconds.list or IERS file with a line at fault: --leap-file, the
+// file SATTIME_LEAP_FILE names (--leap-info) and the QXVARROOT search each
+// say which line and what is wrong with it, on stderr, with exit 1.
+TEST(ToolLeapStatus, LineAtFaultIsNamed) {
+  const TempTree tree("tool");
+  const std::string list = read_text(fixture("leap-seconds-2100.list"));
+  const std::string last = "3692217600      37";
+  const std::string iers = "#  File expires on 28 June 2023\n41317.0 1 1 1972 10\n";
+  const struct {
+    const char* what;
+    std::string text;
+    std::string why;  // after "<file>: "
+  } cases[] = {
+      {"a list's data line", replace_first(list, last, "3692217600 37 38"),
+       "line " + std::to_string(line_of(list, last)) +
+           ": data line not in the form \"<NTP seconds> <TAI-UTC>\""},
+      {"a list's \"#@\" line", replace_first(list, "#@\t", "#@\tnever "),
+       "line " + std::to_string(line_of(list, "#@\t")) +
+           ": \"#@\" line not in the form \"#@ <NTP seconds>\""},
+      {"a list's \"#h\" line of four words", list.substr(0, list.rfind(' ')) + "\n",
+       "line " + std::to_string(line_of(list, "#h")) +
+           ": \"#h\" line not in the form \"#h <five hexadecimal words of up to 8 digits>\""},
+      {"an IERS row with a day that does not exist", iers + "41499.0 31 6 1972 11\n",
+       "line 3: day 31 of month 6 of 1972 is no date"},
+      {"an IERS row of four numbers", iers + "\n41499.0 1 7 1972\n",
+       "line 4: row not in the form \"<MJD> <day> <month> <year> <TAI-UTC>\""},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.what);
+    tree.write("common/tai-utc.dat", c.text);
+    const std::string path = tree.root() + "/common/tai-utc.dat";
+    const ChildResult named = sattime({"--leap-file", path, "--to", "tai", "2024-01-01T00:00:00Z"});
+    EXPECT_EQ(1, named.exit_status);
+    EXPECT_EQ("", named.out);
+    EXPECT_EQ("sattime: cannot use leap-second file " + path + ": " + c.why + "\n", named.err);
+    {
+      ScopedEnv file("SATTIME_LEAP_FILE", path.c_str());
+      const ChildResult info = sattime({"--leap-info"});
+      EXPECT_EQ(1, info.exit_status);
+      EXPECT_EQ("", info.out);
+      EXPECT_EQ(
+          "sattime: no leap-second table from SATTIME_LEAP_FILE=" + path + ": " + c.why + "\n",
+          info.err);
+    }
+    ScopedEnv root("QXVARROOT", tree.root().c_str());
+    ScopedEnv unnamed("SATTIME_LEAP_FILE", nullptr);
+    const ChildResult found = sattime({"--to", "tai", "2024-01-01T00:00:00Z"});
+    EXPECT_EQ(1, found.exit_status);
+    EXPECT_EQ("", found.out);
+    EXPECT_EQ("sattime: no leap-second table under QXVARROOT=" + tree.root() + ": " + path + ": " +
+                  c.why + "\n",
+              found.err);
+  }
 }
 
 // --leap-file on a path that is there but is no readable regular file names

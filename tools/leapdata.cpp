@@ -93,6 +93,21 @@ std::string table_source() {
 
 bool g_quiet = false;
 
+// Why this thread's load that returned status failed, as the library tells
+// it: "line N: what is wrong" for a line at fault, else what is wrong (the
+// status's own text when the library knows no more). with_file: the file is
+// named first, for a load that may have read one of several.
+std::string load_failure(int status, bool with_file = false) {
+  const char* path = nullptr;
+  int32_t line = 0;
+  char cause[256];
+  if (sattime_leap_error(&path, &line, cause, sizeof cause) != status)
+    return sattime_strerror(status);
+  std::string why = with_file && path != nullptr ? printable(path) + ": " : std::string();
+  if (line > 0) why += "line " + std::to_string(line) + ": ";
+  return why + cause;
+}
+
 // The command's own data tree: <exe dir>/<bindir to datadir>/sattime when
 // installed, the source tree's data/ when run from the build tree; "" when
 // neither holds a leap-second file.
@@ -298,21 +313,15 @@ bool list_loads(const char* path, const std::string& name, bool list_shaped,
     return false;
   }
   if (status == SATTIME_EHASH) {
-    std::fprintf(stderr, "sattime: %s: %s (or has no #h line): refused\n", name.c_str(),
-                 sattime_strerror(status));
+    std::fprintf(stderr, "sattime: %s: %s: refused\n", name.c_str(), load_failure(status).c_str());
   } else if (status == SATTIME_OK || (status == SATTIME_EEMPTY && !list_shaped)) {
     // No '#' line first: read by the tai-utc.dat rules, it has no record.
     std::fprintf(stderr,
                  "sattime: %s: the library reads it as %s, not as a leap-seconds.list (which "
                  "starts with a '#' line)\n",
                  name.c_str(), status == SATTIME_OK ? format_name(st->format) : "tai-utc.dat");
-  } else if (status == SATTIME_EREAD) {
-    std::fprintf(stderr,
-                 "sattime: %s: %s: a line is not a leap-seconds.list line (NTP seconds and "
-                 "TAI-UTC, or a '#' comment)\n",
-                 name.c_str(), sattime_strerror(status));
   } else {
-    std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), sattime_strerror(status));
+    std::fprintf(stderr, "sattime: %s: %s\n", name.c_str(), load_failure(status).c_str());
   }
   return false;
 }
@@ -365,8 +374,7 @@ bool select_leap_file(const char* path) {
     g_table_chosen = true;
     return true;
   }
-  const std::string why =
-      status == SATTIME_ENOFILE ? why_not_found(path) : sattime_strerror(status);
+  const std::string why = status == SATTIME_ENOFILE ? why_not_found(path) : load_failure(status);
   std::fprintf(stderr, "sattime: cannot use leap-second file %s: %s\n", printable(path).c_str(),
                why.c_str());
   return false;
@@ -391,7 +399,10 @@ int ensure_table() {
         g_default_failure += ' ';
         g_default_failure += printable(f);
       }
-      g_default_failure += std::string(" loads (") + sattime_strerror(status) + ")";
+      g_default_failure += " loads (" +
+                           (status == SATTIME_ENOFILE ? std::string(sattime_strerror(status))
+                                                      : load_failure(status, true)) +
+                           ")";
       return g_load_status = status;
     }
   }
@@ -411,8 +422,12 @@ bool load_leap_table() {
   if (status != SATTIME_OK) {
     const std::string source = table_source();
     if (!source.empty()) {
-      std::fprintf(stderr, "sattime: no leap-second table %s: %s\n", source.c_str(),
-                   sattime_strerror(status));
+      // The root search may have read any of its files: the message names it.
+      const bool searched = !variable_set("SATTIME_LEAP_FILE");
+      const std::string why = status == SATTIME_ENOFILE || status == SATTIME_ENOROOT
+                                  ? sattime_strerror(status)
+                                  : load_failure(status, searched);
+      std::fprintf(stderr, "sattime: no leap-second table %s: %s\n", source.c_str(), why.c_str());
     } else {
       std::fprintf(stderr,
                    "sattime: no leap-second table: SATTIME_LEAP_FILE and QXVARROOT are not set "

@@ -11,7 +11,8 @@ program leap
   character(len=:), allocatable :: path
   integer :: n
   real(c_double) :: last
-  integer(c_int32_t) :: tai_utc
+  integer(c_int32_t) :: tai_utc, line
+  character(len=:), allocatable :: cause
 
   call get_environment_variable('QXVARROOT', root, n)
   call check(n > 0, 'QXVARROOT is set by the test')
@@ -34,7 +35,12 @@ program leap
   call check(st%format == SATTIME_LEAP_LIST .and. st%steps == 28, 'the list in use')
   call check(unix_to_tai93(1483228800.0_c_double) == 757382410.0_c_double, 'TAI93 from the list')
 
+  call check(sattime_leap_error(path, line, cause) == SATTIME_OK, 'no failed load yet')
+  call check(path == '' .and. line == 0 .and. cause == '', 'nothing to tell yet')
   call check(sattime_leap_load(root(1:n) // '/missing') == SATTIME_ENOFILE, 'missing file')
+  call check(sattime_leap_error(path, line, cause) == SATTIME_ENOFILE, 'the failure recorded')
+  call check(path == root(1:n) // '/missing' .and. line == 0, 'its file, no line')
+  call check(cause == 'leap second file not found', 'its cause')
   call check(sattime_leap_status(st) == SATTIME_OK, 'status after the failed load')
   call check(sattime_leap_path(st) == root(1:n) // '/common/leap-seconds.list', 'table kept')
   call finish_checks()

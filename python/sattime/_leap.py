@@ -45,6 +45,7 @@ _load_freshest = _library.C.sattime_leap_load_freshest
 _default_path = _library.C.sattime_leap_default_path
 _origin = _library.C.sattime_leap_origin
 _status = _library.C.sattime_leap_status
+_error = _library.C.sattime_leap_error
 
 
 @dataclass(frozen=True)
@@ -167,7 +168,8 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     every thread. Returns its LeapStatus.
 
     Raises SattimeError (ENOFILE, EREAD, EHASH, EFULL, EEMPTY) and keeps the table in
-    use when the file cannot be used; warns when it has expired.
+    use when the file cannot be used; its message names the path, the line at
+    fault where there is one, and what is wrong. Warns when it has expired.
     """
     if not isinstance(path, (str, bytes, os.PathLike)):
         raise TypeError(f"path must be str, bytes or a path, not {type(path).__name__}")
@@ -175,11 +177,31 @@ def leap_load(path: Union[str, bytes, "os.PathLike[str]", "os.PathLike[bytes]"])
     encoded = os.fsencode(path)
     if b"\0" in encoded:  # C would read the path only up to it
         raise SattimeError(ENOFILE, repr(path))
-    check(_load(encoded), path)
+    code = _load(encoded)
+    if code != 0:
+        raise SattimeError(code, _failure(code, path))
     _warned_for = None
     status = _current()
     _warn_if_expired(status)
     return status
+
+
+def _failure(code: int, path: object) -> str:
+    """The path of a load that returned code, with the line at fault and
+    what is wrong when the library says more than the code's own text
+    (sattime_leap_error in C)."""
+    if isinstance(_error, _library._Missing):
+        return str(path)
+    line = ctypes.c_int32(0)
+    cause = ctypes.create_string_buffer(256)
+    if _error(None, ctypes.byref(line), cause, len(cause)) != code:
+        return str(path)
+    text = cause.value.decode(errors="surrogateescape")
+    if line.value > 0:
+        return f"{path}, line {line.value}: {text}"
+    if text and text != _library.C.sattime_strerror(code).decode("ascii"):
+        return f"{path}: {text}"
+    return str(path)
 
 
 def _bundled_tree() -> Optional[str]:

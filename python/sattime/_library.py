@@ -246,6 +246,8 @@ _PROTOTYPES = {
     "sattime_leap_load_freshest": (c_int, [POINTER(c_char_p), _n]),
     "sattime_leap_probe": (c_int, [c_char_p, _dp]),
     "sattime_leap_origin": (c_int, [_v, _n]),
+    # Why a load failed
+    "sattime_leap_error": (c_int, [POINTER(c_char_p), _i32p, _v, _n]),
 }
 
 # Symbols present only in a sanitizer-instrumented build.

@@ -127,10 +127,56 @@ def test_failed_load_raises_and_keeps_the_table(tmp_path):
         print(sattime.leap_status().path == {LIST_2100!r})
     """)
     assert err == ""
-    assert out == (f"{sattime.EHASH} leap second list hash does not match its data: {wrong}\n"
-                   f"{sattime.ENOFILE} leap second file not found: {tmp_path / 'missing'}\n"
-                   f"{sattime.ENOFILE} leap second file not found: {tmp_path}\n"
-                   "True\n")
+    hash_line = line_of(text, "#h")
+    lines = out.splitlines()
+    assert lines[0].startswith(
+        f"{sattime.EHASH} leap second list hash does not match its data: {wrong}, line "
+        f"{hash_line}: \"#h\" hash does not match the data, whose SHA-1 is "), lines[0]
+    assert lines[1:] == [f"{sattime.ENOFILE} leap second file not found: {tmp_path / 'missing'}",
+                         f"{sattime.ENOFILE} leap second file not found: {tmp_path}: "
+                         "not a regular file",
+                         "True"]
+    assert status == 0
+
+
+def line_of(text, needle):
+    """The 1-based line of text on which needle starts."""
+    return text[:text.index(needle)].count("\n") + 1
+
+
+def test_a_failed_load_names_the_line_and_cause(tmp_path):
+    good = open(LIST_2100, encoding="ascii").read()
+    last = "3692217600      37"
+    iers = "#  File expires on 28 June 2023\n41317.0 1 1 1972 10\n41500.0 1 7 1972 11\n"
+    cases = [
+        ("a list's data line", good.replace(last, "3692217600 x37"), sattime.EREAD,
+         f", line {line_of(good, last)}: data line not in the form "
+         "\"<NTP seconds> <TAI-UTC>\""),
+        ("a list's #h line", good.replace("#h\t", "#h\tnot hex "), sattime.EREAD,
+         f", line {line_of(good, '#h')}: \"#h\" line not in the form "
+         "\"#h <five hexadecimal words of up to 8 digits>\""),
+        ("a list without #h", good[:good.index("#h")], sattime.EHASH,
+         ": no \"#h\" line, the SHA-1 of its data that a leap-seconds.list carries"),
+        ("an IERS row", iers, sattime.EREAD,
+         ", line 3: MJD 41500 is 1972-07-02, not the row's date 1972-07-01"),
+    ]
+    paths = []
+    for i, (_, text, _, _) in enumerate(cases):
+        path = tmp_path / f"case{i}"
+        path.write_text(text, encoding="ascii")
+        paths.append(str(path))
+    out, err, status = child(f"""
+        warnings.simplefilter('ignore')
+        for path in {paths!r}:
+            try:
+                sattime.leap_load(path)
+            except sattime.SattimeError as e:
+                print(e.code, e)
+    """)
+    assert err == ""
+    want = [f"{code} {sattime.SattimeError(code)}: {path}{tail}"
+            for path, (_, _, code, tail) in zip(paths, cases)]
+    assert out.splitlines() == want
     assert status == 0
 
 
