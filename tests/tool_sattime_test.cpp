@@ -339,4 +339,217 @@ TEST(ToolSattime, TaiAndTtLimitsNamed) {
   }
 }
 
+// ---- Fixed-layout ISO lines read in runs --------------------------------
+// Lines of exactly 24 bytes (YYYY-MM-DDThh:mm:ss.sssZ and other texts that
+// long) are read in runs by the library's bulk reader; every other line, and
+// every line of a run that the bulk reader does not read, by the per-line
+// reader. A tab after each line keeps every line from the runs and changes
+// nothing else (it is dropped with the line's trailing blanks), so the two
+// readings of the same lines must give the same bytes out, the same messages
+// and the same exit status.
+
+// Random fixed-layout UTC texts, 1958 to 2099 (a tenth before 1972).
+std::vector<std::string> fixed_iso_lines(std::mt19937_64& rng, int n) {
+  std::uniform_int_distribution<int64_t> whole(-378691200, 4102444799);
+  std::uniform_int_distribution<int> ms(0, 999);
+  std::vector<std::string> lines;
+  for (int i = 0; i < n; ++i)
+    lines.push_back(strftime_utc(whole(rng), "%Y-%m-%dT%H:%M:%S") + printed(".%03dZ", ms(rng)));
+  return lines;
+}
+
+// Runs of fixed-layout lines longer than one bulk call, with every kind of
+// other line among them: other forms, bad lines, second 60 inside and
+// outside an inserted second, CRLF, blanks, a NUL byte, a long line, texts of
+// 24 bytes that are not the fixed layout, and two short lines whose 25 bytes
+// look like one fixed-layout line.
+std::vector<std::string> mixed_lines() {
+  std::mt19937_64 rng(24);
+  std::vector<std::string> lines = fixed_iso_lines(rng, 1500);
+  const std::vector<std::string> others = {
+      "2016-12-31T23:59:60.250Z",  // the 2016 leap second
+      "2015-06-30T23:59:60.999Z",
+      "2005-06-30T23:59:60.000Z",  // no leap second there
+      "1971-12-31T23:59:59.999Z",  // the last UTC-less millisecond
+      "1972-01-01T00:00:00.000Z",
+      "0001-01-01T00:00:00.000Z",
+      "9999-12-31T23:59:59.999Z",
+      "2005-02-29T00:00:00.000Z",  // a day February 2005 does not have
+      "2005-13-01T00:00:00.000Z",
+      "2005-01-01T24:00:00.000Z",
+      "2005-01-01T12:00:00+0530",  // 24 bytes, other forms
+      "2005-01-01T12:00:00.5+01",
+      "2005-01-01t12:00:00.500z",  // lower case and a blank, which the
+      "2005-01-01 12:00:00.500Z",  // per-line reader takes
+      "2005-01-01T12:00:00Z    ",  // padded to 24 bytes
+      "    2005-01-01T12:00:00Z",
+      "2005-01-01T12:00:00.500Z\r",  // CRLF
+      "2005-01-01T12:00:00.50Z",     // 23 bytes
+      "2005-01-01T12:00:00.5000Z",   // 25 bytes
+      "",
+      " \t",
+      "not-a-time",
+      "xxxxxxxxxxxxxxxxxxxxxxxx",
+      "200500112000050012345678",
+      std::string("2005-01-01T12:00:00Z\0abc", 24),
+      "2005001120000500",  // a zulu string, @ and Unix seconds (auto)
+      "@1104580800.5",
+      "2005-001T12:00",
+      "2005-01-01",  // these two and their '\n's: 25 bytes, '\n' last
+      "2005-01-02T12",
+      std::string(2000, '7'),
+  };
+  std::vector<std::string> mixed;
+  size_t next = 0;
+  for (const std::string& other : others) {
+    for (int i = 0; i < 3 && next < lines.size(); ++i) mixed.push_back(lines[next++]);
+    mixed.push_back(other);
+  }
+  while (next < lines.size()) mixed.push_back(lines[next++]);
+  for (const std::string& l : fixed_iso_lines(rng, 600)) mixed.push_back(l);
+  return mixed;
+}
+
+std::string with_ends(const std::vector<std::string>& lines, const char* end) {
+  std::string s;
+  for (const std::string& l : lines) s += l + end;
+  return s;
+}
+
+TEST(ToolRuns, SameOutputAsLineByLine) {
+  const std::vector<std::string> lines = mixed_lines();
+  const std::string runs = with_ends(lines, "\n");
+  const std::string by_line = with_ends(lines, "\t\n");
+  struct Case {
+    const char* what;
+    std::vector<std::string> args;
+    bool zoned;  // output in local time: run under every zone
+  };
+  const Case cases[] = {
+      {"to unix", {"--from", "iso", "--to", "unix"}, false},
+      {"to iso", {"--from", "iso", "--to", "iso"}, false},
+      {"to iso, 6 digits", {"--from", "iso", "--to", "iso", "--digits", "6"}, false},
+      {"to tai93", {"--from", "iso", "--to", "tai93"}, false},
+      {"to ydhmsf", {"--from", "iso", "--to", "ydhmsf"}, false},
+      {"to ccsds", {"--from", "iso", "--to", "ccsds"}, false},
+      {"to gps", {"--from", "iso", "--to", "gps"}, false},
+      {"to jd, JSON", {"--json", "--from", "iso", "--to", "jd"}, false},
+      {"to iso-local", {"--from", "iso", "--to", "iso-local"}, true},
+      {"to local ymdhms", {"--local", "--from", "iso", "--to", "ymdhms"}, true},
+      {"auto to unix", {"--to", "unix", "-"}, false},
+      {"auto, every form", {"-"}, true},
+      {"auto, every form, JSON", {"--json", "-"}, false},
+  };
+  for (const Case& c : cases) {
+    for (const char* zone : kZones) {
+      if (!c.zoned && std::strcmp(zone, "UTC") != 0) continue;
+      SCOPED_TRACE(std::string(c.what) + ", TZ=" + zone);
+      const ScopedTz tz(zone);
+      const ChildResult a = sattime(c.args, runs);
+      const ChildResult b = sattime(c.args, by_line);
+      EXPECT_EQ(1, a.exit_status);
+      EXPECT_EQ(b.exit_status, a.exit_status);
+      EXPECT_EQ(b.err, a.err);
+      EXPECT_EQ(b.out, a.out);
+      if (c.args[0] == "--from") {
+        EXPECT_EQ(lines.size(), lines_of(a.out).size());
+      }
+    }
+  }
+}
+
+// The same lines through a FIFO, in writes that end inside a fixed-layout
+// line, inside the long line and between lines, with pauses between them,
+// give what they give read whole from a file.
+TEST(ToolRuns, SameOutputHoweverTheLinesArrive) {
+  const std::string input = with_ends(mixed_lines(), "\n");
+  const size_t long_line = input.find(std::string(2000, '7'));
+  ASSERT_NE(std::string::npos, long_line);
+  // The first fixed-layout lines, the long line, the runs after it.
+  std::vector<size_t> cuts = {12,
+                              long_line + 1500,
+                              long_line + 2001,
+                              input.size() - 25 * 700 + 3,
+                              input.size() - 25 * 100,
+                              input.size() - 40};
+  std::sort(cuts.begin(), cuts.end());
+  const TempTree tree("tool");
+  const std::string file = tree.root() + "/whole";
+  write_file(file, input);
+  const std::vector<std::string> args = {"--from", "iso", "--to", "unix", "-f"};
+  std::vector<std::string> whole_args = args;
+  whole_args.push_back(file);
+  const ChildResult whole = sattime(whole_args);
+  const std::string fifo = tree.root() + "/fifo";
+  ASSERT_EQ(0, mkfifo(fifo.c_str(), 0600));
+  std::thread writer([&] {
+    const int fd = open(fifo.c_str(), O_WRONLY);
+    if (fd < 0) return;
+    size_t from = 0;
+    for (size_t i = 0; i <= cuts.size(); ++i) {
+      const size_t to = i < cuts.size() ? cuts[i] : input.size();
+      EXPECT_EQ(static_cast<ssize_t>(to - from), write(fd, input.data() + from, to - from));
+      from = to;
+      std::this_thread::sleep_for(std::chrono::milliseconds(50));
+    }
+    close(fd);
+  });
+  std::vector<std::string> fifo_args = args;
+  fifo_args.push_back(fifo);
+  const ChildResult piped = sattime(fifo_args);
+  writer.join();
+  EXPECT_EQ(1, whole.exit_status);
+  EXPECT_EQ(whole.exit_status, piped.exit_status);
+  EXPECT_EQ(whole.out, piped.out);
+  std::string err = piped.err;
+  for (size_t at; (at = err.find(fifo)) != std::string::npos;) err.replace(at, fifo.size(), file);
+  EXPECT_EQ(whole.err, err);
+  EXPECT_NE(std::string::npos, whole.err.find("longer than 1024 bytes")) << whole.err;
+}
+
+// Results of a run leave when the input pauses, before the rest arrives: each
+// block of fixed-layout lines written into a pipe that stays open is answered
+// whole, its last line included, before the next block is written.
+TEST(ToolRuns, ResultsLeaveWhenTheInputPauses) {
+  int in[2];
+  int out[2];
+  ASSERT_EQ(0, pipe(in));
+  ASSERT_EQ(0, pipe(out));
+  const pid_t pid = fork();
+  if (pid == 0) {
+    dup2(in[0], 0);
+    dup2(out[1], 1);
+    close(in[1]);
+    close(out[0]);
+    execl(SATTIME_CLI, SATTIME_CLI, "--from", "iso", "--to", "iso", static_cast<char*>(nullptr));
+    _exit(127);
+  }
+  close(in[0]);
+  close(out[1]);
+  std::mt19937_64 rng(1972);
+  std::string want;
+  std::string got;
+  for (const int n : {1, 700, 3}) {
+    const std::vector<std::string> block = fixed_iso_lines(rng, n);
+    const std::string text = with_ends(block, "\n");
+    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(in[1], text.data(), text.size()));
+    want += text;
+    // A bound against a hang, not a timing: the answer needs no more input.
+    pollfd p{out[0], POLLIN, 0};
+    while (got.size() < want.size() && poll(&p, 1, 60000) == 1) {
+      char buf[4096];
+      const ssize_t k = read(out[0], buf, sizeof buf);
+      if (k <= 0) break;
+      got.append(buf, static_cast<size_t>(k));
+    }
+    ASSERT_EQ(want.size(), got.size());
+  }
+  close(in[1]);
+  int status = 0;
+  waitpid(pid, &status, 0);
+  close(out[0]);
+  EXPECT_EQ(want, got);
+  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+}
+
 }  // namespace

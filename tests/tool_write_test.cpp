@@ -31,6 +31,7 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
+#include "forms.hpp"
 #include "glibc_time.hpp"
 #include "options.hpp"
 #include "output.hpp"
@@ -147,6 +148,56 @@ TEST(ToolForms, CcsdsToUnixIsTheShortestText) {
   const ChildResult r = sattime({"--from", "ccsds", "--to", "unix"}, input);
   EXPECT_EQ(0, r.exit_status) << r.err;
   EXPECT_EQ(want, r.out);
+}
+
+// A Unix double that no decimal text gave is written as the shortest fixed
+// text that reads back as it, the text to_chars gives: doubles of whole
+// milliseconds and microseconds (which the fast writer takes) of every digit
+// count and sign, the edges of its range and of its eight-digit words, and
+// doubles of every magnitude with arbitrary bits.
+TEST(ToolWrite, UnixDoublesAreTheShortestText) {
+  std::mt19937_64 rng(1e8);
+  std::vector<double> values = {0.0,          -0.0,         1e-6,         -1e-6,
+                                0.5,          99999999.999, 100000000.0,  999999999.5,
+                                1e9,          9999999999.0, 8589934591.5, -8589934591.5,
+                                8589934592.0, 1e10 + 0.25,  1e11};
+  for (int64_t p = 1; p <= 10000000000; p *= 10) {
+    for (const double d : {-1.0, 0.0, 1.0}) {
+      values.push_back(static_cast<double>(p) + d);
+      values.push_back(-static_cast<double>(p) - d);
+      values.push_back((static_cast<double>(p) + d) / 1e3);
+      values.push_back((static_cast<double>(p) + d) / 1e6);
+    }
+  }
+  constexpr int64_t kBound = int64_t{1} << 33;
+  for (int i = 0; i < 20000; ++i) {
+    const int64_t whole = static_cast<int64_t>(rng() % (2 * kBound)) - kBound;
+    const int64_t digits = static_cast<int64_t>(rng() % 1000000);
+    // Milliseconds, microseconds, and every shorter fraction.
+    const int64_t scale[] = {1000, 1000000, 10, 100};
+    const int64_t s = scale[i % 4];
+    values.push_back(static_cast<double>(whole) +
+                     static_cast<double>(digits % s) / static_cast<double>(s));
+    uint64_t bits = rng();
+    double x = 0.0;
+    std::memcpy(&x, &bits, sizeof x);
+    if (std::isfinite(x) && std::fabs(x) < 1e15) values.push_back(x);
+    values.push_back(std::ldexp(static_cast<double>(rng() >> 11), -static_cast<int>(rng() % 90)));
+  }
+  sattime::tool::Moment m;
+  const sattime::tool::WriteOptions opt;
+  for (const double v : values) {
+    SCOPED_TRACE(printed("%.17g", v));
+    m.unix = v;
+    char want[512];
+    const auto [end, ec] =
+        std::to_chars(want, want + sizeof want, v + 0.0, std::chars_format::fixed);
+    ASSERT_EQ(std::errc(), ec);
+    char got[sattime::tool::kFieldMax];
+    const int n = sattime::tool::write_time(sattime::tool::Form::kUnix, m, opt, got);
+    ASSERT_GE(n, 0);
+    EXPECT_EQ(std::string(want, end), std::string(got, static_cast<size_t>(n)));
+  }
 }
 
 // The local forms follow TZ, as localtime_r does; offsets with minutes are

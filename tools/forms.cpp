@@ -874,6 +874,13 @@ ReadStatus read_form(Form form, std::string_view s, const ReadOptions& opt, Mome
   return ReadStatus::kBadText;
 }
 
+// read_time's last check: a moment read is inside the accepted range.
+ReadStatus in_range(ReadStatus st, const Moment& m) {
+  if (st != ReadStatus::kOk) return st;
+  if (!(m.unix >= kMinUnix && m.unix < kMaxUnix)) return ReadStatus::kOutOfRange;
+  return ReadStatus::kOk;
+}
+
 }  // namespace
 
 std::span<const FormInfo> all_forms() { return kForms; }
@@ -904,10 +911,17 @@ ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, M
   // Read in place: a copy of the moment, loaded right after the readers'
   // stores, cost a bulk conversion a tenth of its time.
   *m = Moment{};
-  const ReadStatus st = read_form(form, text, opt, m, why);
-  if (st != ReadStatus::kOk) return st;
-  if (!(m->unix >= kMinUnix && m->unix < kMaxUnix)) return ReadStatus::kOutOfRange;
-  return ReadStatus::kOk;
+  return in_range(read_form(form, text, opt, m, why), *m);
+}
+
+ReadStatus read_iso_before_utc(std::string_view text, Moment* m, std::string* why) {
+  constexpr size_t kMaxIso = 64;
+  if (text.size() > kMaxIso) return ReadStatus::kBadText;
+  char s[kMaxIso + 1];
+  std::memcpy(s, text.data(), text.size());
+  s[text.size()] = '\0';
+  *m = Moment{};
+  return in_range(read_iso_calendar(s, m, why), *m);
 }
 
 }  // namespace sattime::tool

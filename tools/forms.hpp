@@ -124,6 +124,11 @@ struct ReadOptions {
 ReadStatus read_time(Form form, std::string_view text, const ReadOptions& opt, Moment* m,
                      std::string* why);
 
+// read_time of ISO text in UTC (kIso) for which sattime_parse gave
+// SATTIME_ERANGE, a time before 1972, as read_time reads it from there: on
+// the proleptic calendar.
+ReadStatus read_iso_before_utc(std::string_view text, Moment* m, std::string* why);
+
 // Room a writer needs at dst, terminating zero included.
 inline constexpr size_t kFieldMax = 512;
 

@@ -31,12 +31,13 @@ void use_exact_instants(bool on) { g_exact_on = on; }
 
 bool exact_instants() { return g_exact_on; }
 
-bool set_exact(const sattime_instant& t, Moment* m) {
-  const double u = sattime_to_unix(t);
-  if (std::isnan(u)) return false;
+bool set_exact(const sattime_instant& t, Moment* m) { return set_exact(t, sattime_to_unix(t), m); }
+
+bool set_exact(const sattime_instant& t, double unix, Moment* m) {
+  if (std::isnan(unix)) return false;
   m->exact = true;
   m->t = t;
-  m->unix = u;
+  m->unix = unix;
   return true;
 }
 

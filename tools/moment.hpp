@@ -48,6 +48,8 @@ bool exact_instants();
 // m as the exact instant t; false (m untouched) when t has no Unix reading,
 // before 1972-01-01 UTC.
 bool set_exact(const sattime_instant& t, Moment* m);
+// The same with sattime_to_unix(t) given (sattime_to_unix_n's element).
+bool set_exact(const sattime_instant& t, double unix, Moment* m);
 
 // m from Unix seconds whole + asec (attoseconds) and the double of them; the
 // instant is made when a writer needs it (instant_of).

@@ -39,6 +39,10 @@ constexpr int kExitUsage = 2;
 // how many reads bring it.
 constexpr size_t kMaxLine = 1024;
 constexpr size_t kReadBlock = size_t{1} << 20;
+// The ISO text unix2isodate writes, YYYY-MM-DDThh:mm:ss.sssZ: lines of exactly
+// this many bytes are read in runs by sattime_parse_n, up to kRun at a time.
+constexpr size_t kFixedIso = 24;
+constexpr size_t kRun = 512;
 // Width of the label column of the full listing.
 constexpr int kLabelWidth = 11;
 // Indent of the form descriptions in --help.
@@ -236,7 +240,15 @@ std::string why_bad(ReadStatus st, std::string_view text, Form form, std::string
 
 class Converter {
  public:
-  explicit Converter(const Options& opt) : opt_(opt) {}
+  explicit Converter(const Options& opt)
+      : opt_(opt), runs_((opt.from == Form::kIso || opt.from == Form::kAuto) && exact_instants()) {
+    if (runs_) {
+      records_.resize(kRun * kFixedIso);
+      instants_.resize(kRun);
+      statuses_.resize(kRun);
+      unix_.resize(kRun);
+    }
+  }
 
   // Converts one TIME; where is the file name of a line, nullptr for an
   // argument. False, after its message, when the TIME is bad or cannot be
@@ -245,6 +257,13 @@ class Converter {
     Moment m;
     std::string why;
     const ReadStatus st = read_time(form, text, opt_.read, &m, &why);
+    return converted(st, text, form, m, why, where, line);
+  }
+
+  // The output of a TIME that read_time read with status st, or its message
+  // (the reason why, moved from).
+  bool converted(ReadStatus st, std::string_view text, Form form, const Moment& m, std::string& why,
+                 const char* where, long line) {
     if (form == Form::kRinex && opt_.rinex_skip &&
         (st == ReadStatus::kBadText || st == ReadStatus::kNoEpoch)) {
       skipped_ = true;
@@ -254,9 +273,7 @@ class Converter {
       bad(text, why_bad(st, text, form, std::move(why)), where, line);
       return false;
     }
-    if (opt_.to_given) return convert_to(text, m, where, line);
-    listing(text, form, m);
-    return true;
+    return put_result(text, form, m, where, line);
   }
 
   // Converts every line of a file descriptor, until its end or the first
@@ -270,6 +287,11 @@ class Converter {
     bool eof = false;
     while (!out_.failed()) {
       const char* data = buf.data();
+      if (runs_ && !skipping) {
+        const size_t used = fixed_iso_run(data + start, end - start, name, &line);
+        start += used;
+        if (used > 0) continue;
+      }
       const void* nl = std::memchr(data + start, '\n', end - start);
       if (nl || (eof && start < end)) {
         const size_t stop = nl ? static_cast<size_t>(static_cast<const char*>(nl) - data) : end;
@@ -340,19 +362,85 @@ class Converter {
   }
 
  private:
-  // One line in gives one line out when --to or --json is given, so results
-  // stay aligned with their input: an empty line or a JSON object with null
-  // for a blank or a bad one.
-  // RINEX lines keep their leading blanks: their columns are fixed.
-  void handle_line(std::string_view s, const char* name, long line) {
-    // Too long is told from the line as read, as the reading loop tells it
-    // of a line it has not seen the end of, and shown as that loop shows it.
-    const std::string_view raw = s;
+  // The output of a TIME read as m: its form, or the full listing.
+  bool put_result(std::string_view text, Form form, const Moment& m, const char* where, long line) {
+    if (opt_.to_given) return convert_to(text, m, where, line);
+    listing(text, form, m);
+    return true;
+  }
+
+  // The text of a line that is converted: a CR and blanks at its end dropped,
+  // and blanks at its start, except in RINEX lines, whose columns are fixed.
+  std::string_view trimmed(std::string_view s) const {
     while (!s.empty() && (s.back() == '\r' || s.back() == ' ' || s.back() == '\t'))
       s.remove_suffix(1);
     if (opt_.from != Form::kRinex) {
       while (!s.empty() && (s.front() == ' ' || s.front() == '\t')) s.remove_prefix(1);
     }
+    return s;
+  }
+
+  // The lines at p (n bytes) that are kFixedIso bytes long, up to kRun of
+  // them, read by sattime_parse_n; returns the bytes consumed, whole lines
+  // with their '\n'. A record it reads, or finds before 1972, is well formed:
+  // the library's strict reading takes no blank, CR, tab, '\n' or lower-case
+  // letter that the per-line reader would change (and lines holding a NUL
+  // byte are left out), so its instant is the one read_time gives and the
+  // proleptic calendar reads the text as read_time does from there. The run
+  // stops before any other record, which the per-line reader takes.
+  size_t fixed_iso_run(const char* p, size_t n, const char* name, long* line) {
+    constexpr size_t kStride = kFixedIso + 1;
+    size_t count = 0;
+    while (count < kRun && n - count * kStride >= kStride &&
+           p[count * kStride + kFixedIso] == '\n') {
+      std::memcpy(records_.data() + count * kFixedIso, p + count * kStride, kFixedIso);
+      ++count;
+    }
+    if (count == 0) return 0;
+    if (const void* nul = std::memchr(p, '\0', count * kStride))
+      count = static_cast<size_t>(static_cast<const char*>(nul) - p) / kStride;
+    // Statuses of single elements; any other (no table) leaves the outputs
+    // unwritten.
+    const auto of_elements = [](int st) {
+      return st == SATTIME_OK || st == SATTIME_EBADTEXT || st == SATTIME_EFIELD ||
+             st == SATTIME_ERANGE;
+    };
+    if (count == 0 ||
+        !of_elements(sattime_parse_n(count, records_.data(), kFixedIso, SATTIME_UTC,
+                                     instants_.data(), statuses_.data())) ||
+        !of_elements(sattime_to_unix_n(count, instants_.data(), unix_.data(), nullptr))) {
+      return 0;
+    }
+    for (size_t i = 0; i < count; ++i) {
+      const int st = statuses_[i];
+      if (st != SATTIME_OK && st != SATTIME_ERANGE) return i * kStride;
+      const std::string_view raw(p + i * kStride, kFixedIso);
+      const std::string_view s = trimmed(raw);
+      ++*line;
+      Moment m;
+      if (opt_.from == Form::kAuto && recognised(s) != Form::kIso) {
+        handle_line(raw, name, *line);
+      } else if (st == SATTIME_ERANGE) {
+        std::string why;
+        const ReadStatus rs = read_iso_before_utc(s, &m, &why);
+        if (!converted(rs, s, opt_.from, m, why, name, *line)) no_result(s);
+      } else if (set_exact(instants_[i], unix_[i], &m) && m.unix >= kMinUnix && m.unix < kMaxUnix) {
+        if (!put_result(s, opt_.from, m, name, *line)) no_result(s);
+      } else {
+        handle_line(raw, name, *line);
+      }
+      if (out_.failed()) return (i + 1) * kStride;
+    }
+    return count * kStride;
+  }
+
+  // One line in gives one line out when --to or --json is given, so results
+  // stay aligned with their input: an empty line or a JSON object with null
+  // for a blank or a bad one.
+  void handle_line(std::string_view raw, const char* name, long line) {
+    // Too long is told from the line as read, as the reading loop tells it
+    // of a line it has not seen the end of, and shown as that loop shows it.
+    std::string_view s = trimmed(raw);
     bool ok = false;
     skipped_ = false;
     if (raw.size() > kMaxLine) {
@@ -487,6 +575,13 @@ class Converter {
   }
 
   const Options& opt_;
+  // Whether lines of the fixed ISO layout are read in runs (ISO or auto
+  // input with the exact instants of the leap table), and the runs' room.
+  const bool runs_;
+  std::vector<char> records_;
+  std::vector<sattime_instant> instants_;
+  std::vector<int> statuses_;
+  std::vector<double> unix_;
   Output out_;
   std::string json_;
   bool failed_ = false;

@@ -2,6 +2,7 @@
 // the library's encoders, the classic scales exactly from the Unix parts.
 #include <time.h>
 
+#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdio>
@@ -26,6 +27,54 @@ int put_int(int64_t v, char* dst) {
   return static_cast<int>(end - dst);
 }
 
+// The eight decimal digits of v (below 10^8), leading zeros included, as the
+// bytes of a little-endian word, first digit lowest: v split into two halves
+// of four digits, each half into pairs and each pair into digits, every split
+// done in all lanes of the word by one multiply-shift (x * 10486 >> 20 is
+// x / 100 for x below 10^4, x * 103 >> 10 is x / 10 below 100).
+constexpr uint64_t eight_digit_text(uint32_t v) {
+  const uint64_t halves = v / 10000 | static_cast<uint64_t>(v % 10000) << 32;
+  const uint64_t high_pairs = (halves * 10486 >> 20) & 0x0000007F0000007F;
+  const uint64_t pairs = (halves - 100 * high_pairs) << 16 | high_pairs;
+  const uint64_t tens = (pairs * 103 >> 10) & 0x000F000F000F000F;
+  return (tens | (pairs - 10 * tens) << 8) + 0x3030303030303030;
+}
+// Both multiply-shifts, checked over the whole range they serve.
+static_assert([] {
+  for (uint64_t x = 0; x < 10000; ++x) {
+    if ((x * 10486 >> 20) != x / 100 || (x < 100 && (x * 103 >> 10) != x / 10)) return false;
+  }
+  return true;
+}());
+static_assert(eight_digit_text(12345678) == 0x3837363534333231);
+static_assert(eight_digit_text(0) == 0x3030303030303030);
+
+// The word's eight bytes stored at p; the writers' fields have room past
+// their texts for the bytes after its end.
+void store_word(uint64_t text, char* p) { std::memcpy(p, &text, sizeof text); }
+
+// Writes v (below 10^10) without leading zeros at p and returns the end.
+char* put_digits(uint64_t v, char* p) {
+  if constexpr (std::endian::native != std::endian::little) {
+    return std::to_chars(p, p + 10, v).ptr;
+  } else {
+    constexpr uint64_t kEight = 100000000;
+    const uint64_t text = eight_digit_text(static_cast<uint32_t>(v % kEight));
+    if (v >= kEight) {
+      const uint64_t high = v / kEight;
+      if (high >= 10) *p++ = static_cast<char>('0' + high / 10);
+      *p++ = static_cast<char>('0' + high % 10);
+      store_word(text, p);
+      return p + 8;
+    }
+    // Leading zeros are the low bytes equal to '0'; the last digit stays.
+    const int zeros = std::countr_zero(text ^ 0x3030303030303030) / 8;
+    const int skip = zeros < 8 ? zeros : 7;
+    store_word(text >> (8 * skip), p);
+    return p + 8 - skip;
+  }
+}
+
 // v as a decimal of at most six fraction digits, when one reads back as v;
 // -1 when none does. Below 2^33 a double's spacing is under 10^-6, so at most
 // one such decimal reads back as v, and every shorter text that does is that
@@ -44,17 +93,24 @@ int put_micro_decimal(double v, char* dst) {
   if (static_cast<double>(n) / static_cast<double>(kScale) != v) return -1;
   char* p = dst;
   if (n < 0) *p++ = '-';
-  const int64_t a = n < 0 ? -n : n;
-  const auto [end, ec] = std::to_chars(p, dst + kFieldMax - 1, a / kScale);
-  if (ec != std::errc()) return -1;
-  p = end;
-  int64_t frac = a % kScale;
+  const uint64_t a = static_cast<uint64_t>(n < 0 ? -n : n);
+  p = put_digits(a / kScale, p);
+  const uint64_t frac = a % kScale;
   if (frac != 0) {
-    constexpr int kDigits = 6;
     *p++ = '.';
-    for (int i = kDigits - 1; i >= 0; --i, frac /= 10) p[i] = static_cast<char>('0' + frac % 10);
-    p += kDigits;
-    while (p[-1] == '0') --p;
+    if constexpr (std::endian::native != std::endian::little) {
+      constexpr int kDigits = 6;
+      for (int i = kDigits - 1, f = static_cast<int>(frac); i >= 0; --i, f /= 10)
+        p[i] = static_cast<char>('0' + f % 10);
+      p += kDigits;
+      while (p[-1] == '0') --p;
+    } else {
+      // The six digits in the word's low bytes, zero bytes above; its
+      // trailing '0' digits and those zero bytes are dropped.
+      const uint64_t digits = eight_digit_text(static_cast<uint32_t>(frac)) >> 16;
+      store_word(digits, p);
+      p += 8 - std::countl_zero(digits ^ 0x0000303030303030) / 8;
+    }
   }
   *p = '\0';
   return static_cast<int>(p - dst);
