@@ -56,7 +56,7 @@ module sattime
             ymds2unix_n, unix2ymds_n, unix2ymdhms_n, yd2md_n, isleap_n, jday_n, jdate_n, &
             ymdhms2ydmsec_n, addmsec_n, leapseconds_since_1993_n, &
             leapseconds_since_1993_unix_n, yds2tai93_n, isodate2unix_n, zulu2unix_n, &
-            date2ydmsec_n, isodate2ydmsec_n
+            date2ydmsec_n, isodate2ydmsec_n, sattime_text_check_n
   public :: sattime_strerror, sattime_version, unix2isodate, isodate2unix, date2ydmsec, &
             isodate2ydmsec, ydhmsf, unix2ydhmsf, get_time, zulu2unix, unix2isodate_r, &
             ydhmsf_r, unix2ydhmsf_r, zulu2unix_r, isodate2unix_r, sattime_leapsecond_info, &
@@ -338,6 +338,15 @@ module sattime
       integer(c_size_t), value :: n, width
       character(kind=c_char), intent(in) :: text(*)
       real(c_double), intent(out) :: out(*)
+    end function
+    ! Index (from 0) of the first record a text-in bulk form would cut short
+    ! (unit 1 bytes, unit 4 code points narrowed into ascii), or n.
+    integer(c_size_t) function sattime_text_check_n(n, text, width, unit, ascii) &
+        bind(C, name="sattime_text_check_n")
+      import :: c_int, c_ptr, c_size_t
+      integer(c_size_t), value :: n, width
+      type(c_ptr), value :: text, ascii
+      integer(c_int), value :: unit
     end function
     integer(c_int) function date2ydmsec_n(n, text, width, year, day, msec) &
         bind(C, name="date2ydmsec_n")

@@ -1151,6 +1151,25 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
 
+/* ---- Text records checked for the text-in bulk forms ----------------- */
+
+/* Checks n fixed-width text records before a text-in bulk form reads them,
+ * narrowing records of code points to bytes on the way.
+ *   unit 1  record i is the width bytes at text + i * width (a numpy "S"
+ *           array); ascii is not used and may be NULL.
+ *   unit 4  record i is the width code points (uint32_t in the host's byte
+ *           order, a numpy "U" array) at text + 4 * i * width; each becomes
+ *           one byte of record i of ascii (n * width bytes).
+ * A record is refused when it holds a zero before a nonzero unit (the bulk
+ * forms would read it only up to the zero) or, unit 4, a code point above
+ * 127. Returns the index of the first refused record (ascii records after it
+ * on unwritten), or n when none is. width 0 gives n; a unit other than 1 or
+ * 4, a NULL text (n > 0) or, unit 4, a NULL ascii gives 0.
+ * Example: the 4-byte records "2005", {'2', '0', 0, 0} and {'2', 0, '0', '5'}
+ * (unit 1) give 2. */
+SATTIME_API size_t sattime_text_check_n(size_t n, const void* text, size_t width, int unit,
+                                        char* ascii);
+
 /* ---- Leap-second data: the default table and why it is in use -------- */
 
 /* Where the table in use came from, as sattime_leap_origin tells. */

@@ -20,9 +20,9 @@ import datetime as _dt
 import math
 import numbers
 import operator
-from typing import Any, Dict, List, Optional, Sequence, Tuple, TypeVar, cast
+from typing import Any, Callable, Dict, List, Optional, Sequence, Tuple, TypeVar, cast
 
-from . import _errors
+from . import _errors, _library
 
 try:
     import numpy as np
@@ -224,13 +224,25 @@ def text(value: Any, name: str = "text") -> bytes:
     return data
 
 
-def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
-    """Texts as a contiguous "S" array (fixed-width records), its shape and mask."""
+def text_input(value: Any) -> Tuple[Any, Mask]:
+    """Texts as an ndarray, those of a masked array's masked elements made
+    empty, and the mask."""
+    if type(value) is np.ndarray:
+        return value, None
     mask = None
     if isinstance(value, _ma.MaskedArray):
         mask = _ma.getmaskarray(value)
         value = value.filled(b"" if value.dtype.kind == "S" else "")
-    a = np.asarray(value)
+    return np.asarray(value), mask
+
+
+def text_block(value: Any, name: str = "text") -> Tuple[Any, Any, Mask]:
+    """Texts as a contiguous "S" array (fixed-width records), its shape and mask."""
+    a, mask = text_input(value)
+    if a.dtype.kind in "SU":
+        records = whole_records(a)
+        if records is not None:
+            return records, records.shape, mask
     if a.dtype.kind == "U":
         ascii_text = ascii_bytes(a, strict=True)
         a = ascii_text if ascii_text is not None else np.char.encode(a, "utf-8")
@@ -258,6 +270,84 @@ def refuse_inner_zero(b: Any) -> None:
         index = int(np.flatnonzero(inner)[0])
         raise _errors.SattimeError(_errors.EBADTEXT,
                                    f"element {index}: {octets[index].tobytes()!r}")
+
+
+_text_check = _library.C.sattime_text_check_n
+_S_WIDTHS: Dict[int, Any] = {}
+# Records are checked, then read, this many bytes at a time: the reading pass
+# finds them in the second-level cache instead of memory.
+_CHUNK_BYTES = 1 << 18
+
+
+def _records_type(width: int) -> Any:
+    found = _S_WIDTHS.get(width)
+    if found is None:
+        found = _S_WIDTHS[width] = np.dtype(f"S{width}")
+    return found
+
+
+def read_records(a: Any, call: Callable[[int, int, int, int], Any]) -> Optional[int]:
+    """Runs call(count, address, width, start) over the records of a (an
+    ndarray), a chunk of count records from record start at a time, each
+    chunk first checked (a str array narrowed into bytes) by the library.
+
+    Gives the first nonzero status that call returned, else 0; or None when
+    whole_records would give None for a (no text array, or a record that
+    does not read whole), which the caller then converts its slower way:
+    the chunks before such a record have been read."""
+    dtype = a.dtype
+    size = dtype.itemsize
+    kind = dtype.kind
+    if size == 0 or not dtype.isnative or (kind != "S" and kind != "U"):
+        return None
+    if not a.flags.c_contiguous:
+        a = np.asarray(a, order="C")
+    n = a.size
+    base = pointer(a)
+    first = 0
+    if kind == "S":
+        step = max(1, _CHUNK_BYTES // size)
+        for start in range(0, n, step) if n > step else (0,):
+            count = min(step, n - start)
+            address = base + start * size
+            if _text_check(count, address, size, 1, None) != count:
+                return None
+            status = call(count, address, size, start)
+            if not first and status:
+                first = status
+        return first
+    width = size >> 2
+    step = max(1, _CHUNK_BYTES // width)
+    scratch = np.empty(min(n, step), _records_type(width))
+    ascii = pointer(scratch)
+    for start in range(0, n, step) if n > step else (0,):
+        count = min(step, n - start)
+        if _text_check(count, base + start * size, width, 4, ascii) != count:
+            return None
+        status = call(count, ascii, width, start)
+        if not first and status:
+            first = status
+    return first
+
+
+def whole_records(a: Any) -> Any:
+    """An "S" or "U" array as C-contiguous "S" records that the bulk forms
+    read whole, checked (and a str array narrowed) in one pass of the
+    library's; None when a record holds a zero before other characters or a
+    code point above 127, or the array is empty-width or not in the host's
+    byte order: the callers' slower path then decides."""
+    dtype = a.dtype
+    size = dtype.itemsize
+    if size == 0 or not dtype.isnative:
+        return None
+    if not a.flags.c_contiguous:
+        a = np.asarray(a, order="C")
+    n = a.size
+    if dtype.kind == "S":
+        return a if _text_check(n, pointer(a), size, 1, None) == n else None
+    width = size >> 2
+    out = np.empty(a.shape, _records_type(width))
+    return out if _text_check(n, pointer(a), width, 4, pointer(out)) == n else None
 
 
 # Below this many texts numpy's own str-to-bytes cast is the cheaper: its

@@ -470,15 +470,21 @@ def _status_check(first: int, status: Any, mask: A.Mask) -> None:
         check(first)
 
 
+def _text_input(texts: Any) -> Tuple[Any, A.Mask]:
+    """Texts as an ndarray (an empty sequence as bytes), and the mask."""
+    b, mask = A.text_input(texts)
+    if b.size == 0 and isinstance(texts, (list, tuple)):  # numpy reads [] as float64
+        b = A.np.zeros(b.shape, dtype="S1")
+    return b, mask
+
+
 def _text_records(texts: Any) -> Tuple[Any, A.Mask]:
     """Texts as a C-contiguous "S" array of fixed-width records, and the mask."""
-    mask = None
-    if isinstance(texts, A.ma.MaskedArray):
-        mask = A.ma.getmaskarray(texts)
-        texts = texts.filled(b"" if texts.dtype.kind == "S" else "")
-    b = A.np.asarray(texts)
-    if b.size == 0 and isinstance(texts, (list, tuple)):
-        b = A.np.zeros(b.shape, dtype="S1")
+    b, mask = _text_input(texts)
+    if b.dtype.kind in "SU":
+        records = A.whole_records(b)
+        if records is not None:
+            return records, mask
     if b.dtype.kind == "U":
         b = A.ascii_bytes(b)
     elif b.dtype.kind != "S":
@@ -498,11 +504,21 @@ def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
     >>> sattime.parse_array(["2016-12-31T23:59:60Z", "2017-001"])["sec"].tolist()
     [1861920036, 1861920037]
     """
-    b, mask = _text_records(texts)
-    out = A.np.empty(b.shape, dtype=INSTANT_DTYPE)
-    status = A.np.empty(b.shape, dtype=A.np.intc)
-    first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, _scale(scale), A.pointer(out),
-                       A.pointer(status))
+    a, mask = _text_input(texts)
+    try:
+        c_scale = _scale(scale)
+    except SattimeError:
+        _text_records(texts)  # a text that cannot be read is reported first
+        raise
+    out = A.np.empty(a.shape, dtype=INSTANT_DTYPE)
+    # Zeros: a call refused as a whole (a bad scale, no leap table) writes none.
+    status = A.np.zeros(a.shape, dtype=A.np.intc)
+    to, ts = A.pointer(out), A.pointer(status)
+    first = A.read_records(a, lambda count, text, width, start:
+                           _C.parse_n(count, text, width, c_scale, to + 16 * start, ts + 4 * start))
+    if first is None:  # no str or bytes array, or a text cut short: the slower way
+        b = _text_records(a)[0]
+        first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, c_scale, to, ts)
     _status_check(first, status, mask)
     _clear_failed(first, out, status)
     return A.masked(out, mask)
@@ -529,7 +545,7 @@ def format_array(instants: Any, scale: Union[int, str] = UTC, form: str = "A",
     digits = A.integer(digits, 32, "digits")
     width = format_width(form, digits)
     buf = A.np.empty(t.shape, dtype=f"S{width}")  # every byte written
-    status = A.np.empty(t.shape, dtype=A.np.intc)
+    status = A.np.zeros(t.shape, dtype=A.np.intc)  # none written by a call refused as a whole
     first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), digits,
                         A.pointer(buf), width, A.pointer(status))
     _status_check(first, status, mask)
@@ -542,7 +558,7 @@ def from_unix_array(t: Any) -> Any:
     ts, mask = A.time_array(t, "t")
     ts = A.np.asarray(ts, order="C")
     out = A.np.empty(ts.shape, dtype=INSTANT_DTYPE)
-    status = A.np.empty(ts.shape, dtype=A.np.intc)
+    status = A.np.zeros(ts.shape, dtype=A.np.intc)  # none written by a call refused as a whole
     first = _C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status))
     _status_check(first, status, mask)
     _clear_failed(first, out, status)

@@ -241,6 +241,8 @@ _PROTOTYPES = {
     "sattime_cuc_to_tai58_n": (c_int, [_n, _v, _n, _cucp, _v]),
     "sattime_cds_to_unix_n": (c_int, [_n, _v, _n, _cdsp, _v]),
     "sattime_cds_to_tai58_n": (c_int, [_n, _v, _n, _cdsp, _v]),
+    # Text records checked for the text-in bulk forms
+    "sattime_text_check_n": (c_size_t, [_n, _v, _n, c_int, _v]),
     # The default leap-second table
     "sattime_leap_default_path": (c_char_p, [_n]),
     "sattime_leap_load_freshest": (c_int, [POINTER(c_char_p), _n]),

@@ -99,15 +99,24 @@ def _parse(function: Any, text: Any) -> float:
 
 
 def _parse_array(bulk: Any, texts: Any) -> Any:
-    block, shape, mask = A.text_block(texts)
-    out = A.np.empty(shape)
-    status = bulk(block.size, A.pointer(block), block.dtype.itemsize, A.pointer(out))
+    a, mask = A.text_input(texts)
+    out = A.np.empty(a.shape)
+    address = A.pointer(out)
+    status = A.read_records(a, lambda count, text, width, start:
+                            bulk(count, text, width, address + 8 * start))
+    block = None
+    if status is None:  # no str or bytes array, or a text cut short: the slower way
+        block = A.text_block(a)[0]
+        out = A.np.empty(block.shape)
+        status = bulk(block.size, A.pointer(block), block.dtype.itemsize, A.pointer(out))
     if status != 0:
         bad = A.np.isnan(out)
         if mask is not None:
             bad &= ~mask
         if bad.any():
             index = tuple(int(i[0]) for i in A.np.nonzero(bad))
+            if block is None:
+                block = A.text_block(a)[0]
             raise SattimeError(status, f"{block[index]!r} at index {index}")
     return A.masked(out, mask)
 
