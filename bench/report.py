@@ -6,6 +6,9 @@ figures and whether it holds.
 
   report.py ns   ZONE=benchmark.json ...
   report.py ir   ZONE=callgrind-dump-dir ...
+  report.py floor [--load AVG ...] [--ir callgrind-dump-dir] floor.json
+      (bench/floor: each bulk form at 10^7 elements against memcpy of its
+      bytes and a hand loop, the thread scaling, and the targets)
 """
 import glob
 import json
@@ -192,5 +195,116 @@ def main():
             print(f"| {op} | {text} | {metric} | " + " | ".join(cells) + f" | {verdict} |")
 
 
+# bench/floor: the forms, each beside a memcpy of its bytes and a hand loop,
+# with the issue's targets: text forms and the CCSDS decoders within 4x the
+# memcpy of their bytes, the exact doubles within 1.2x the hand loop.
+FLOOR_TEXT = ["unix2isodate_n", "ydhmsf_n", "isodate2unix_n", "sattime_parse_n",
+              "sattime_format_n"]
+FLOOR_EXACT = ["sattime_from_unix_n", "sattime_to_unix_n", "sattime_from_tai58",
+               "sattime_to_tai58"]
+FLOOR_CODES = ["cds_decode_n", "cuc_to_unix_n"]
+FLOOR_TARGETS = [(FLOOR_TEXT, "memcpy", 4.0), (FLOOR_EXACT, "hand", 1.2),
+                 (FLOOR_CODES, "memcpy", 4.0)]
+TIME_UNITS = {"ns": 1.0, "us": 1e3, "ms": 1e6, "s": 1e9}
+
+
+def load_floor(path):
+    """ns per element of every floor/ and threads/ row (medians): CPU time for
+    the one-thread rows, wall time for the threaded ones."""
+    with open(path) as f:
+        data = json.load(f)
+    count = int(data["context"]["count"])
+    rows, threads, copied = {}, {}, {}
+    medians = [b for b in data["benchmarks"] if b.get("aggregate_name") == "median"]
+    # Repetitions run interleaved; the family index restores registration order.
+    medians.sort(key=lambda b: b["family_index"])
+    for b in medians:
+        parts = b["run_name"].split("/")
+        scale = TIME_UNITS[b["time_unit"]] / count
+        if parts[0] == "floor":
+            rows[(parts[1], parts[2])] = b["cpu_time"] * scale
+            if "bytes" in b:
+                copied[parts[1]] = int(b["bytes"])
+        elif parts[0] == "threads":
+            threads[(parts[1], int(parts[2]))] = b["real_time"] * scale
+    return count, rows, threads, copied
+
+
+def floor_main(argv):
+    loads, ir_dir, path = [], None, None
+    i = 0
+    while i < len(argv):
+        if argv[i] == "--load":
+            loads.append(argv[i + 1])
+            i += 2
+        elif argv[i] == "--ir":
+            ir_dir = argv[i + 1]
+            i += 2
+        else:
+            path = argv[i]
+            i += 1
+    count, rows, threads, copied = load_floor(path)
+    ir = load_ir(ir_dir) if ir_dir else {}
+    with open(os.path.join(ir_dir, "count")) if ir_dir else open(os.devnull) as f:
+        ir_count = f.read().split()[0] if ir_dir else None
+
+    forms = []
+    for op, _ in rows:
+        if op not in forms:
+            forms.append(op)
+
+    def ratio(a, b):
+        return a / b if a is not None and b else None
+
+    print(f"{count:,} random elements, one thread; ns per element are medians of the"
+          " interleaved repetitions (CPU time)"
+          + (f"; load average (1, 5, 15 min) {' before, '.join(loads)} after" if loads else "")
+          + (f"; instructions per element from callgrind over {int(ir_count):,} elements"
+             if ir_count else "") + ".\n")
+    print("| form (random input) | bytes per element | ns/elem | memcpy | hand loop"
+          " | x memcpy | x hand loop | Ir/elem | hand Ir/elem | x hand (Ir) |")
+    print("|---|---:|---:|---:|---:|---:|---:|---:|---:|---:|")
+    for op in forms:
+        o, m, h = rows.get((op, OURS)), rows.get((op, "memcpy")), rows.get((op, "hand"))
+        io, ih = ir.get(f"{op}/{OURS}"), ir.get(f"{op}/hand")
+        print(f"| {op} | {copied.get(op, '-')} | {fmt_value(o)} | {fmt_value(m)} |"
+              f" {fmt_value(h)} | {fmt_ratio(ratio(o, m))} | {fmt_ratio(ratio(o, h))} |"
+              f" {fmt_value(io)} | {fmt_value(ih)} | {fmt_ratio(ratio(io, ih))} |")
+
+    print("\n| target | form | figure | verdict |")
+    print("|---|---|---:|---|")
+    for ops, ref, factor in FLOOR_TARGETS:
+        for op in ops:
+            r = ratio(rows.get((op, OURS)), rows.get((op, ref)))
+            text = f"at most {factor:g}x the {'memcpy of its bytes' if ref == 'memcpy' else 'hand loop'}"
+            if r is None:
+                verdict = "not measured"
+            elif r <= factor:
+                verdict = "holds"
+            else:
+                verdict = f"**misses by {r / factor:.2f}x**"
+            print(f"| {text} | {op} | {fmt_ratio(r)}x | {verdict} |")
+
+    if threads:
+        ks = sorted({k for _, k in threads})
+        tforms = []
+        for op, _ in threads:
+            if op not in tforms:
+                tforms.append(op)
+        print("\nCaller threads, each converting its own slice of the same elements (wall time"
+              " per element of the whole call, medians):\n")
+        print("| form | " + " | ".join(f"{k} thread{'s' if k > 1 else ''} ns/elem" for k in ks)
+              + " | " + " | ".join(f"speed-up {k}" for k in ks if k > 1) + " |")
+        print("|---|" + "---:|" * (2 * len(ks) - 1))
+        for op in tforms:
+            one = threads.get((op, ks[0]))
+            cells = [fmt_value(threads.get((op, k))) for k in ks]
+            cells += [f"{fmt_ratio(ratio(one, threads.get((op, k))))}x" for k in ks if k > 1]
+            print(f"| {op} | " + " | ".join(cells) + " |")
+
+
 if __name__ == "__main__":
-    main()
+    if sys.argv[1] == "floor":
+        floor_main(sys.argv[2:])
+    else:
+        main()

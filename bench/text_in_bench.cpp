@@ -2,7 +2,6 @@
 // to year/day/millisecond triples.
 #include <sattime.h>
 
-#include <chrono>
 #include <cstdio>
 #include <cstdlib>
 #include <cstring>
@@ -13,18 +12,6 @@
 
 namespace sattime::bench {
 namespace {
-
-namespace chr = std::chrono;
-
-// Fixed-column digits, the floor for a reader of full-width texts.
-inline int num(const char* p, int width) {
-  int v = 0;
-  for (int k = 0; k < width; ++k) v = v * 10 + (p[k] - '0');
-  return v;
-}
-inline int64_t days_of(int y, int m, int d) {
-  return chr::sys_days{chr::year{y} / m / d}.time_since_epoch().count();
-}
 
 // The day-of-year table of the triple functions.
 inline constexpr int kStartOfMonth[2][12] = {
@@ -63,12 +50,7 @@ void iso_timegm(std::size_t i) {
   if (const char* dot = std::strchr(text, '.')) r += std::atof(dot);
   keep(r);
 }
-void iso_digits(std::size_t i) {
-  const char* p = in.iso[i].data();
-  const int64_t days = days_of(num(p, 4), num(p + 5, 2), num(p + 8, 2));
-  const int sod = num(p + 11, 2) * 3600 + num(p + 14, 2) * 60 + num(p + 17, 2);
-  keep(static_cast<double>(days * 86400 + sod) + num(p + 20, 3) / 1000.0);
-}
+void iso_digits(std::size_t i) { keep(digits_isodate2unix(in.iso[i].data())); }
 
 // ---- zulu2unix (16 digits: YYYYDDDhhmmssmmm) ------------------------------
 

@@ -79,29 +79,11 @@ inline void fmt_ydhmsf(double t, bool round) {
 
 // The floor: the fast breakdown and a fixed-width digit writer.
 inline void digits_isodate(double t) {
-  const TextFields f = chrono_text_fields(t, true);
-  char* p = put4(buf, f.year);
-  *p++ = '-';
-  p = put2(p, f.month);
-  *p++ = '-';
-  p = put2(p, f.mday);
-  *p++ = 'T';
-  p = put2(p, f.hour);
-  *p++ = ':';
-  p = put2(p, f.minute);
-  *p++ = ':';
-  p = put2(p, f.second);
-  *p++ = '.';
-  p = put3(p, f.ms);
-  *p++ = 'Z';
-  *p = '\0';
+  *put_isodate(buf, chrono_text_fields(t, true)) = '\0';
   keep(buf);
 }
 inline void digits_ydhmsf(double t, bool round) {
-  const TextFields f = chrono_text_fields(t, round);
-  char* p =
-      put3(put2(put2(put2(put3(put4(buf, f.year), f.yday), f.hour), f.minute), f.second), f.ms);
-  *p = '\0';
+  *put_ydhmsf(buf, chrono_text_fields(t, round)) = '\0';
   keep(buf);
 }
 

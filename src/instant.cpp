@@ -49,14 +49,23 @@ constexpr bool fixed_offset_scale(int scale) noexcept {
   return static_cast<unsigned>(scale) < kScales && ((kFixedScales >> scale) & 1u) != 0;
 }
 
-// Attoseconds of the fraction f / 2^k of a second (0 <= f < 2^53, f < 2^k),
+// Attoseconds of the fraction f / 2^k of a second (0 < f < 2^53, f < 2^k),
 // rounded to nearest, ties to even: f * 10^18 is below 2^113, so one
-// 64x64->128 multiply and a shift give the quotient and the remainder. 10^18
-// when the fraction rounds up to a whole second; 0 below 2^-114 of a second,
-// where the product is under half an attosecond.
+// 64x64->128 multiply and a shift give the quotient and the remainder (for
+// k < 64, as most doubles in use have, the remainder is in the low word and
+// the quotient, below 10^18, in 64 bits). 10^18 when the fraction rounds up
+// to a whole second; 0 below 2^-114 of a second, where the product is under
+// half an attosecond.
 inline uint64_t fraction_attoseconds(uint64_t f, int k) noexcept {
   if (k >= 114) return 0;
   const u128 p = static_cast<u128>(f) * static_cast<u128>(kAttoPerSecond);
+  if (k < 64) [[likely]] {
+    const auto lo = static_cast<uint64_t>(p);
+    const uint64_t q = static_cast<uint64_t>(p >> 64) << (64 - k) | lo >> k;  // 1 <= k <= 63
+    const uint64_t r = lo & ((uint64_t{1} << k) - 1);
+    const uint64_t half = uint64_t{1} << (k - 1);
+    return q + (r > half || (r == half && (q & 1) != 0));
+  }
   const u128 q = p >> k;
   const u128 r = p & ((u128{1} << k) - 1);
   const u128 half = u128{1} << (k - 1);
