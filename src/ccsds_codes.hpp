@@ -15,7 +15,6 @@
 
 namespace sattime::detail::ccsds {
 
-inline constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 inline constexpr int64_t kAttoPerMicro = kAttoPerMilli / 1000;
 inline constexpr int64_t kAttoPerPico = kAttoPerMicro / 1'000'000;
 inline constexpr int kMaxCoarse = 7;

@@ -407,6 +407,25 @@ static_assert(utc_fields(kFastSecondsLimit - 1).mday ==
               civil_from_days_wide(kFastDayLimit - 1).day);
 static_assert(utc_fields(-kFastSecondsLimit).mday == civil_from_days_wide(-kFastDayLimit).day);
 
+// ---- The last day, kept: sorted times and records repeat their day, so
+// the bulk forms keep what they worked out for the last day they met (its
+// day count, its date text) under a key that names the day, and work it out
+// again only when the key changes. The key starts as no day's.
+template <class Key, class Value>
+struct LastDay {
+  Key key = static_cast<Key>(~Key{0});
+  Value value{};
+  // The value of day `k`, from make(k) when k is not the last day's key.
+  template <class Make>
+  [[gnu::always_inline]] const Value& operator()(Key k, Make make) noexcept {
+    if (k != key) [[unlikely]] {
+      key = k;
+      value = make(k);
+    }
+    return value;
+  }
+};
+
 }  // namespace sattime::detail
 
 #endif  // SATTIME_CIVIL_HPP

@@ -236,9 +236,9 @@ inline int utc_to_fields(const UtcSteps& s, sattime_instant t, sattime_civil* ou
   return put_fields(u64(secs) + kShiftedUnixZero, 0, t.asec, out);
 }
 
-// utc_to_fields when no table is published yet: loads it first, except for
-// an instant out of every calendar's range, which is SATTIME_ERANGE whatever
-// the load would give.
+// utc_to_fields when this thread holds no published table yet: takes (or
+// loads) it first, except for an instant out of every calendar's range,
+// which is SATTIME_ERANGE whatever a load would give.
 [[gnu::noinline]] int utc_to_fields_loading(sattime_instant t, sattime_civil* out) noexcept {
   if (!instant_in_range(t)) return SATTIME_ERANGE;
   const UtcSteps* steps = nullptr;
@@ -285,7 +285,8 @@ namespace sattime::detail {
 // The common fields take a straight path: the clock fields first (their
 // second of day then holds one register), a date of the common check, no
 // second 60, no zone offset, and in UTC a day on or after the last step or of
-// the published table's index. Everything else, errors included, goes to
+// the published table's index, once this thread holds that table (so that
+// the path makes no call). Everything else, errors included, goes to
 // from_fields_general by a jump with the arguments where they arrived.
 int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
                         sattime_instant* out) noexcept {
@@ -307,7 +308,7 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
   }
   const int64_t day = days_from_civil_years_1_9999(c.year, month0, c.day);
   if (scale == SATTIME_UTC) {
-    const UtcSteps* steps = published_utc_steps();
+    const UtcSteps* steps = held_utc_steps();
     if (steps == nullptr) return from_fields_general(c, scale, out, offset_min);
     // Days before 1972 or past the index, and 23:59:59 (a removed second on
     // the day before a step back), take the general path.
@@ -328,7 +329,7 @@ int instant_from_fields(const sattime_civil& c, int scale, int32_t offset_min,
 int instant_to_fields(sattime_instant t, int scale, sattime_civil* out) noexcept {
   if (u64(t.asec) >= u64(kAttoPerSecond)) return SATTIME_EARG;
   if (scale == SATTIME_UTC) {
-    const UtcSteps* steps = published_utc_steps();
+    const UtcSteps* steps = held_utc_steps();
     if (steps == nullptr) return utc_to_fields_loading(t, out);
     return utc_to_fields(*steps, t, out);
   }

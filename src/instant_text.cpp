@@ -53,14 +53,6 @@ bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
   return true;
 }
 
-// Eight text bytes as a word, the first byte lowest.
-uint64_t load8(const char* p) noexcept {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
 // One eight-byte word of a fixed-column text: `digits` has 0xFF at the bytes
 // that must be ASCII digits, `fixed` the exact bytes everywhere else. The
 // digits are read in parallel: x = byte ^ '0' is 0..9 for a digit, and
@@ -292,6 +284,18 @@ int parse_record(const char* rec, size_t width, int scale, sattime_instant* out)
   return parse_instant(rec, record_length(rec, width), scale, out);
 }
 
+// Every byte of the record is written: the text, then zeros (a byte loop,
+// for the texts end a byte or two before the width).
+int format_record(sattime_instant t, int scale, char form, int digits, char* rec,
+                  size_t width) noexcept {
+  const int s = format_one(t, scale, form, digits, rec, width);
+  if (width > 0) {
+    const size_t from = s == SATTIME_OK ? text_length(form, digits, scale == SATTIME_UTC) + 1 : 1;
+    for (size_t j = from; j < width; ++j) rec[j] = '\0';
+  }
+  return s;
+}
+
 }  // namespace sattime::detail
 
 SATTIME_API int sattime_parse(const char* text, int scale, sattime_instant* out) {
@@ -321,17 +325,7 @@ SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, 
   }
   const int load = utc_table_for(scale);
   if (load != SATTIME_OK) return load;
-  // Every byte of each record is written: the text, then zeros (a byte loop,
-  // for the texts end a byte or two before the width).
-  const size_t len = text_length(form, digits, scale == SATTIME_UTC);
-  return each_with_status(n, status, [&](size_t i) {
-    char* rec = out + i * width;
-    const int s = format_one(t[i], scale, form, digits, rec, width);
-    if (width > 0) {
-      for (size_t j = s == SATTIME_OK ? len + 1 : 1; j < width; ++j) rec[j] = '\0';
-    }
-    return s;
-  });
+  return format_out_lanes(best_lane_target(), n, t, scale, form, digits, out, width, status);
 }
 
 // ---- Civil fields on the proleptic calendar, no scale.

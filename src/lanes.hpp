@@ -12,6 +12,10 @@ namespace sattime::detail {
 
 using Lanes = double __attribute__((vector_size(2 * sizeof(double))));
 using LaneMask = int64_t __attribute__((vector_size(2 * sizeof(int64_t))));
+// The same register as sixteen bytes and as eight 16-bit words, for the text
+// records (text_lanes.cpp, text_lanes_out.cpp).
+using Bytes = uint8_t __attribute__((vector_size(16)));
+using Words = uint16_t __attribute__((vector_size(16)));
 
 // True when every one of t[0, n), n a multiple of 2, satisfies |t| < limit
 // and t != fill (false for NaN), in lane steps without a branch per value.

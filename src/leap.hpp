@@ -268,6 +268,14 @@ inline const UtcSteps* published_utc_steps() noexcept {
   return s != nullptr ? &s->data.steps : nullptr;
 }
 
+// The steps of the published table when this thread holds its snapshot
+// already, else null: published_snapshot's fast path alone, no call, for
+// fast paths whose general path takes the snapshot itself.
+inline const UtcSteps* held_utc_steps() noexcept {
+  const LeapSnapshot* s = __atomic_load_n(&g_published, __ATOMIC_ACQUIRE);
+  return s != nullptr && s == t_held_snapshot ? &s->data.steps : nullptr;
+}
+
 // utc_steps' first load, under the loader's lock.
 int load_utc_steps(const UtcSteps** out) noexcept;
 

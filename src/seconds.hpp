@@ -12,6 +12,7 @@
 namespace sattime::detail {
 
 inline constexpr int64_t kAttoPerSecond = 1'000'000'000'000'000'000;
+inline constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 
 // Nearest double to whole + asec / 10^18 (0 <= asec < 10^18, |whole| < 2^64),
 // ties to even: the quotient of the exact attosecond count by 10^18, scaled

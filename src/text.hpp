@@ -1,6 +1,6 @@
 // Text output shared by the formatters (unix2isodate, ydhmsf, unix2ydhmsf,
 // get_time): the zone fields, the millisecond rules, the digit writers, the
-// result buffer, the classic and bulk forms. The cores report a status; the
+// result buffer, the classic forms. The cores report a status; the
 // exported functions apply the documented policy ("Undefined time", the
 // fatal stops).
 #ifndef SATTIME_TEXT_HPP
@@ -192,85 +192,12 @@ template <size_t kSize, class Format>
 // SATTIME_EBADZONE, SATTIME_ERANGE, SATTIME_ESIZE with buf "" when size > 0.
 int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noexcept;
 
-// ---- Bulk text (unix2isodate_n, ydhmsf_n, unix2ydhmsf_n): n fixed-width
-// records, the date text reused across runs of times in one UTC day.
+// The ISO 8601 core (text_iso.cpp), with format_ydhmsf's outcomes:
+// "YYYY-MM-DDThh:mm:ss.sssZ" in zone 'G', a "+hh" suffix in zone 'L'.
+int format_isodate(double t, char zone, char* buf, size_t size) noexcept;
 
-// Writes the date text of the UTC day of `whole` into head, as a Date
-// (a captureless callable) writes it, and returns the second of the day; -1
-// outside four-digit years, which lie well inside the calendar core's fast
-// range. Out of line: sorted times call it once a day, and the per-value path
-// keeps its registers.
-template <class Date>
-[[gnu::noinline]] int64_t start_day(int64_t whole, char* head) noexcept {
-  if (!(whole > -kFastSecondsLimit && whole < kFastSecondsLimit)) return -1;
-  const ShiftedDay s = shifted_day(whole);
-  const BrokenDownTime f = march_fields(s.day);
-  if (f.year < 1000 || f.year > 9999) return -1;
-  Date{}(head, f);
-  return s.sod;
-}
-
-// The records of n times, each as format(t, rec) writes it into record_size
-// bytes, "Undefined time" where it fails. For zone 'G' and a four-digit
-// year the text is the date, kDate characters that Date{}(p, fields) writes
-// (a captureless Date: only its type is used), the clock, kClock characters
-// that clock(p, sod) writes for the second of the day, then what rest(p, ms)
-// writes: the milliseconds, any suffix and the terminating zero. The date is written once per UTC
-// day of the whole second (after the millisecond split), the clock once per second, and both are
-// copied while later values stay in that day or second, as sorted scan times do. Other values
-// format in full.
-template <size_t kDate, size_t kClock, class Format, class Date, class Clock, class Rest>
-int format_text_n(size_t n, const double* t, char zone, MsRule rule, char* out, size_t width,
-                  size_t record_size, Format format, Date, Clock clock, Rest rest) noexcept {
-  if (n == 0) return SATTIME_OK;
-  if (width < record_size) return SATTIME_ESIZE;
-  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
-  char head[kDate + kClock];  // the date and the clock of `second`
-  int64_t day_start = 0;
-  int64_t second = 0;
-  bool have_day = false;
-  for (size_t i = 0; i < n; ++i) {
-    char* rec = out + i * width;
-    // Every byte of the record is written, the text then zeros, so a caller
-    // may hand uninitialised memory and read whole records back.
-    std::memset(rec, 0, record_size);
-    if (width > record_size) [[unlikely]]
-      std::memset(rec + record_size, 0, width - record_size);
-    const double x = t[i];
-    int64_t whole = 0;
-    int32_t ms = 0;
-    if (zone == 'G' && x != kFill && split_ms(x, rule, &whole, &ms)) {
-      if (!have_day || whole != second) {
-        // |whole| and |day_start| stay below 1e17: no overflow.
-        uint64_t sod = static_cast<uint64_t>(whole - day_start);
-        if (!have_day || sod >= static_cast<uint64_t>(kSecondsPerDay)) {
-          const int64_t start = start_day<Date>(whole, head);
-          have_day = start >= 0;
-          if (have_day) {
-            sod = static_cast<uint64_t>(start);
-            day_start = whole - start;
-          }
-        }
-        if (have_day) {
-          clock(head + kDate, static_cast<uint32_t>(sod));
-          second = whole;
-        }
-      }
-      if (have_day) {
-        std::memcpy(rec, head, sizeof head);
-        rest(rec + sizeof head, ms);
-        continue;
-      }
-    }
-    if (format(x, rec) != SATTIME_OK) std::memcpy(rec, kUndefinedText, sizeof kUndefinedText);
-  }
-  return SATTIME_OK;
-}
-
-// The year-day records of ydhmsf_n (kRounded) and unix2ydhmsf_n (kFloored)
-// (text_ydhmsf.cpp).
-int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
-                    size_t width) noexcept;
+// The bulk text forms write their records in lanes (text_lanes.hpp), each
+// value outside the records' layout through the cores above.
 
 }  // namespace sattime::detail
 

@@ -14,12 +14,10 @@
 
 using namespace sattime::detail;
 
-namespace {
-
 // The formatting core: SATTIME_OK with the text in buf (TIME_UNDEFINED gives
 // "Undefined time", tested before the zone), or SATTIME_EBADZONE,
 // SATTIME_ERANGE, SATTIME_ESIZE with buf "" when size > 0.
-int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
+int sattime::detail::format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   if (t == kFill) return put_result(kUndefinedText, sizeof kUndefinedText - 1, buf, size);
   if (zone != 'G' && zone != 'L') return fail_text(SATTIME_EBADZONE, buf, size);
   int64_t whole = 0;
@@ -58,6 +56,8 @@ int format_isodate(double t, char zone, char* buf, size_t size) noexcept {
   *p = '\0';
   return SATTIME_OK;
 }
+
+namespace {
 
 // Saturation of a decimal exponent: far past the double range, far inside int64.
 constexpr int64_t kExponentCap = 1'000'000'000;
@@ -206,25 +206,12 @@ SATTIME_API int unix2isodate_r(double t, char zone, char* buf, size_t size) {
 }
 
 SATTIME_API int unix2isodate_n(size_t n, const double* t, char zone, char* out, size_t width) {
+  if (n == 0) return SATTIME_OK;
+  if (width < SATTIME_ISODATE_SIZE) return SATTIME_ESIZE;
+  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
   const ZoneRefreshOnce zone_once(zone);
-  // "YYYY-MM-DDT", "hh:mm:ss." and "sssZ".
-  return format_text_n<11, 9>(
-      n, t, zone, MsRule::kRounded, out, width, SATTIME_ISODATE_SIZE,
-      [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); },
-      [](char* p, const BrokenDownTime& f) {
-        p = put_year4(p, f.year);
-        *p++ = '-';
-        p = put2(p, f.month);
-        *p++ = '-';
-        p = put2(p, f.mday);
-        *p = 'T';
-      },
-      [](char* p, uint32_t sod) { *put_clock<':'>(p, sod) = '.'; },
-      [](char* p, int32_t ms) {
-        p = put3(p, ms);
-        p[0] = 'Z';
-        p[1] = '\0';
-      });
+  isodate_out_lanes(best_lane_target(), n, t, zone, out, width);
+  return SATTIME_OK;
 }
 
 SATTIME_API double isodate2unix(const char* text) {

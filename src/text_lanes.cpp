@@ -10,6 +10,7 @@
 #include "bulk.hpp"
 #include "civil.hpp"
 #include "instant.hpp"
+#include "lanes.hpp"
 #include "scan.hpp"
 #include "utc.hpp"
 
@@ -27,9 +28,6 @@ inline bool fields_by_byte(const char* rec, IsoFields* f) noexcept {
         read_digits<3>(rec + 20)};
   return true;
 }
-
-using Bytes = uint8_t __attribute__((vector_size(16)));
-using Words = uint16_t __attribute__((vector_size(16)));
 
 // The layout's bytes 0..15 and 8..23 as a range per byte: '0'..'9' at each
 // digit place, the separator alone elsewhere. A byte is right when its
@@ -93,18 +91,15 @@ inline bool isodate_ranges(const IsoFields& f) noexcept {
          f.hour < 24 && f.minute < 60 && f.second < 62;
 }
 
-// The day of the last date read, while the dates repeat.
+// The day count of the last date read, kept while the dates repeat, under
+// the date as one key (the callers have checked month 1..12 and day 1..31,
+// and the year has four digits).
 struct DayCache {
-  int32_t year = -1, month = 0, day = 0;
-  int64_t days = 0;
-  int64_t operator()(const IsoFields& f) noexcept {
-    if (f.day != day || f.month != month || f.year != year) [[unlikely]] {
-      year = f.year;
-      month = f.month;
-      day = f.day;
-      days = days_from_civil_fast(f.year, f.month, f.day);
-    }
-    return days;
+  LastDay<uint32_t, int64_t> last;
+  [[gnu::always_inline]] int64_t operator()(const IsoFields& f) noexcept {
+    const uint32_t key = static_cast<uint32_t>(f.year) << 9 | static_cast<uint32_t>(f.month) << 5 |
+                         static_cast<uint32_t>(f.day);
+    return last(key, [&f](uint32_t) { return days_from_civil_fast(f.year, f.month, f.day); });
   }
 };
 
@@ -140,8 +135,6 @@ inline bool parse_ranges(const IsoFields& f) noexcept {
          f.day <= kDaysInMonth[is_leap_year(f.year)][month0] && f.hour < 24 && f.minute < 60 &&
          f.second < 60;
 }
-
-constexpr int64_t kAttoPerMilli = kAttoPerSecond / 1000;
 
 template <bool kLanes>
 [[gnu::always_inline]] inline int parse_loop(size_t n, const char* text, size_t width, int scale,

@@ -1,11 +1,12 @@
-// Fixed-layout text records read in lanes: the 24-byte ISO 8601 record
+// Fixed-layout text records in lanes: the 24-byte ISO 8601 record
 // "YYYY-MM-DDThh:mm:ss.sssZ" that unix2isodate_n and sattime_format_n ('A',
 // 3 digits, UTC) write, read back by isodate2unix_n and sattime_parse_n. A
 // record is validated whole by one compare mask, its digits paired by a
 // multiply-add; a record of any other shape goes to the scalar reader, so
-// every result is the scalar one. The loops are compiled once per target
-// (text_lanes.cpp) and chosen at run time; each has the plain per-byte
-// reading beside it as its reference.
+// every result is the scalar one. Records are written (text_lanes_out.cpp)
+// from digits made in lanes, and any value outside the layout by the scalar
+// writer. The loops are compiled once per target and chosen at run time;
+// each has the plain per-byte reading or writing beside it as its reference.
 #ifndef SATTIME_TEXT_LANES_HPP
 #define SATTIME_TEXT_LANES_HPP
 
@@ -45,6 +46,28 @@ int isodate2unix_lanes(LaneTarget target, size_t n, const char* text, size_t wid
 // (UTC) has loaded.
 int parse_lanes(LaneTarget target, size_t n, const char* text, size_t width, int scale,
                 sattime_instant* out, int* status) noexcept;
+
+// ---- Records written in lanes (text_lanes_out.cpp): unix2isodate_n's
+// record of the same layout, ydhmsf_n's and unix2ydhmsf_n's year-day record
+// "YYYYDDDhhmmssmmm" (floored: unix2ydhmsf's milliseconds), and
+// sattime_format_n's, whose UTC form 'A' with 3 digits is the ISO record
+// again. Each writes every byte of every record, as the scalar writers below
+// and zeros up to the width give them. The callers have checked n > 0, the
+// zone ('G' or 'L', a zone refresh in scope) and the width (at least the
+// record size).
+void isodate_out_lanes(LaneTarget target, size_t n, const double* t, char zone, char* out,
+                       size_t width) noexcept;
+void ydhmsf_out_lanes(LaneTarget target, size_t n, const double* t, char zone, bool floored,
+                      char* out, size_t width) noexcept;
+// sattime_format_n's loop on `target` once the arguments are checked and the
+// table (UTC) has loaded.
+int format_out_lanes(LaneTarget target, size_t n, const sattime_instant* t, int scale, char form,
+                     int digits, char* out, size_t width, int* status) noexcept;
+
+// The scalar writer of one sattime_format_n record: sattime_format's text,
+// then zeros up to the width (instant_text.cpp).
+int format_record(sattime_instant t, int scale, char form, int digits, char* rec,
+                  size_t width) noexcept;
 
 // The scalar readers of one record, which the loops call for every record
 // not of the fixed layout: isodate2unix_r on the record's text with NaN on

@@ -5,6 +5,8 @@
 
 #include "civil.hpp"
 #include "text.hpp"
+#include "text_lanes.hpp"
+#include "zone.hpp"
 
 using namespace sattime::detail;
 
@@ -43,18 +45,15 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   return SATTIME_OK;
 }
 
+// The bulk year-day forms: the checks, then the lanes.
 int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
                     size_t width) noexcept {
+  if (n == 0) return SATTIME_OK;
+  if (width < SATTIME_YDHMSF_SIZE) return SATTIME_ESIZE;
+  if (zone != 'G' && zone != 'L') return SATTIME_EBADZONE;
   const ZoneRefreshOnce zone_once(zone);
-  // "YYYYDDD", "hhmmss" and "mmm".
-  return format_text_n<7, 6>(
-      n, t, zone, rule, out, width, SATTIME_YDHMSF_SIZE,
-      [zone, rule](double x, char* rec) {
-        return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
-      },
-      [](char* p, const BrokenDownTime& f) { put3(put_year4(p, f.year), f.yday); },
-      [](char* p, uint32_t sod) { put_clock<'\0'>(p, sod); },
-      [](char* p, int32_t ms) { *put3(p, ms) = '\0'; });
+  ydhmsf_out_lanes(best_lane_target(), n, t, zone, rule == MsRule::kFloored, out, width);
+  return SATTIME_OK;
 }
 
 }  // namespace sattime::detail

@@ -10,6 +10,7 @@
 
 #include <algorithm>
 #include <atomic>
+#include <cctype>
 #include <cmath>
 #include <cstdio>
 #include <cstring>
@@ -1374,15 +1375,25 @@ TEST(LeapData, StepsOtherThanOneSecondAreLeftOut) {
       EXPECT_EQ(1, st.steps);
       sattime_instant t{};
       ASSERT_EQ(SATTIME_OK, sattime_parse("1972-06-30T23:58:00", SATTIME_TAI, &t));
+      // Every second of the ten minutes around the step, the loop not cut
+      // short at the first fault: past 140 inserted seconds the second would
+      // reach 100 and more, beyond the two-digit pairs the formatter reads.
       for (int k = 0; k < 600; ++k) {
         const sattime_instant at{t.sec + k, 0};
         char text[40];
         ASSERT_EQ(SATTIME_OK, sattime_format(at, SATTIME_UTC, 'A', 3, text, sizeof text)) << k;
+        const std::string second(text + 17, 2);  // "YYYY-MM-DDThh:mm:ss"
+        EXPECT_TRUE(std::isdigit(static_cast<unsigned char>(second[0])) &&
+                    std::isdigit(static_cast<unsigned char>(second[1])) && second <= "59")
+            << text;
         sattime_instant back{};
-        ASSERT_EQ(SATTIME_OK, sattime_parse(text, SATTIME_UTC, &back)) << text;
-        EXPECT_EQ(at.sec, back.sec) << text;
+        const int parsed = sattime_parse(text, SATTIME_UTC, &back);
+        EXPECT_EQ(SATTIME_OK, parsed) << text;
+        if (parsed == SATTIME_OK) {
+          EXPECT_EQ(at.sec, back.sec) << text;
+        }
         sattime_civil c{};
-        ASSERT_EQ(SATTIME_OK, sattime_to_civil(at, SATTIME_UTC, &c));
+        EXPECT_EQ(SATTIME_OK, sattime_to_civil(at, SATTIME_UTC, &c));
         EXPECT_LE(c.second, 59) << text;
       }
       char text[40];
