@@ -6,7 +6,7 @@ figures and whether it holds.
 
   report.py ns   ZONE=benchmark.json ...
   report.py ir   ZONE=callgrind-dump-dir ...
-  report.py floor [--load AVG ...] [--ir callgrind-dump-dir] floor.json
+  report.py floor [--load AVG ...] [--ir callgrind-dump-dir] floor.json ...
       (bench/floor: each bulk form at 10^7 elements against memcpy of its
       bytes and a hand loop, the thread scaling, and the targets)
 """
@@ -14,6 +14,7 @@ import glob
 import json
 import os
 import re
+import statistics
 import sys
 
 OURS = "sattime"
@@ -231,7 +232,7 @@ def load_floor(path):
 
 
 def floor_main(argv):
-    loads, ir_dir, path = [], None, None
+    loads, ir_dir, paths = [], None, []
     i = 0
     while i < len(argv):
         if argv[i] == "--load":
@@ -241,9 +242,20 @@ def floor_main(argv):
             ir_dir = argv[i + 1]
             i += 2
         else:
-            path = argv[i]
+            paths.append(argv[i])
             i += 1
-    count, rows, threads, copied = load_floor(path)
+    # Several runs: the median over the runs of each row's median.
+    runs = [load_floor(p) for p in paths]
+    count, copied = runs[0][0], runs[0][3]
+
+    def across(index):
+        keys = []
+        for run in runs:
+            keys += [k for k in run[index] if k not in keys]
+        return {k: statistics.median(run[index][k] for run in runs if k in run[index])
+                for k in keys}
+
+    rows, threads = across(1), across(2)
     ir = load_ir(ir_dir) if ir_dir else {}
     with open(os.path.join(ir_dir, "count")) if ir_dir else open(os.devnull) as f:
         ir_count = f.read().split()[0] if ir_dir else None
@@ -258,7 +270,8 @@ def floor_main(argv):
 
     print(f"{count:,} random elements, one thread; ns per element are medians of the"
           " interleaved repetitions (CPU time)"
-          + (f"; load average (1, 5, 15 min) {' before, '.join(loads)} after" if loads else "")
+          + (f", the median over {len(runs)} runs" if len(runs) > 1 else "")
+          + (f"; load average (1, 5, 15 min) {', '.join(loads)}" if loads else "")
           + (f"; instructions per element from callgrind over {int(ir_count):,} elements"
              if ir_count else "") + ".\n")
     print("| form (random input) | bytes per element | ns/elem | memcpy | hand loop"

@@ -151,11 +151,17 @@ def time_array(value: Any, name: str) -> Tuple[Any, Mask]:
         raise _not_a_time(name, f"an array of {a.dtype}")
     if mask is not None:
         out = np.where(mask, np.nan, out)
-    return out, mask
+    # In C order: numpy keeps a Fortran-ordered argument's layout through the
+    # datetime64 arithmetic, and the C side reads memory in order.
+    return np.asarray(out, order="C"), mask
 
 
 def integer(value: Any, bits: int, name: str) -> int:
     """A Python int that fits a signed C integer of the given width."""
+    if type(value) is int:
+        low, high = _LIMITS[bits]
+        if low <= value <= high:
+            return value
     try:
         number = operator.index(value)
     except TypeError:
@@ -277,19 +283,23 @@ _S_WIDTHS: Dict[int, Any] = {}
 # Records are checked, then read, this many bytes at a time: the reading pass
 # finds them in the second-level cache instead of memory.
 _CHUNK_BYTES = 1 << 18
+# Up to this many records are checked here, which costs less than a call.
+_SMALL_TEXTS = 16
 
 
-def _records_type(width: int) -> Any:
+def records_type(width: int) -> Any:
     found = _S_WIDTHS.get(width)
     if found is None:
         found = _S_WIDTHS[width] = np.dtype(f"S{width}")
     return found
 
 
-def read_records(a: Any, call: Callable[[int, int, int, int], Any]) -> Optional[int]:
-    """Runs call(count, address, width, start) over the records of a (an
+def read_records(a: Any, call: Callable[[int, Any, int, int], Any]) -> Optional[int]:
+    """Runs call(count, records, width, start) over the records of a (an
     ndarray), a chunk of count records from record start at a time, each
-    chunk first checked (a str array narrowed into bytes) by the library.
+    chunk first checked (a str array narrowed into bytes) by the library;
+    records is an address, or a bytes object holding a few records (ctypes
+    passes its buffer's address).
 
     Gives the first nonzero status that call returned, else 0; or None when
     whole_records would give None for a (no text array, or a record that
@@ -303,6 +313,21 @@ def read_records(a: Any, call: Callable[[int, int, int, int], Any]) -> Optional[
     if not a.flags.c_contiguous:
         a = np.asarray(a, order="C")
     n = a.size
+    if n <= _SMALL_TEXTS:
+        # The records as bytes or str, numpy dropping their trailing zeros: a
+        # zero left is one before other characters.
+        items = a.tolist() if a.ndim == 1 else a.reshape(-1).tolist()
+        if kind == "S":
+            for item in items:
+                if b"\0" in item:
+                    return None
+            return call(n, a.tobytes(), size, 0) or 0
+        width = size >> 2
+        for item in items:
+            if "\0" in item or not item.isascii():
+                return None
+        data = "".join([item.ljust(width, "\0") for item in items]).encode("ascii")
+        return call(n, data, width, 0) or 0
     base = pointer(a)
     first = 0
     if kind == "S":
@@ -318,7 +343,7 @@ def read_records(a: Any, call: Callable[[int, int, int, int], Any]) -> Optional[
         return first
     width = size >> 2
     step = max(1, _CHUNK_BYTES // width)
-    scratch = np.empty(min(n, step), _records_type(width))
+    scratch = np.empty(min(n, step), records_type(width))
     ascii = pointer(scratch)
     for start in range(0, n, step) if n > step else (0,):
         count = min(step, n - start)
@@ -346,7 +371,7 @@ def whole_records(a: Any) -> Any:
     if dtype.kind == "S":
         return a if _text_check(n, pointer(a), size, 1, None) == n else None
     width = size >> 2
-    out = np.empty(a.shape, _records_type(width))
+    out = np.empty(a.shape, records_type(width))
     return out if _text_check(n, pointer(a), width, 4, pointer(out)) == n else None
 
 

@@ -30,7 +30,7 @@ import functools
 import math
 import numbers
 import operator
-from typing import Any, NamedTuple, Optional, Tuple, Union, overload
+from typing import Any, Callable, NamedTuple, Optional, Tuple, Union, overload
 
 from . import _args as A
 from . import _library
@@ -77,7 +77,13 @@ class GpsWeek(NamedTuple):
 INSTANT_DTYPE: Any = A.np.dtype([("sec", "<i8"), ("asec", "<i8")]) if A.np is not None else None
 
 
+_INT32 = range(-(1 << 31), 1 << 31)
+_FORMS = {"A": b"A", "B": b"B"}
+
+
 def _scale(scale: Any) -> int:
+    if type(scale) is int and scale in _INT32:
+        return scale
     if isinstance(scale, str):
         try:
             return _SCALES[scale.lower()]
@@ -87,6 +93,8 @@ def _scale(scale: Any) -> int:
 
 
 def _form(form: Any) -> bytes:
+    if type(form) is str and form in _FORMS:
+        return _FORMS[form]
     if isinstance(form, str) and len(form) == 1 and form.isascii():
         return form.encode("ascii")
     raise SattimeError(EARG, f"form {form!r}")
@@ -431,6 +439,8 @@ def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
     masked elements become the CCSDS epoch, which every conversion accepts
     or reports for that element alone.
     """
+    if type(value) is A.np.ndarray and value.dtype is INSTANT_DTYPE and value.flags.c_contiguous:
+        return value, None  # the usual argument, as it is
     mask = None
     if isinstance(value, A.ma.MaskedArray):
         mask = _record_mask(A.ma.getmaskarray(value))
@@ -449,11 +459,28 @@ def instant_array(value: Any, name: str = "instants") -> Tuple[Any, A.Mask]:
     return a, mask
 
 
-def _clear_failed(first: int, out: Any, status: Any) -> None:
+def _clear_failed(status: Any, out: Any) -> None:
     """Zeroes the instants of the elements that failed, which the C side
     leaves unwritten (only masked ones remain once the status is checked)."""
-    if first != 0:
+    if status is not None:
         out[status != 0] = (0, 0)
+
+
+def _run_with_statuses(run: Callable[[Optional[int]], Any], shape: Any, mask: A.Mask) -> Any:
+    """Runs a bulk call, run(address of the statuses or None), and checks it
+    as _status_check does. The statuses are asked for only when an element
+    may fail: a masked array, or a first run that reported a failure, which
+    is run again with them. Gives them (zeros where none was written: a call
+    refused as a whole writes none), or None when every element succeeded."""
+    status = None
+    first = run(None) if mask is None else 1
+    if first != 0:
+        status = A.np.zeros(shape, dtype=A.np.intc)
+        first = run(A.pointer(status))
+        _status_check(first, status, mask)
+        if first == 0:
+            status = None
+    return status
 
 
 def _status_check(first: int, status: Any, mask: A.Mask) -> None:
@@ -511,16 +538,18 @@ def parse_array(texts: Any, scale: Union[int, str] = UTC) -> Any:
         _text_records(texts)  # a text that cannot be read is reported first
         raise
     out = A.np.empty(a.shape, dtype=INSTANT_DTYPE)
-    # Zeros: a call refused as a whole (a bad scale, no leap table) writes none.
-    status = A.np.zeros(a.shape, dtype=A.np.intc)
-    to, ts = A.pointer(out), A.pointer(status)
-    first = A.read_records(a, lambda count, text, width, start:
-                           _C.parse_n(count, text, width, c_scale, to + 16 * start, ts + 4 * start))
-    if first is None:  # no str or bytes array, or a text cut short: the slower way
-        b = _text_records(a)[0]
-        first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, c_scale, to, ts)
-    _status_check(first, status, mask)
-    _clear_failed(first, out, status)
+    to = A.pointer(out)
+
+    def parse(ts: Optional[int]) -> int:
+        first = A.read_records(a, lambda count, text, width, start: _C.parse_n(
+            count, text, width, c_scale, to + 16 * start, ts and ts + 4 * start))
+        if first is None:  # no str or bytes array, or a text cut short: the slower way
+            b = _text_records(a)[0]
+            first = _C.parse_n(b.size, A.pointer(b), b.dtype.itemsize, c_scale, to, ts)
+        return first
+
+    status = _run_with_statuses(parse, a.shape, mask)
+    _clear_failed(status, out)
     return A.masked(out, mask)
 
 
@@ -544,11 +573,10 @@ def format_array(instants: Any, scale: Union[int, str] = UTC, form: str = "A",
     t, mask = instant_array(instants)
     digits = A.integer(digits, 32, "digits")
     width = format_width(form, digits)
-    buf = A.np.empty(t.shape, dtype=f"S{width}")  # every byte written
-    status = A.np.zeros(t.shape, dtype=A.np.intc)  # none written by a call refused as a whole
-    first = _C.format_n(t.size, A.pointer(t), _scale(scale), _form(form), digits,
-                        A.pointer(buf), width, A.pointer(status))
-    _status_check(first, status, mask)
+    buf = A.np.empty(t.shape, dtype=A.records_type(width))  # every byte written
+    n, tt, c_scale, c_form, to = t.size, A.pointer(t), _scale(scale), _form(form), A.pointer(buf)
+    _run_with_statuses(lambda ts: _C.format_n(n, tt, c_scale, c_form, digits, to, width, ts),
+                       t.shape, mask)
     return A.masked(A.as_text_dtype(buf, dtype), mask)
 
 
@@ -556,12 +584,10 @@ def from_unix_array(t: Any) -> Any:
     """Unix seconds (a float array or any time array, UTC, 1972 on) to
     instants, exactly."""
     ts, mask = A.time_array(t, "t")
-    ts = A.np.asarray(ts, order="C")
     out = A.np.empty(ts.shape, dtype=INSTANT_DTYPE)
-    status = A.np.zeros(ts.shape, dtype=A.np.intc)  # none written by a call refused as a whole
-    first = _C.from_unix_n(ts.size, A.pointer(ts), A.pointer(out), A.pointer(status))
-    _status_check(first, status, mask)
-    _clear_failed(first, out, status)
+    n, tt, to = ts.size, A.pointer(ts), A.pointer(out)
+    status = _run_with_statuses(lambda st: _C.from_unix_n(n, tt, to, st), ts.shape, mask)
+    _clear_failed(status, out)
     return A.masked(out, mask)
 
 
@@ -569,8 +595,7 @@ def to_unix_array(instants: Any) -> Any:
     """Instants to Unix seconds (nearest floats; NaN before 1972)."""
     t, mask = instant_array(instants)
     out = A.np.empty(t.shape)
-    status = A.np.empty(t.shape, dtype=A.np.intc)
-    first = _C.to_unix_n(t.size, A.pointer(t), A.pointer(out), A.pointer(status))
+    first = _C.to_unix_n(t.size, A.pointer(t), A.pointer(out), None)  # NaN tells the failures
     if first not in (0, ERANGE):
         check(first)
     return A.masked(out, mask)

@@ -260,6 +260,43 @@ def test_text_arrays_written_whole_and_str_read_as_bytes(count):
         sattime.isodate2unix(np.array([s.encode() for s in accented])), want)
 
 
+# A few texts, more than are checked in Python, and several chunks of records.
+@pytest.mark.parametrize("count", [1, 5, 16, 17, 200, 30_000])
+def test_text_arrays_of_any_size_read_as_their_texts(count):
+    t = 1104537600.0 + np.arange(count) * 86400.123
+    iso = sattime.unix2isodate(t)
+    utc_texts = sattime.format_array(sattime.from_unix_array(t))
+    picks = sorted({0, count // 2, count - 1})
+    want = np.array([sattime.isodate2unix(bytes(x)) for x in iso[picks]])
+    for texts in (iso, iso.astype(str)):
+        got = sattime.isodate2unix(texts)
+        np.testing.assert_array_equal(got[picks], want)
+        np.testing.assert_array_equal(got, sattime.isodate2unix(iso))
+    for texts in (utc_texts, utc_texts.astype(str)):
+        got = sattime.parse_array(texts)
+        assert got[picks].tolist() == [sattime.Instant.parse(bytes(x))._key() for x in
+                                       utc_texts[picks]]
+        assert (got == sattime.parse_array(utc_texts)).all()
+    for at in picks:
+        # A zero byte before other bytes, in bytes and in str: refused, naming the element.
+        cut = iso.copy()
+        cut[at] = b"2005-01-01T00:00\0:00.000Z"
+        for texts in (cut, cut.astype(str)):
+            for read in (sattime.isodate2unix, sattime.parse_array):
+                with pytest.raises(sattime.SattimeError) as e:
+                    read(texts)
+                assert e.value.code == sattime.EBADTEXT and f"element {at}:" in str(e.value)
+        # A character beyond ASCII: read as its UTF-8 bytes, as an object array is.
+        accented = iso.astype(str)
+        accented[at] = "2005-01-01T00:00:00.000\u00e9"
+        np.testing.assert_array_equal(sattime.isodate2unix(accented),
+                                      sattime.isodate2unix(accented.astype(object)))
+        accented[at] = "2005-01-\u00e901T00:00:00.000"
+        with pytest.raises(sattime.SattimeError) as e:
+            sattime.parse_array(accented)
+        assert f"element {at}" in str(e.value)
+
+
 def test_a_nul_inside_a_text_raises():
     import sattime
     import numpy as np

@@ -353,6 +353,29 @@ def test_big_endian_datetime64_reads_as_native(unit):
     assert (sattime.from_datetime64_array(swapped) == sattime.from_datetime64_array(native)).all()
 
 
+LAYOUT_CALLS = [
+    ("unix_to_tai93", sattime.unix_to_tai93),
+    ("unix2isodate", sattime.unix2isodate),
+    ("unix2yds", lambda t: np.stack(sattime.unix2yds(t))),
+    ("leapseconds_since_1993_unix", sattime.leapseconds_since_1993_unix),
+    ("from_unix_array", lambda t: sattime.from_unix_array(t)["sec"]),
+]
+
+
+@pytest.mark.parametrize("name,call", LAYOUT_CALLS)
+@pytest.mark.parametrize("kind", ["float64", "datetime64[ms]", "datetime64[s]", "int64"])
+def test_any_memory_layout_reads_as_its_values(name, call, kind):
+    """Fortran-ordered and strided arrays give the values of their C-ordered
+    copies, element by element."""
+    seconds = np.arange(24).reshape(4, 6) * 40_000_000 + 800_000_000
+    base = (seconds * 1000).astype(kind) if kind.endswith("[ms]") else seconds.astype(kind)
+    layouts = {"Fortran order": np.asfortranarray(base[:, :4]), "strided": base[::2, ::3],
+               "transposed": base.T}
+    for layout, a in layouts.items():
+        expected = call(np.ascontiguousarray(a))
+        assert (np.asarray(call(a)) == np.asarray(expected)).all(), layout
+
+
 def test_nat_and_zero_d_datetime64():
     nat = np.datetime64("NaT")
     assert sattime.unix2isodate(nat) == "Undefined time"
