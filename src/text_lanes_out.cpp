@@ -445,6 +445,7 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
 #define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask) & bits_of(v))
   const double half_micro = rule == MsRule::kRounded ? 0.0005 : 0.0;
   M4 all = {-1, -1, -1, -1};
+  I4 days[2], sods[2], mss[2];
   for (size_t j = 0; j < kBlock; j += 4) {
     D4 x;
     std::memcpy(&x, t + j, sizeof x);
@@ -471,13 +472,21 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
     const M4 below = sod < 0.0, above = sod >= kDay;
     d += SATTIME_WHERE(above, 1.0) - SATTIME_WHERE(below, 1.0);
     sod += SATTIME_WHERE(below, kDay) - SATTIME_WHERE(above, kDay);
-    const I4 day = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
-    const I4 s = __builtin_convertvector(sod, I4);
-    const I4 ms = __builtin_convertvector(m, I4);
-    std::memcpy(&f->day[j], &day, sizeof day);
-    std::memcpy(&f->sod[j], &s, sizeof s);
-    std::memcpy(&f->ms[j], &ms, sizeof ms);
+    days[j / 4] = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
+    sods[j / 4] = __builtin_convertvector(sod, I4);
+    mss[j / 4] = __builtin_convertvector(m, I4);
   }
+  // One store per field, as wide as the loads that read it back (a load
+  // wider than the stores before it waits for them to reach the cache).
+  const U8 day = __builtin_convertvector(
+      __builtin_shufflevector(days[0], days[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 sod = __builtin_convertvector(
+      __builtin_shufflevector(sods[0], sods[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 ms = __builtin_convertvector(
+      __builtin_shufflevector(mss[0], mss[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  std::memcpy(f->day, &day, sizeof day);
+  std::memcpy(f->sod, &sod, sizeof sod);
+  std::memcpy(f->ms, &ms, sizeof ms);
 #undef SATTIME_WHERE
   return (all[0] & all[1] & all[2] & all[3]) != 0;
 }
