@@ -232,8 +232,9 @@ def against_c():
     print("| function | Python ns/value | C bulk form ns/value | ratio | memcpy of its bytes "
           "ns/value | C / memcpy | one call on one value (us) |")
     print("|---|---|---|---|---|---|---|")
+    python_ns = {}
     for name, py, arg, c in rows:
-        py_ns = median_time(lambda: py(arg)) / count * 1e9
+        py_ns = python_ns[name] = median_time(lambda: py(arg)) / count * 1e9
         c_ns = median_time(c) / count * 1e9
         row_bytes = sizes.get(name.split(" ")[0], 30 if "isodate" in name else 25)
         copy_ns = floor(row_bytes) / count * 1e9
@@ -243,6 +244,10 @@ def against_c():
                        for _ in range(2)) / (calls // 10) * 1e6
         print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {copy_ns:.1f} | "
               f"{c_ns / copy_ns:.1f} | {per_call:.2f} |")
+    print()
+    for name in ("isodate2unix", "parse_array"):
+        ratio = python_ns[f"{name} (str)"] / python_ns[f"{name} (bytes)"]
+        print(f"{name}: str arrays take {ratio:.2f}x the time of bytes arrays")
 
 
 if __name__ == "__main__":
