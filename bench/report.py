@@ -6,7 +6,7 @@ figures and whether it holds.
 
   report.py ns   ZONE=benchmark.json ...
   report.py ir   ZONE=callgrind-dump-dir ...
-  report.py floor [--load AVG ...] [--ir callgrind-dump-dir] floor.json
+  report.py floor [--load AVG ...] [--ir callgrind-dump-dir] floor.json ...
       (bench/floor: each bulk form at 10^7 elements against memcpy of its
       bytes and a hand loop, the thread scaling, and the targets)
 """
@@ -14,6 +14,7 @@ import glob
 import json
 import os
 import re
+import statistics
 import sys
 
 OURS = "sattime"
@@ -231,7 +232,7 @@ def load_floor(path):
 
 
 def floor_main(argv):
-    loads, ir_dir, path = [], None, None
+    loads, ir_dir, paths, before_paths, before_ir = [], None, [], [], None
     i = 0
     while i < len(argv):
         if argv[i] == "--load":
@@ -240,10 +241,27 @@ def floor_main(argv):
         elif argv[i] == "--ir":
             ir_dir = argv[i + 1]
             i += 2
+        elif argv[i] == "--before":
+            before_paths.append(argv[i + 1])
+            i += 2
+        elif argv[i] == "--before-ir":
+            before_ir = argv[i + 1]
+            i += 2
         else:
-            path = argv[i]
+            paths.append(argv[i])
             i += 1
-    count, rows, threads, copied = load_floor(path)
+    # Several runs: the median over the runs of each row's median.
+    def across(paths, index):
+        runs = [load_floor(p) for p in paths]
+        keys = []
+        for run in runs:
+            keys += [k for k in run[index] if k not in keys]
+        return {k: statistics.median(run[index][k] for run in runs if k in run[index])
+                for k in keys}
+
+    runs = [load_floor(p) for p in paths]
+    count, copied = runs[0][0], runs[0][3]
+    rows, threads = across(paths, 1), across(paths, 2)
     ir = load_ir(ir_dir) if ir_dir else {}
     with open(os.path.join(ir_dir, "count")) if ir_dir else open(os.devnull) as f:
         ir_count = f.read().split()[0] if ir_dir else None
@@ -258,7 +276,8 @@ def floor_main(argv):
 
     print(f"{count:,} random elements, one thread; ns per element are medians of the"
           " interleaved repetitions (CPU time)"
-          + (f"; load average (1, 5, 15 min) {' before, '.join(loads)} after" if loads else "")
+          + (f", the median over {len(runs)} runs" if len(runs) > 1 else "")
+          + (f"; load average (1, 5, 15 min) {', '.join(loads)}" if loads else "")
           + (f"; instructions per element from callgrind over {int(ir_count):,} elements"
              if ir_count else "") + ".\n")
     print("| form (random input) | bytes per element | ns/elem | memcpy | hand loop"
@@ -284,6 +303,26 @@ def floor_main(argv):
             else:
                 verdict = f"**misses by {r / factor:.2f}x**"
             print(f"| {text} | {op} | {fmt_ratio(r)}x | {verdict} |")
+
+    if before_paths or before_ir:
+        brows = across(before_paths, 1) if before_paths else {}
+        bthreads = across(before_paths, 2) if before_paths else {}
+        bir = load_ir(before_ir) if before_ir else {}
+        print("\nBefore and after (the BEFORE build's runs alternating with these; after / before"
+              " below 1 is faster or fewer):\n")
+        print("| form | ns before | ns after | after / before | Ir before | Ir after"
+              " | after / before |")
+        print("|---|---:|---:|---:|---:|---:|---:|")
+        for op in forms:
+            b, a = brows.get((op, OURS)), rows.get((op, OURS))
+            ib, ia = bir.get(f"{op}/{OURS}"), ir.get(f"{op}/{OURS}")
+            print(f"| {op} | {fmt_value(b)} | {fmt_value(a)} | {fmt_ratio(ratio(a, b))} |"
+                  f" {fmt_value(ib)} | {fmt_value(ia)} | {fmt_ratio(ratio(ia, ib))} |")
+        for op, k in threads:
+            b, a = bthreads.get((op, k)), threads.get((op, k))
+            if b is not None:
+                print(f"| {op}, {k} thread{'s' if k > 1 else ''} (wall) | {fmt_value(b)} |"
+                      f" {fmt_value(a)} | {fmt_ratio(ratio(a, b))} | | | |")
 
     if threads:
         ks = sorted({k for _, k in threads})

@@ -1244,6 +1244,8 @@ module sattime_instants
   ! Civil fields as text on the proleptic calendar, no scale.
   public :: sattime_civil_check, sattime_civil_format, sattime_civil_parse
   public :: c_sattime_civil_check, c_sattime_civil_format, c_sattime_civil_parse
+  ! Decimal seconds as text, read exactly.
+  public :: sattime_decimal_parse, c_sattime_decimal_parse
 
   interface
     integer(c_int) function sattime_from_civil(c, scale, out) bind(C, name="sattime_from_civil")
@@ -1324,6 +1326,13 @@ module sattime_instants
       type(sattime_instant), intent(in) :: t(*)
       real(c_double), intent(out) :: out(*)
       integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function c_sattime_decimal_parse(text, n, sec, asec) &
+        bind(C, name="sattime_decimal_parse")
+      import :: c_char, c_int, c_int64_t, c_size_t
+      character(kind=c_char), intent(in) :: text(*)
+      integer(c_size_t), value :: n
+      integer(c_int64_t), intent(inout) :: sec, asec
     end function
     integer(c_int) function c_sattime_parse(text, scale, out) bind(C, name="sattime_parse")
       import :: c_char, c_int, sattime_instant
@@ -1494,6 +1503,15 @@ contains
       if (buf(i) == c_null_char) exit
       text(i:i) = buf(i)
     end do
+  end function
+
+  ! A decimal count of seconds (trailing blanks of text dropped) to its floor
+  ! sec and the attoseconds asec after it, exactly; both are left as they
+  ! were unless SATTIME_OK.
+  integer(c_int) function sattime_decimal_parse(text, sec, asec) result(status)
+    character(len=*), intent(in) :: text
+    integer(c_int64_t), intent(inout) :: sec, asec
+    status = c_sattime_decimal_parse(text, int(len_trim(text), c_size_t), sec, asec)
   end function
 
   ! Text (trailing blanks dropped) to civil fields and the zone's offset east

@@ -1234,6 +1234,20 @@ SATTIME_API int sattime_leap_origin(char* buf, size_t size);
  * line 7 and "data line not in the form \"<NTP seconds> <TAI-UTC>\"". */
 SATTIME_API int sattime_leap_error(const char** path, int32_t* line, char* buf, size_t size);
 
+/* ---- Decimal seconds as text ------------------------------------------ */
+
+/* A count of seconds written as a plain decimal, read exactly: the n bytes
+ * at text (no terminating zero needed) are "[+|-]W[.F]", W 0 to 18 digits
+ * and F any number of digits, at least one digit in all; no blank, no
+ * exponent. *sec gets the floor of the value and *asec the attoseconds after
+ * it (0 to 10^18-1); fraction digits past the 18th are dropped (the value is
+ * cut toward zero at the attosecond, then floored). Any other text, or a
+ * NULL text: SATTIME_EBADTEXT; a NULL sec or asec: SATTIME_ESIZE. Outputs are
+ * written only on SATTIME_OK. No scale is implied: Unix, TAI or count
+ * seconds alike. Never ends the process; safe with threads.
+ * Example: "-1.25" (n 5) gives *sec == -2, *asec == 750000000000000000. */
+SATTIME_API int sattime_decimal_parse(const char* text, size_t n, int64_t* sec, int64_t* asec);
+
 #ifdef __cplusplus
 }
 #endif

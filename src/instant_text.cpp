@@ -53,14 +53,6 @@ bool read_fraction(Cursor& in, sattime_civil* c) noexcept {
   return true;
 }
 
-// Eight text bytes as a word, the first byte lowest.
-uint64_t load8(const char* p) noexcept {
-  uint64_t w;
-  std::memcpy(&w, p, sizeof w);
-  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
-  return w;
-}
-
 // One eight-byte word of a fixed-column text: `digits` has 0xFF at the bytes
 // that must be ASCII digits, `fixed` the exact bytes everywhere else. The
 // digits are read in parallel: x = byte ^ '0' is 0..9 for a digit, and

@@ -171,7 +171,9 @@ SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n) {
           failed = i;
           failed_fault = fault;
         }
-        why += std::string(" (refused: ") + sattime_strerror(status) + ")";
+        why += " (refused: " +
+               (fault.line > 0 ? "line " + std::to_string(fault.line) + ": " : std::string()) +
+               (fault.cause[0] != '\0' ? fault.cause : sattime_strerror(status)) + ")";
         continue;
       }
       why += std::isnan(expiry)

@@ -1,12 +1,15 @@
 // Text input shared by the readers (zulu2unix, date2ydmsec, isodate2ydmsec,
 // isodate2unix, the tai-utc.dat records, the instant texts): character
 // classes, one byte cursor, one scanf-style number, one shape matcher for the
-// common fixed-column texts and one fixed-digit reader.
+// common fixed-column texts, one fixed-digit reader, and eight digits read
+// as one word.
 #ifndef SATTIME_SCAN_HPP
 #define SATTIME_SCAN_HPP
 
+#include <bit>
 #include <cstddef>
 #include <cstdint>
+#include <cstring>
 #include <utility>
 
 namespace sattime::detail {
@@ -142,6 +145,38 @@ inline int32_t read_digits(const char* p) noexcept {
     return read_digits<N - 1>(p) * 10 + (p[N - 1] - '0');
   }
 }
+
+// ---- Eight text bytes as one word
+
+// Eight text bytes as a word, the first byte lowest, on any host.
+inline uint64_t load8(const char* p) noexcept {
+  uint64_t w;
+  std::memcpy(&w, p, sizeof w);
+  if constexpr (std::endian::native == std::endian::big) w = __builtin_bswap64(w);
+  return w;
+}
+
+// Whether every byte of w is an ASCII digit: each byte's high nibble is 3
+// both as it is and with 6 added. Any byte outside '0'..'9' fails the first
+// test, so carries between bytes never decide.
+constexpr bool all_digit_bytes(uint64_t w) noexcept {
+  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
+  constexpr uint64_t kThrees = 0x3030303030303030;
+  return (w & kHigh) == kThrees && ((w + 0x0606060606060606) & kHigh) == kThrees;
+}
+
+// The value of the eight digits of w (all_digit_bytes), its lowest byte the
+// first digit: one load and three multiplications where a byte at a time
+// costs eight of each. Pairs of digits, then fours, then all eight.
+constexpr uint32_t digits_value(uint64_t w) noexcept {
+  w = (w & 0x0F0F0F0F0F0F0F0F) * (256 * 10 + 1) >> 8;
+  w = (w & 0x00FF00FF00FF00FF) * (65536 * 100 + 1) >> 16;
+  return static_cast<uint32_t>((w & 0x0000FFFF0000FFFF) * (uint64_t{10000} << 32 | 1) >> 32);
+}
+static_assert(digits_value(0x3837363534333231) == 12345678);  // "12345678"
+static_assert(digits_value(0x3930303030303030) == 9);         // "00000009"
+static_assert(all_digit_bytes(0x3939393939393930) && !all_digit_bytes(0x393939393939393A) &&
+              !all_digit_bytes(0x392F393939393939));
 
 }  // namespace sattime::detail
 

@@ -10,6 +10,7 @@
 // every record is the scalar one, byte for byte. The loops are compiled for
 // the targets of text_lanes.cpp and picked by its selection.
 #include <array>
+#include <bit>
 #include <cstring>
 #include <utility>
 
@@ -208,15 +209,243 @@ constexpr int64_t kFirstFourDigitSecond = days_from_civil(1000, 1, 1) * kSeconds
 constexpr int64_t kEndFourDigitSecond = days_from_civil(10000, 1, 1) * kSecondsPerDay;
 static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond < kFastSecondsLimit);
 
+// ---- Blocks of kBlock records whose values all take the layout: their
+// days, seconds of the day and milliseconds in 32-bit lanes, the calendar
+// and the clock in lanes (the date kept while a block's days are the last
+// block's), every field's two characters in one 16-bit lane per record, then
+// each record's text in 32-bit groups of four characters, transposed from
+// one vector per group to one vector per record.
+constexpr size_t kBlock = 8;
+using U4 = uint32_t __attribute__((vector_size(16)));
+
+struct BlockFields {
+  alignas(16) uint32_t day[kBlock];  // shifted day count
+  alignas(16) uint32_t sod[kBlock];
+  alignas(16) uint32_t ms[kBlock];
+};
+
+inline U4 load4(const uint32_t* p) noexcept {
+  U4 v;
+  std::memcpy(&v, p, sizeof v);
+  return v;
+}
+// The low halves of the 32-bit lanes of lo (records 0..3) and hi (4..7).
+inline Words narrow(U4 lo, U4 hi) noexcept {
+  return __builtin_shufflevector(__builtin_bit_cast(Words, lo), __builtin_bit_cast(Words, hi), 0,
+                                 2, 4, 6, 8, 10, 12, 14);
+}
+// The two characters of each lane's value 0..99, the tens in the low byte
+// (first in memory), and the one character of a value 0..9.
+inline Words pair_chars(Words v) noexcept {
+  const Words tens = (v * kTenthMul) >> kTenthShift;
+  return static_cast<Words>((tens | (v - tens * 10) << 8) + ('0' | '0' << 8));
+}
+inline Words digit_char(Words v) noexcept { return v + '0'; }
+// A character in both bytes' place of a lane: its low and its high byte.
+constexpr uint16_t low(char c) noexcept { return static_cast<uint8_t>(c); }
+constexpr uint16_t high(char c) noexcept { return static_cast<uint16_t>(low(c) << 8); }
+
+// Group k of records 0..3 and 4..7: lane k of lo, then lane k of hi.
+struct Groups {
+  U4 first, last;
+};
+inline Groups interleave(Words lo, Words hi) noexcept {
+  return {__builtin_bit_cast(U4, __builtin_shufflevector(lo, hi, 0, 8, 1, 9, 2, 10, 3, 11)),
+          __builtin_bit_cast(U4, __builtin_shufflevector(lo, hi, 4, 12, 5, 13, 6, 14, 7, 15))};
+}
+// Four groups of four records to the 16 bytes of each record.
+struct Rows {
+  U4 r[4];
+};
+inline Rows transpose(U4 a, U4 b, U4 c, U4 d) noexcept {
+  const U4 ab_lo = __builtin_shufflevector(a, b, 0, 4, 1, 5);
+  const U4 cd_lo = __builtin_shufflevector(c, d, 0, 4, 1, 5);
+  const U4 ab_hi = __builtin_shufflevector(a, b, 2, 6, 3, 7);
+  const U4 cd_hi = __builtin_shufflevector(c, d, 2, 6, 3, 7);
+  return {{__builtin_shufflevector(ab_lo, cd_lo, 0, 1, 4, 5),
+           __builtin_shufflevector(ab_lo, cd_lo, 2, 3, 6, 7),
+           __builtin_shufflevector(ab_hi, cd_hi, 0, 1, 4, 5),
+           __builtin_shufflevector(ab_hi, cd_hi, 2, 3, 6, 7)}};
+}
+
+// The clock fields of a block, one 16-bit lane per record: the hour from
+// the 32-bit second of the day, the minute and second from the second of the
+// hour (below 3600).
+struct BlockClock {
+  Words hour, minute, second, ms;
+};
+inline BlockClock block_clock(const BlockFields& f) noexcept {
+  const U4 s_lo = load4(f.sod), s_hi = load4(f.sod + 4);
+  const U4 h_lo = s_lo / 3600, h_hi = s_hi / 3600;
+  const Words in_hour = narrow(s_lo - h_lo * 3600, s_hi - h_hi * 3600);
+  const Words minute = in_hour / 60;
+  return {narrow(h_lo, h_hi), minute, static_cast<Words>(in_hour - minute * 60),
+          narrow(load4(f.ms), load4(f.ms + 4))};
+}
+
+// The characters of the date fields of a block, one lane per record, and of
+// one day, as the last day's cache keeps them.
+struct DateChars {
+  Words a, b, c, d;
+};
+struct DayChars {
+  uint16_t a, b, c, d;
+};
+// The date fields of a block: the last block's day while every record is in
+// it, else the calendar in lanes (the last record's day kept).
+template <class Record>
+[[gnu::always_inline]] inline DateChars block_dates(const BlockFields& f,
+                                                    LastDay<uint32_t, DayChars>& last) noexcept {
+  const U4 d_lo = load4(f.day), d_hi = load4(f.day + 4);
+  const U4 key = {last.key, last.key, last.key, last.key};
+  uint64_t same[2];
+  const auto all_same = (d_lo == key) & (d_hi == key);
+  std::memcpy(same, &all_same, sizeof same);
+  if ((same[0] & same[1]) == ~uint64_t{0}) [[likely]] {
+    const DayChars& c = last.value;
+    return {Words{} + c.a, Words{} + c.b, Words{} + c.c, Words{} + c.d};
+  }
+  const DateChars chars = Record::date_chars(march_date(d_lo), march_date(d_hi));
+  last.key = f.day[kBlock - 1];
+  last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1],
+                chars.d[kBlock - 1]};
+  return chars;
+}
+
+// Shifted years of a block as its four-digit years' halves.
+inline void year_halves(const MarchDate<U4>& lo, const MarchDate<U4>& hi, Words* century,
+                        Words* in_century) noexcept {
+  const Words year = narrow(lo.year - kShiftYears, hi.year - kShiftYears);
+  *century = year / 100;
+  *in_century = static_cast<Words>(year - *century * 100);
+}
+
+// The block forms of the two records, over a block's characters.
+struct IsoBlock {
+  // "YYYY", "MM", "DD".
+  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+    Words century, in_century;
+    year_halves(lo, hi, &century, &in_century);
+    return {pair_chars(century), pair_chars(in_century), pair_chars(narrow(lo.month, hi.month)),
+            pair_chars(narrow(lo.day, hi.day))};
+  }
+  // "YYYY-MM-DDThh:mm:ss.sssZ" as the groups "YYYY" "-MM-" "DDTh" "h:mm"
+  // ":ss." "sssZ", then zeros: bytes [0, kSpan) of each record.
+  static constexpr size_t kSpan = 2 * sizeof(U4);
+  static void put(char* rec, size_t width, const DateChars& date, const BlockClock& c) noexcept {
+    const Words hh = pair_chars(c.hour), mm = pair_chars(c.minute), ss = pair_chars(c.second);
+    const Words ms10 = c.ms / 10;
+    const Words ms_hi = pair_chars(ms10), ms_lo = digit_char(static_cast<Words>(c.ms - ms10 * 10));
+    const Groups g[6] = {
+        interleave(date.a, date.b),
+        interleave(low('-') | date.c << 8, date.c >> 8 | high('-')),
+        interleave(date.d, low('T') | hh << 8),
+        interleave(hh >> 8 | high(':'), mm),
+        interleave(low(':') | ss << 8, ss >> 8 | high('.')),
+        interleave(ms_hi, ms_lo | high('Z')),
+    };
+    const U4 zero = {};
+    for (int half = 0; half < 2; ++half) {
+      const auto part = [&](int k) { return half == 0 ? g[k].first : g[k].last; };
+      const Rows rows = transpose(part(0), part(1), part(2), part(3));
+      const U4 tail_lo = __builtin_shufflevector(part(4), part(5), 0, 4, 1, 5);
+      const U4 tail_hi = __builtin_shufflevector(part(4), part(5), 2, 6, 3, 7);
+      const U4 tails[4] = {__builtin_shufflevector(tail_lo, zero, 0, 1, 4, 5),
+                           __builtin_shufflevector(tail_lo, zero, 2, 3, 4, 5),
+                           __builtin_shufflevector(tail_hi, zero, 0, 1, 4, 5),
+                           __builtin_shufflevector(tail_hi, zero, 2, 3, 4, 5)};
+      for (int r = 0; r < 4; ++r) {
+        char* p = rec + (4 * half + r) * width;
+        std::memcpy(p, &rows.r[r], sizeof(U4));
+        std::memcpy(p + sizeof(U4), &tails[r], sizeof(U4));
+        if (width > kSpan) [[unlikely]]
+          std::memset(p + kSpan, 0, width - kSpan);
+      }
+    }
+  }
+};
+
+struct YdBlock {
+  // "YYYY", the day of the year's hundreds and tens, and its ones.
+  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+    Words century, in_century;
+    year_halves(lo, hi, &century, &in_century);
+    const Words yday = narrow(lo.yday, hi.yday);
+    const Words tens = yday / 10;
+    return {pair_chars(century), pair_chars(in_century), pair_chars(tens),
+            digit_char(static_cast<Words>(yday - tens * 10))};
+  }
+  // "YYYYDDDhhmmssmmm" as the groups "YYYY" "DDDh" "hmms" "smmm", then its
+  // zero: bytes [0, kSpan) of each record.
+  static constexpr size_t kSpan = SATTIME_YDHMSF_SIZE;
+  static void put(char* rec, size_t width, const DateChars& date, const BlockClock& c) noexcept {
+    const Words hh = pair_chars(c.hour), mm = pair_chars(c.minute), ss = pair_chars(c.second);
+    const Words ms100 = c.ms / 100;
+    const Words ms_hi = digit_char(ms100), ms_lo = pair_chars(static_cast<Words>(c.ms - ms100 * 100));
+    const Groups g[4] = {
+        interleave(date.a, date.b),
+        interleave(date.c, date.d | hh << 8),
+        interleave(hh >> 8 | mm << 8, mm >> 8 | ss << 8),
+        interleave(ss >> 8 | ms_hi << 8, ms_lo),
+    };
+    for (int half = 0; half < 2; ++half) {
+      const auto part = [&](int k) { return half == 0 ? g[k].first : g[k].last; };
+      const Rows rows = transpose(part(0), part(1), part(2), part(3));
+      for (int r = 0; r < 4; ++r) {
+        char* p = rec + (4 * half + r) * width;
+        std::memcpy(p, &rows.r[r], sizeof(U4));
+        p[sizeof(U4)] = '\0';
+        if (width > kSpan) [[unlikely]]
+          std::memset(p + kSpan, 0, width - kSpan);
+      }
+    }
+  }
+};
+
+// Whether the lanes' bytes lie in memory as the records want them: a lane's
+// low byte first. Elsewhere the lane loops write as the reference does.
+constexpr bool kLowByteFirst = std::endian::native == std::endian::little;
+
+// Blocks start at record i while a whole block, and its last record's stores
+// (kSpan bytes), lie inside the n records.
+inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
+  return n - i >= kBlock && (n - i - (kBlock - 1)) * width >= span;
+}
+
+// A block's fields from Unix times: true when every value takes the layout,
+// [kFirstFourDigitSecond, kEndFourDigitSecond - 1) and not the fill value
+// (NaN falls outside), a narrower range than the record path's so that the
+// split's carry stays inside the four-digit years. Other values are split
+// as 0 and make it false.
+inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
+  constexpr double kFirst = static_cast<double>(kFirstFourDigitSecond);
+  constexpr double kLast = static_cast<double>(kEndFourDigitSecond - 1);
+  bool all = true;
+  for (size_t j = 0; j < kBlock; ++j) {
+    const double x = t[j];
+    const bool fits = x >= kFirst && x < kLast && x != kFill;
+    int64_t whole = 0;
+    int32_t ms = 0;
+    split_ms_within(fits ? x : 0.0, rule, &whole, &ms);
+    const ShiftedDay s = shifted_day(whole);
+    f->day[j] = s.day;
+    f->sod[j] = s.sod;
+    f->ms[j] = static_cast<uint32_t>(ms);
+    all &= fits;
+  }
+  return all;
+}
+
 // The records of n Unix times in zone 'G': a four-digit year takes the
-// record's layout, every other value (and every value in zone 'L') the
-// scalar writer format(x, rec).
-template <class Record, bool kLanes, class Format>
+// record's layout, in blocks where a block's values all do, every other
+// value (and every value in zone 'L') the scalar writer format(x, rec).
+template <class Record, class Block, bool kLanes, class Format>
 [[gnu::always_inline]] inline void unix_records(size_t n, const double* t, char zone, MsRule rule,
                                                 char* out, size_t width, Format format) noexcept {
   LastDay<uint32_t, Bytes> dates;
+  LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
-  for (size_t i = 0; i < n; ++i) {
+  const auto one = [&](size_t i) {
     char* rec = out + i * width;
     const double x = t[i];
     int64_t whole = 0;
@@ -227,35 +456,65 @@ template <class Record, bool kLanes, class Format>
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<Record, kLanes>(d); });
       put_record<Record, kLanes>(rec, width, size - i * width, date,
                                  {s.sod, static_cast<uint32_t>(ms)});
-      continue;
+      return;
     }
     scalar_record(rec, width, [&](char* r) { return format(x, r); });
+  };
+  size_t i = 0;
+  if constexpr (kLanes && kLowByteFirst) {
+    for (; zone == 'G' && block_fits(i, n, width, Block::kSpan); i += kBlock) {
+      BlockFields f;
+      if (unix_block(t + i, rule, &f)) [[likely]] {
+        Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
+      } else {
+        for (size_t j = i; j < i + kBlock; ++j) one(j);
+      }
+    }
   }
+  for (; i < n; ++i) one(i);
 }
 
 template <bool kLanes>
-[[gnu::always_inline]] inline void isodate_loop(size_t n, const double* t, char zone, char* out, size_t width) noexcept {
-  unix_records<IsoRecord, kLanes>(n, t, zone, MsRule::kRounded, out, width,
-                                  [zone](double x, char* rec) {
-                                    return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE);
-                                  });
+[[gnu::always_inline]] inline void isodate_loop(size_t n, const double* t, char zone, char* out,
+                                                size_t width) noexcept {
+  unix_records<IsoRecord, IsoBlock, kLanes>(
+      n, t, zone, MsRule::kRounded, out, width,
+      [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); });
 }
 
 template <bool kLanes>
-[[gnu::always_inline]] inline void ydhmsf_loop(size_t n, const double* t, char zone, bool floored, char* out,
-                 size_t width) noexcept {
+[[gnu::always_inline]] inline void ydhmsf_loop(size_t n, const double* t, char zone, bool floored,
+                                               char* out, size_t width) noexcept {
   const MsRule rule = floored ? MsRule::kFloored : MsRule::kRounded;
-  unix_records<YdRecord, kLanes>(n, t, zone, rule, out, width, [zone, rule](double x, char* rec) {
-    return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
-  });
+  unix_records<YdRecord, YdBlock, kLanes>(n, t, zone, rule, out, width,
+                                          [zone, rule](double x, char* rec) {
+                                            return format_ydhmsf(x, zone, rule, rec,
+                                                                 SATTIME_YDHMSF_SIZE);
+                                          });
 }
 
-// sattime_format_n's records: in UTC, form 'A' with 3 digits, an instant of
-// a regular UTC second (no inserted one) before year 10000 takes the ISO
-// layout; every other instant the scalar writer.
+// An instant on the ISO layout's fast path: a regular UTC second (none a
+// step inserts) from 1972 on, as the mapping gives them (secs is positive),
+// before year 10000, with its milliseconds truncated.
+[[gnu::always_inline]] inline bool utc_fast(UtcCursor& cursor, const sattime_instant& x,
+                                            ShiftedDay* s, uint32_t* ms) noexcept {
+  int64_t secs = 0, extra = 0;
+  if (!instant_in_range(x) || !cursor.to_unix_seconds(x.sec, &secs, &extra) || extra != 0 ||
+      secs >= kEndFourDigitSecond) {
+    return false;
+  }
+  *s = shifted_day(secs);
+  *ms = static_cast<uint32_t>(x.asec / kAttoPerMilli);
+  return true;
+}
+
+// sattime_format_n's records: in UTC, form 'A' with 3 digits, the instants
+// of utc_fast take the ISO layout, in blocks where a block's instants all
+// do; every other instant the scalar writer.
 template <bool kLanes>
-[[gnu::always_inline]] inline int format_loop(size_t n, const sattime_instant* t, int scale, char form, int digits, char* out,
-                size_t width, int* status) noexcept {
+[[gnu::always_inline]] inline int format_loop(size_t n, const sattime_instant* t, int scale,
+                                              char form, int digits, char* out, size_t width,
+                                              int* status) noexcept {
   const UtcSteps* steps = scale == SATTIME_UTC ? published_utc_steps() : nullptr;
   if (steps == nullptr || form != 'A' || digits != 3 || width <= kIsoRecordSize) {
     return each_with_status(n, status, [&](size_t i) {
@@ -264,21 +523,49 @@ template <bool kLanes>
   }
   UtcCursor cursor(*steps);
   LastDay<uint32_t, Bytes> dates;
+  LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
-  return each_with_status(n, status, [&](size_t i) {
+  int first = SATTIME_OK;
+  const auto one = [&](size_t i) {
     char* rec = out + i * width;
-    int64_t secs = 0, extra = 0;
-    // From 1972 on, as the mapping gives it: secs is positive.
-    if (instant_in_range(t[i]) && cursor.to_unix_seconds(t[i].sec, &secs, &extra) &&
-        extra == 0 && secs < kEndFourDigitSecond) [[likely]] {
-      const ShiftedDay s = shifted_day(secs);
+    ShiftedDay s;
+    uint32_t ms = 0;
+    int st = SATTIME_OK;
+    if (utc_fast(cursor, t[i], &s, &ms)) [[likely]] {
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<IsoRecord, kLanes>(d); });
-      put_record<IsoRecord, kLanes>(rec, width, size - i * width, date,
-                                    {s.sod, static_cast<uint32_t>(t[i].asec / kAttoPerMilli)});
-      return SATTIME_OK;
+      put_record<IsoRecord, kLanes>(rec, width, size - i * width, date, {s.sod, ms});
+    } else {
+      st = format_record(t[i], scale, form, digits, rec, width);
     }
-    return format_record(t[i], scale, form, digits, rec, width);
-  });
+    if (status != nullptr) status[i] = st;
+    if (first == SATTIME_OK) first = st;
+  };
+  size_t i = 0;
+  if constexpr (kLanes && kLowByteFirst) {
+    for (; block_fits(i, n, width, IsoBlock::kSpan); i += kBlock) {
+      BlockFields f;
+      bool all = true;
+      for (size_t j = 0; j < kBlock; ++j) {
+        ShiftedDay s{};
+        uint32_t ms = 0;
+        all &= utc_fast(cursor, t[i + j], &s, &ms);
+        f.day[j] = s.day;
+        f.sod[j] = s.sod;
+        f.ms[j] = ms;
+      }
+      if (all) [[likely]] {
+        IsoBlock::put(out + i * width, width, block_dates<IsoBlock>(f, block_days),
+                      block_clock(f));
+        if (status != nullptr) {
+          for (size_t j = i; j < i + kBlock; ++j) status[j] = SATTIME_OK;
+        }
+      } else {
+        for (size_t j = i; j < i + kBlock; ++j) one(j);
+      }
+    }
+  }
+  for (; i < n; ++i) one(i);
+  return first;
 }
 
 // The loops per target, as in text_lanes.cpp.

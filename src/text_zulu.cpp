@@ -47,15 +47,11 @@ bool pattern_for(size_t length, Pattern* out) noexcept {
   }
 }
 
-// True when the n bytes at p (n of 4 to 8) are all digits: each byte's high
-// nibble is 3 both as it is and with 6 added. Any byte outside '0'..'9'
-// fails the first test, so carries between bytes never decide.
+// True when the n bytes at p (n of 4 to 8) are all digits.
 bool digits_word(const char* p, size_t n) noexcept {
   uint64_t x = 0x3030303030303030;  // '0' where fewer than 8 bytes are read
   std::memcpy(&x, p, n);
-  constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-  return (x & kHigh) == 0x3030303030303030 &&
-         ((x + 0x0606060606060606) & kHigh) == 0x3030303030303030;
+  return all_digit_bytes(x);
 }
 
 // True when the span characters the pattern reads (7 to 16; the text is at

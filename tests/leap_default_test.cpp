@@ -155,15 +155,20 @@ TEST(LeapFreshest, OriginNamesEachCandidate) {
   TempTree tree;
   tree.write("a.dat", tai_utc_expiring("2030-01-01"));
   tree.write("old.dat", tai_utc_expiring("2001-01-01"));
+  tree.write("bad.dat", "#  File expires on 28 June 2023\n41318.0 1 1 1972 10\n");
+  tree.write("empty.dat", "");
   const std::string a = tree.path("a.dat"), old = tree.path("old.dat");
+  const std::string bad = tree.path("bad.dat"), empty = tree.path("empty.dat");
   const std::string missing = tree.path("missing.dat");
   ScopedEnv root("QXVARROOT", nullptr);
   expect_passes_in_child([&] {
-    const char* paths[] = {old.c_str(), missing.c_str(), a.c_str()};
-    ASSERT_EQ(SATTIME_OK, sattime_leap_load_freshest(paths, 3));
-    EXPECT_EQ("the latest expiry among: " + old + " (expired 2001-01-01), " + missing +
-                  " (not found), " + a + " (expires 2030-01-01)",
-              origin_text());
+    const char* paths[] = {old.c_str(), missing.c_str(), bad.c_str(), empty.c_str(), a.c_str()};
+    ASSERT_EQ(SATTIME_OK, sattime_leap_load_freshest(paths, 5));
+    EXPECT_EQ(
+        "the latest expiry among: " + old + " (expired 2001-01-01), " + missing + " (not found), " +
+            bad + " (refused: line 2: MJD 41318 is 1972-01-02, not the row's date 1972-01-01), " +
+            empty + " (refused: leap second file holds no records), " + a + " (expires 2030-01-01)",
+        origin_text());
     char small[8];
     EXPECT_EQ(SATTIME_LEAP_FROM_FRESHEST, sattime_leap_origin(small, sizeof small));
     EXPECT_EQ("the lat", std::string(small));

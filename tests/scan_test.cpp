@@ -8,6 +8,7 @@
 
 #include <cstdint>
 #include <cstdio>
+#include <cstring>
 #include <random>
 #include <string>
 
@@ -129,3 +130,39 @@ TEST(ScanInt, AgreesWithSscanfOnRandomTexts) {
 }
 
 }  // namespace
+
+// Eight bytes as one word: all_digit_bytes against the per-byte test for
+// every byte value at every place (the other seven digits), and
+// digits_value against the digits' decimal value for random digit words and
+// each digit alone.
+TEST(EightDigits, AgreeWithThePerByteReading) {
+  using sattime::detail::all_digit_bytes;
+  using sattime::detail::digits_value;
+  using sattime::detail::load8;
+  char text[9] = "12345678";
+  ASSERT_EQ(12345678u, digits_value(load8(text)));
+  for (int place = 0; place < 8; ++place) {
+    for (int byte = 0; byte < 256; ++byte) {
+      char t[8];
+      std::memcpy(t, "31415926", 8);
+      t[place] = static_cast<char>(byte);
+      EXPECT_EQ(byte >= '0' && byte <= '9', all_digit_bytes(load8(t)))
+          << "byte " << byte << " at " << place;
+    }
+  }
+  std::mt19937_64 rng(8);
+  for (int i = 0; i < 100000; ++i) {
+    const uint32_t v = static_cast<uint32_t>(rng() % 100000000);
+    std::snprintf(text, sizeof text, "%08u", v);
+    const uint64_t w = load8(text);
+    ASSERT_TRUE(all_digit_bytes(w)) << text;
+    EXPECT_EQ(v, digits_value(w)) << text;
+  }
+  for (int place = 0; place < 8; ++place) {
+    for (char d = '0'; d <= '9'; ++d) {
+      std::memcpy(text, "00000000", 8);
+      text[place] = d;
+      EXPECT_EQ(std::stoul(text), digits_value(load8(text))) << text;
+    }
+  }
+}

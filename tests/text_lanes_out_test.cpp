@@ -62,9 +62,23 @@ std::vector<double> unix_times() {
     for (const double d : {0.0, -0.0005, 0.0005, 0.0004999, -0.0005001, 1e-9, -1e-9}) {
       v.push_back(static_cast<double>(whole) + ms + d);
     }
+    // The rounding edge itself: half a microsecond below a millisecond, and
+    // the doubles next to it.
+    double edge = static_cast<double>(whole) + (static_cast<double>(rng() % 1000) - 0.0005) / 1000;
+    for (int k = 0; k < 3; ++k) edge = std::nextafter(edge, -1e300);
+    for (int k = 0; k < 6; ++k, edge = std::nextafter(edge, 1e300)) v.push_back(edge);
     v.push_back(static_cast<double>(whole) + 0.9995);
     v.push_back(static_cast<double>(whole) + 0.99949999);
     v.push_back(std::nextafter(static_cast<double>(whole + 1), 0.0));
+  }
+  // The rounding edge in the first second either way of 1970, where the
+  // doubles are finest: every millisecond's edge and the doubles next to it.
+  for (int k = 0; k <= 1000; ++k) {
+    for (const double sign : {1.0, -1.0}) {
+      double edge = sign * (k - 0.0005) / 1000;
+      for (int step = 0; step < 3; ++step) edge = std::nextafter(edge, -1e300);
+      for (int step = 0; step < 6; ++step, edge = std::nextafter(edge, 1e300)) v.push_back(edge);
+    }
   }
   // The ends of the four-digit years, and of the day.
   for (const int64_t edge : {first, end, int64_t{0}, int64_t{86400}, int64_t{-86400}}) {
@@ -77,7 +91,10 @@ std::vector<double> unix_times() {
   for (const double x :
        {static_cast<double>(TIME_UNDEFINED), std::nan(""), -std::nan(""), kInf, -kInf, 0.0, -0.0,
         -1e-17, 1e-300, -5e-324, 1e17, -1e17, std::nextafter(1e17, 0.0), 9e16, -9e16, 1e13,
-        -1e13, 4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995}) {
+        -1e13, 4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995,
+        // Fractions whose product by 1000 rounds just below a whole
+        // millisecond, which a fused multiply-add would carry over.
+        0.52499949999999995, 0.16199949999999999, 0.1359995, -0.52499949999999995}) {
     v.push_back(x);
   }
   // Sorted runs: 1 ms steps over a midnight, 10 Hz over a year's end, and a
@@ -170,11 +187,13 @@ TEST(TextLanesOut, BulkFormsWriteTheScalarRecords) {
     int (*scalar)(double, char, char*, size_t);
     size_t size;
   };
-  for (const auto& [bulk, scalar, size] : {Bulk{unix2isodate_n, unix2isodate_r, SATTIME_ISODATE_SIZE},
-                                           Bulk{ydhmsf_n, ydhmsf_r, SATTIME_YDHMSF_SIZE},
-                                           Bulk{unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE}}) {
+  for (const Bulk& f : {Bulk{unix2isodate_n, unix2isodate_r, SATTIME_ISODATE_SIZE},
+                        Bulk{ydhmsf_n, ydhmsf_r, SATTIME_YDHMSF_SIZE},
+                        Bulk{unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE}}) {
+    const auto bulk = f.bulk;
+    const size_t size = f.size;
     const std::string want = scalar_block(
-        t, size, size, [&](double x, char* rec, size_t n) { return scalar(x, 'G', rec, n); });
+        t, size, size, [&](double x, char* rec, size_t n) { return f.scalar(x, 'G', rec, n); });
     std::string got(t.size() * size, '\xFF');
     ASSERT_EQ(SATTIME_OK, bulk(t.size(), t.data(), 'G', got.data(), size));
     ASSERT_EQ(want, got) << first_difference(want, got, size, t);

@@ -500,6 +500,34 @@ TEST(ToolErrors, NumbersOfAnyLength) {
   }
 }
 
+// A plain decimal is taken exactly, to the attosecond, whatever zeros lead
+// it (up to 18 digits before the point), in each form read from one: the
+// value written back is the one typed, not its nearest double.
+TEST(ToolInput, PlainDecimalsExactWithLeadingZeros) {
+  struct Case {
+    const char* what;
+    const char* form;
+    std::string text, want;
+  };
+  const Case cases[] = {
+      {"unix", "unix", "1104580800.123456789", "1104580800.123456789"},
+      {"unix, 18 digits before the point", "unix", "000000001104580800.123456789",
+       "1104580800.123456789"},
+      {"negative unix", "unix", "-00000000000000001.25", "-1.25"},
+      {"tai93, 18 digits before the point", "tai93", "000000000378734405.000000000000000001",
+       "378734405.000000000000000001"},
+      // More digits than that: the number's nearest double.
+      {"unix, 19 digits before the point", "unix", "0000000001104580800.123456789",
+       "1104580800.1234567"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    const ChildResult r = sattime({"--from", c.form, "--to", c.form}, c.text + "\n");
+    EXPECT_EQ(0, r.exit_status) << r.err;
+    EXPECT_EQ(c.want + "\n", r.out);
+  }
+}
+
 // What iso-local writes reads back as iso, to the same instant, in zones
 // whose offsets have hours, minutes or seconds (Liberia kept -00:44:30 into
 // January 1972, after UTC's whole seconds began).

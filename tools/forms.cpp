@@ -7,8 +7,6 @@
 
 #include <time.h>
 
-#include <array>
-#include <bit>
 #include <charconv>
 #include <cmath>
 #include <cstdint>
@@ -161,79 +159,15 @@ Parsed parse_double(std::string_view s, double* out) {
   return Parsed::kOk;
 }
 
-// Powers of ten up to 10^18, the scale of a fraction's digits.
-constexpr auto kPow10 = [] {
-  std::array<int64_t, 19> p{};
-  p[0] = 1;
-  for (size_t i = 1; i < p.size(); ++i) p[i] = p[i - 1] * 10;
-  return p;
-}();
-static_assert(kPow10[18] == kAttosPerSecond);
-
-// Whether the 8 bytes at p are all digits, and *v their value: one load and
-// three multiplications where a byte at a time costs eight of each (a Unix
-// second has ten digits). Little-endian hosts only; elsewhere false, and the
-// caller reads the digits one by one.
-bool eight_digits(const char* p, uint32_t* v) {
-  if constexpr (std::endian::native != std::endian::little) {
-    return false;
-  } else {
-    uint64_t x = 0;
-    std::memcpy(&x, p, sizeof x);
-    constexpr uint64_t kHigh = 0xF0F0F0F0F0F0F0F0;
-    constexpr uint64_t kZeros = 0x3030303030303030;
-    // Each byte 0x30..0x39: its high half 3, and still 3 after adding 6.
-    if ((x & kHigh) != kZeros || ((x + 0x0606060606060606) & kHigh) != kZeros) return false;
-    // The first byte is the lowest: pairs, then fours, then all eight.
-    x = (x & 0x0F0F0F0F0F0F0F0F) * (256 * 10 + 1) >> 8;
-    x = (x & 0x00FF00FF00FF00FF) * (65536 * 100 + 1) >> 16;
-    *v = static_cast<uint32_t>((x & 0x0000FFFF0000FFFF) * (uint64_t{10000} << 32 | 1) >> 32);
-    return true;
-  }
-}
-
 // A number written [sign]digits[.digits] (no exponent) below kMaxAbsInput,
-// exactly: its floor and the attoseconds after it, digits past the 18th of
-// the fraction dropped. False for any other text. The fraction's digits are
-// gathered as one integer and scaled once, not a power of ten per digit.
+// exactly, by sattime_decimal_parse: its floor and the attoseconds after it,
+// digits past the 18th of the fraction dropped. False for any other text.
 bool exact_decimal(std::string_view s, int64_t* whole, int64_t* asec) {
-  const char* p = s.data();
-  const char* const end = p + s.size();
-  const bool minus = p != end && *p == '-';
-  if (p != end && (*p == '-' || *p == '+')) ++p;
-  constexpr int kMaxIntDigits = 12;  // below kMaxAbsInput
-  constexpr int kMaxFractionDigits = 18;
   int64_t w = 0;
-  const char* const int_start = p;
-  uint32_t eight = 0;
-  if (end - p >= 8 && eight_digits(p, &eight)) {
-    w = eight;
-    p += 8;
-  }
-  for (; p != end && is_digit(*p); ++p) {
-    if (p - int_start == kMaxIntDigits) return false;
-    w = w * 10 + (*p - '0');
-  }
-  bool any = p != int_start;
   int64_t f = 0;
-  if (p != end && *p == '.') {
-    ++p;
-    const char* const frac_start = p;
-    for (; p != end && is_digit(*p); ++p) {
-      if (p - frac_start < kMaxFractionDigits) f = f * 10 + (*p - '0');
-    }
-    const ptrdiff_t kept =
-        p - frac_start < kMaxFractionDigits ? p - frac_start : kMaxFractionDigits;
-    f *= kPow10[static_cast<size_t>(kMaxFractionDigits - kept)];
-    any = any || p != frac_start;
-  }
-  if (p != end || !any || w >= static_cast<int64_t>(kMaxAbsInput)) return false;
-  if (minus && f != 0) {
-    w = -w - 1;
-    f = kAttosPerSecond - f;
-  } else if (minus) {
-    w = -w;
-  }
+  if (sattime_decimal_parse(s.data(), s.size(), &w, &f) != SATTIME_OK) return false;
+  const int64_t magnitude = w >= 0 ? w : f != 0 ? -(w + 1) : -w;
+  if (magnitude >= static_cast<int64_t>(kMaxAbsInput)) return false;
   *whole = w;
   *asec = f;
   return true;

@@ -28,6 +28,12 @@ program instants
   status = sattime_parse('2005-13-01', SATTIME_UTC, u)
   call check(status == SATTIME_EFIELD, 'month 13')
 
+  ! Decimal seconds read exactly: the header's example, and a text that is none.
+  status = sattime_decimal_parse('-1.25   ', sec, asec)
+  call check(status == SATTIME_OK .and. sec == -2 .and. asec == 3 * atto / 4, 'decimal_parse')
+  status = sattime_decimal_parse('1e5', sec, asec)
+  call check(status == SATTIME_EBADTEXT .and. sec == -2, 'decimal_parse of an exponent')
+
   ! Civil fields on the proleptic calendar: the header's examples.
   status = sattime_civil_parse('1965-06-30T23:59:60.5+00:30:15  ', c, week)
   call check(status == SATTIME_OK .and. c%year == 1965 .and. c%month == 6 .and. c%day == 30 &

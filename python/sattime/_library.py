@@ -250,6 +250,8 @@ _PROTOTYPES = {
     "sattime_leap_origin": (c_int, [_v, _n]),
     # Why a load failed
     "sattime_leap_error": (c_int, [POINTER(c_char_p), _i32p, _v, _n]),
+    # Decimal seconds as text
+    "sattime_decimal_parse": (c_int, [_v, _n, _i64p, _i64p]),
 }
 
 # Symbols present only in a sanitizer-instrumented build.
