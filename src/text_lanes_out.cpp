@@ -417,23 +417,69 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
 // (NaN falls outside), a narrower range than the record path's so that the
 // split's carry stays inside the four-digit years. Other values are split
 // as 0 and make it false.
+//
+// Four values at a time in double lanes, split_ms's operations in its order
+// (so its roundings; the library is built without fused multiply-adds) and
+// shifted_day's floor division:
+// - trunc(x): |x| rounded to a whole number by adding and taking away 2^52
+//   (exact below 2^52), one less where that went up, x's sign put back;
+// - the fraction x - trunc(x), exact; times 1000, plus 0.0005 when rounded;
+//   floored by truncation to 32 bits, one less where that went up;
+// - a negative millisecond borrows a second, 1000 carries one;
+// - the day: the whole second times 1/86400 truncated to 32 bits, then one
+//   step to the floor (the product is within a day of it), the second of the
+//   day what remains (exact: whole numbers below 2^53).
 inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
+  // Four lanes (one register with AVX, two without), used inside this
+  // function only, so that no call passes them.
+  using D4 = double __attribute__((vector_size(4 * sizeof(double))));
+  using M4 = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
+  using I4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
   constexpr double kFirst = static_cast<double>(kFirstFourDigitSecond);
   constexpr double kLast = static_cast<double>(kEndFourDigitSecond - 1);
-  bool all = true;
-  for (size_t j = 0; j < kBlock; ++j) {
-    const double x = t[j];
-    const bool fits = x >= kFirst && x < kLast && x != kFill;
-    int64_t whole = 0;
-    int32_t ms = 0;
-    split_ms_within(fits ? x : 0.0, rule, &whole, &ms);
-    const ShiftedDay s = shifted_day(whole);
-    f->day[j] = s.day;
-    f->sod[j] = s.sod;
-    f->ms[j] = static_cast<uint32_t>(ms);
+  constexpr double kWhole = 0x1p52;
+  constexpr double kDay = static_cast<double>(kSecondsPerDay);
+  constexpr int64_t kMagnitude = INT64_MAX;
+  constexpr auto bits_of = [](double v) { return __builtin_bit_cast(int64_t, v); };
+  // v where the mask is set, +0.0 elsewhere.
+#define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask) & bits_of(v))
+  const double half_micro = rule == MsRule::kRounded ? 0.0005 : 0.0;
+  M4 all = {-1, -1, -1, -1};
+  for (size_t j = 0; j < kBlock; j += 4) {
+    D4 x;
+    std::memcpy(&x, t + j, sizeof x);
+    const M4 fits = (x >= kFirst) & (x < kLast) & (x != kFill);
     all &= fits;
+    const M4 bits = __builtin_bit_cast(M4, x) & fits;
+    x = __builtin_bit_cast(D4, bits);
+    const D4 a = __builtin_bit_cast(D4, bits & kMagnitude);
+    D4 r = (a + kWhole) - kWhole;
+    r -= SATTIME_WHERE(r > a, 1.0);
+    D4 w = __builtin_bit_cast(D4, __builtin_bit_cast(M4, r) | (bits & ~kMagnitude));
+    D4 scaled = (x - w) * 1000.0;
+    scaled += half_micro;
+    D4 m = __builtin_convertvector(__builtin_convertvector(scaled, I4), D4);
+    m -= SATTIME_WHERE(m > scaled, 1.0);
+    const M4 borrow = m < 0.0;
+    m += SATTIME_WHERE(borrow, 1000.0);
+    w -= SATTIME_WHERE(borrow, 1.0);
+    const M4 carry = m == 1000.0;
+    m -= SATTIME_WHERE(carry, 1000.0);
+    w += SATTIME_WHERE(carry, 1.0);
+    D4 d = __builtin_convertvector(__builtin_convertvector(w * (1.0 / kDay), I4), D4);
+    D4 sod = w - d * kDay;
+    const M4 below = sod < 0.0, above = sod >= kDay;
+    d += SATTIME_WHERE(above, 1.0) - SATTIME_WHERE(below, 1.0);
+    sod += SATTIME_WHERE(below, kDay) - SATTIME_WHERE(above, kDay);
+    const I4 day = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
+    const I4 s = __builtin_convertvector(sod, I4);
+    const I4 ms = __builtin_convertvector(m, I4);
+    std::memcpy(&f->day[j], &day, sizeof day);
+    std::memcpy(&f->sod[j], &s, sizeof s);
+    std::memcpy(&f->ms[j], &ms, sizeof ms);
   }
-  return all;
+#undef SATTIME_WHERE
+  return (all[0] & all[1] & all[2] & all[3]) != 0;
 }
 
 // The records of n Unix times in zone 'G': a four-digit year takes the
