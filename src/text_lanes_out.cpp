@@ -217,6 +217,10 @@ static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond 
 // one vector per group to one vector per record.
 constexpr size_t kBlock = 8;
 using U4 = uint32_t __attribute__((vector_size(16)));
+// A block's 32-bit fields in one vector (one AVX register, two without),
+// passed by reference only: a call taking one by value would change with
+// the instruction set.
+using U8 = uint32_t __attribute__((vector_size(kBlock * sizeof(uint32_t))));
 
 struct BlockFields {
   alignas(16) uint32_t day[kBlock];  // shifted day count
@@ -224,16 +228,8 @@ struct BlockFields {
   alignas(16) uint32_t ms[kBlock];
 };
 
-inline U4 load4(const uint32_t* p) noexcept {
-  U4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-// The low halves of the 32-bit lanes of lo (records 0..3) and hi (4..7).
-inline Words narrow(U4 lo, U4 hi) noexcept {
-  return __builtin_shufflevector(__builtin_bit_cast(Words, lo), __builtin_bit_cast(Words, hi), 0,
-                                 2, 4, 6, 8, 10, 12, 14);
-}
+// The low halves of a block's 32-bit lanes.
+inline Words narrow(const U8& v) noexcept { return __builtin_convertvector(v, Words); }
 // The two characters of each lane's value 0..99, the tens in the low byte
 // (first in memory), and the one character of a value 0..9.
 inline Words pair_chars(Words v) noexcept {
@@ -275,12 +271,13 @@ struct BlockClock {
   Words hour, minute, second, ms;
 };
 inline BlockClock block_clock(const BlockFields& f) noexcept {
-  const U4 s_lo = load4(f.sod), s_hi = load4(f.sod + 4);
-  const U4 h_lo = s_lo / 3600, h_hi = s_hi / 3600;
-  const Words in_hour = narrow(s_lo - h_lo * 3600, s_hi - h_hi * 3600);
+  U8 sod, ms;
+  std::memcpy(&sod, f.sod, sizeof sod);
+  std::memcpy(&ms, f.ms, sizeof ms);
+  const U8 hour = sod / 3600;
+  const Words in_hour = narrow(sod - hour * 3600);
   const Words minute = in_hour / 60;
-  return {narrow(h_lo, h_hi), minute, static_cast<Words>(in_hour - minute * 60),
-          narrow(load4(f.ms), load4(f.ms + 4))};
+  return {narrow(hour), minute, static_cast<Words>(in_hour - minute * 60), narrow(ms)};
 }
 
 // The characters of the date fields of a block, one lane per record, and of
@@ -296,16 +293,16 @@ struct DayChars {
 template <class Record>
 [[gnu::always_inline]] inline DateChars block_dates(const BlockFields& f,
                                                     LastDay<uint32_t, DayChars>& last) noexcept {
-  const U4 d_lo = load4(f.day), d_hi = load4(f.day + 4);
-  const U4 key = {last.key, last.key, last.key, last.key};
-  uint64_t same[2];
-  const auto all_same = (d_lo == key) & (d_hi == key);
+  U8 day;
+  std::memcpy(&day, f.day, sizeof day);
+  uint64_t same[kBlock / 2];
+  const auto all_same = day == last.key;
   std::memcpy(same, &all_same, sizeof same);
-  if ((same[0] & same[1]) == ~uint64_t{0}) [[likely]] {
+  if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t{0}) [[likely]] {
     const DayChars& c = last.value;
     return {Words{} + c.a, Words{} + c.b, Words{} + c.c, Words{} + c.d};
   }
-  const DateChars chars = Record::date_chars(march_date(d_lo), march_date(d_hi));
+  const DateChars chars = Record::date_chars(march_date(day));
   last.key = f.day[kBlock - 1];
   last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1],
                 chars.d[kBlock - 1]};
@@ -313,9 +310,8 @@ template <class Record>
 }
 
 // Shifted years of a block as its four-digit years' halves.
-inline void year_halves(const MarchDate<U4>& lo, const MarchDate<U4>& hi, Words* century,
-                        Words* in_century) noexcept {
-  const Words year = narrow(lo.year - kShiftYears, hi.year - kShiftYears);
+inline void year_halves(const MarchDate<U8>& d, Words* century, Words* in_century) noexcept {
+  const Words year = narrow(d.year - kShiftYears);
   *century = year / 100;
   *in_century = static_cast<Words>(year - *century * 100);
 }
@@ -323,11 +319,11 @@ inline void year_halves(const MarchDate<U4>& lo, const MarchDate<U4>& hi, Words*
 // The block forms of the two records, over a block's characters.
 struct IsoBlock {
   // "YYYY", "MM", "DD".
-  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+  static DateChars date_chars(const MarchDate<U8>& d) noexcept {
     Words century, in_century;
-    year_halves(lo, hi, &century, &in_century);
-    return {pair_chars(century), pair_chars(in_century), pair_chars(narrow(lo.month, hi.month)),
-            pair_chars(narrow(lo.day, hi.day))};
+    year_halves(d, &century, &in_century);
+    return {pair_chars(century), pair_chars(in_century), pair_chars(narrow(d.month)),
+            pair_chars(narrow(d.day))};
   }
   // "YYYY-MM-DDThh:mm:ss.sssZ" as the groups "YYYY" "-MM-" "DDTh" "h:mm"
   // ":ss." "sssZ", then zeros: bytes [0, kSpan) of each record.
@@ -350,10 +346,11 @@ struct IsoBlock {
       const Rows rows = transpose(part(0), part(1), part(2), part(3));
       const U4 tail_lo = __builtin_shufflevector(part(4), part(5), 0, 4, 1, 5);
       const U4 tail_hi = __builtin_shufflevector(part(4), part(5), 2, 6, 3, 7);
-      const U4 tails[4] = {__builtin_shufflevector(tail_lo, zero, 0, 1, 4, 5),
-                           __builtin_shufflevector(tail_lo, zero, 2, 3, 4, 5),
-                           __builtin_shufflevector(tail_hi, zero, 0, 1, 4, 5),
-                           __builtin_shufflevector(tail_hi, zero, 2, 3, 4, 5)};
+      // (The low halves by a mask: valgrind does not know every form of
+      // the move that would zero the high half.)
+      const U4 low_half = {~0u, ~0u, 0, 0};
+      const U4 tails[4] = {tail_lo & low_half, __builtin_shufflevector(tail_lo, zero, 2, 3, 4, 5),
+                           tail_hi & low_half, __builtin_shufflevector(tail_hi, zero, 2, 3, 4, 5)};
       for (int r = 0; r < 4; ++r) {
         char* p = rec + (4 * half + r) * width;
         std::memcpy(p, &rows.r[r], sizeof(U4));
@@ -367,10 +364,10 @@ struct IsoBlock {
 
 struct YdBlock {
   // "YYYY", the day of the year's hundreds and tens, and its ones.
-  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+  static DateChars date_chars(const MarchDate<U8>& d) noexcept {
     Words century, in_century;
-    year_halves(lo, hi, &century, &in_century);
-    const Words yday = narrow(lo.yday, hi.yday);
+    year_halves(d, &century, &in_century);
+    const Words yday = narrow(d.yday);
     const Words tens = yday / 10;
     return {pair_chars(century), pair_chars(in_century), pair_chars(tens),
             digit_char(static_cast<Words>(yday - tens * 10))};
@@ -412,11 +409,11 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
   return n - i >= kBlock && (n - i - (kBlock - 1)) * width >= span;
 }
 
-// A block's fields from Unix times: true when every value takes the layout,
-// [kFirstFourDigitSecond, kEndFourDigitSecond - 1) and not the fill value
-// (NaN falls outside), a narrower range than the record path's so that the
-// split's carry stays inside the four-digit years. Other values are split
-// as 0 and make it false.
+// A block's fields from Unix times; true when the block takes every value
+// (block_takes): [kFirstFourDigitSecond, kEndFourDigitSecond - 1) and not
+// the fill value (NaN falls outside), a narrower range than the record
+// path's so that the split's carry stays inside the four-digit years. Other
+// values are split as 0, and written again afterwards.
 //
 // Four values at a time in double lanes, split_ms's operations in its order
 // (so its roundings; the library is built without fused multiply-adds) and
@@ -429,14 +426,17 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
 // - the day: the whole second times 1/86400 truncated to 32 bits, then one
 //   step to the floor (the product is within a day of it), the second of the
 //   day what remains (exact: whole numbers below 2^53).
+constexpr double kFirstBlockSecond = static_cast<double>(kFirstFourDigitSecond);
+constexpr double kEndBlockSecond = static_cast<double>(kEndFourDigitSecond - 1);
+inline bool block_takes(double x) noexcept {
+  return x >= kFirstBlockSecond && x < kEndBlockSecond && x != kFill;
+}
 inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
   // Four lanes (one register with AVX, two without), used inside this
   // function only, so that no call passes them.
   using D4 = double __attribute__((vector_size(4 * sizeof(double))));
   using M4 = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
   using I4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
-  constexpr double kFirst = static_cast<double>(kFirstFourDigitSecond);
-  constexpr double kLast = static_cast<double>(kEndFourDigitSecond - 1);
   constexpr double kWhole = 0x1p52;
   constexpr double kDay = static_cast<double>(kSecondsPerDay);
   constexpr int64_t kMagnitude = INT64_MAX;
@@ -448,7 +448,7 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
   for (size_t j = 0; j < kBlock; j += 4) {
     D4 x;
     std::memcpy(&x, t + j, sizeof x);
-    const M4 fits = (x >= kFirst) & (x < kLast) & (x != kFill);
+    const M4 fits = (x >= kFirstBlockSecond) & (x < kEndBlockSecond) & (x != kFill);  // block_takes
     all &= fits;
     const M4 bits = __builtin_bit_cast(M4, x) & fits;
     x = __builtin_bit_cast(D4, bits);
@@ -491,7 +491,8 @@ template <class Record, class Block, bool kLanes, class Format>
   LastDay<uint32_t, Bytes> dates;
   LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
-  const auto one = [&](size_t i) {
+  // Record i, its stores within `room` bytes.
+  const auto one = [&](size_t i, size_t room) {
     char* rec = out + i * width;
     const double x = t[i];
     int64_t whole = 0;
@@ -500,8 +501,7 @@ template <class Record, class Block, bool kLanes, class Format>
         whole >= kFirstFourDigitSecond && whole < kEndFourDigitSecond) [[likely]] {
       const ShiftedDay s = shifted_day(whole);
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<Record, kLanes>(d); });
-      put_record<Record, kLanes>(rec, width, size - i * width, date,
-                                 {s.sod, static_cast<uint32_t>(ms)});
+      put_record<Record, kLanes>(rec, width, room, date, {s.sod, static_cast<uint32_t>(ms)});
       return;
     }
     scalar_record(rec, width, [&](char* r) { return format(x, r); });
@@ -510,14 +510,18 @@ template <class Record, class Block, bool kLanes, class Format>
   if constexpr (kLanes && kLowByteFirst) {
     for (; zone == 'G' && block_fits(i, n, width, Block::kSpan); i += kBlock) {
       BlockFields f;
-      if (unix_block(t + i, rule, &f)) [[likely]] {
-        Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
-      } else {
-        for (size_t j = i; j < i + kBlock; ++j) one(j);
+      const bool all = unix_block(t + i, rule, &f);
+      Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
+      // The values the block did not take, each record written again whole
+      // and only within itself.
+      if (!all) [[unlikely]] {
+        for (size_t j = 0; j < kBlock; ++j) {
+          if (!block_takes(t[i + j])) one(i + j, width);
+        }
       }
     }
   }
-  for (; i < n; ++i) one(i);
+  for (; i < n; ++i) one(i, size - i * width);
 }
 
 template <bool kLanes>
@@ -572,14 +576,15 @@ template <bool kLanes>
   LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
   int first = SATTIME_OK;
-  const auto one = [&](size_t i) {
+  // Record i, its stores within `room` bytes.
+  const auto one = [&](size_t i, size_t room) {
     char* rec = out + i * width;
     ShiftedDay s;
     uint32_t ms = 0;
     int st = SATTIME_OK;
     if (utc_fast(cursor, t[i], &s, &ms)) [[likely]] {
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<IsoRecord, kLanes>(d); });
-      put_record<IsoRecord, kLanes>(rec, width, size - i * width, date, {s.sod, ms});
+      put_record<IsoRecord, kLanes>(rec, width, room, date, {s.sod, ms});
     } else {
       st = format_record(t[i], scale, form, digits, rec, width);
     }
@@ -592,25 +597,29 @@ template <bool kLanes>
       BlockFields f;
       bool all = true;
       for (size_t j = 0; j < kBlock; ++j) {
-        ShiftedDay s{};
+        ShiftedDay s{kShiftDays, 0};  // 1970-01-01 for an instant not taken
         uint32_t ms = 0;
         all &= utc_fast(cursor, t[i + j], &s, &ms);
         f.day[j] = s.day;
         f.sod[j] = s.sod;
         f.ms[j] = ms;
       }
-      if (all) [[likely]] {
-        IsoBlock::put(out + i * width, width, block_dates<IsoBlock>(f, block_days),
-                      block_clock(f));
-        if (status != nullptr) {
-          for (size_t j = i; j < i + kBlock; ++j) status[j] = SATTIME_OK;
+      IsoBlock::put(out + i * width, width, block_dates<IsoBlock>(f, block_days), block_clock(f));
+      if (status != nullptr) {
+        for (size_t j = i; j < i + kBlock; ++j) status[j] = SATTIME_OK;
+      }
+      // The instants the block did not take (utc_fast again), each record
+      // written again whole and only within itself, in order.
+      if (!all) [[unlikely]] {
+        for (size_t j = i; j < i + kBlock; ++j) {
+          ShiftedDay s;
+          uint32_t ms = 0;
+          if (!utc_fast(cursor, t[j], &s, &ms)) one(j, width);
         }
-      } else {
-        for (size_t j = i; j < i + kBlock; ++j) one(j);
       }
     }
   }
-  for (; i < n; ++i) one(i);
+  for (; i < n; ++i) one(i, size - i * width);
   return first;
 }
 

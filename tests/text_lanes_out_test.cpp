@@ -97,6 +97,13 @@ std::vector<double> unix_times() {
         0.52499949999999995, 0.16199949999999999, 0.1359995, -0.52499949999999995}) {
     v.push_back(x);
   }
+  // Values a block of eight leaves to the record path (the last second of
+  // year 9999, the half microsecond below year 1000) or to the scalar
+  // writer, alone at each place among ordinary times.
+  for (const double odd : {static_cast<double>(end) - 0.5, static_cast<double>(first) - 1e-7,
+                           std::nan(""), static_cast<double>(TIME_UNDEFINED)}) {
+    for (int at = 0; at < 16; ++at) v.push_back(at % 9 == 0 ? odd : 1.5e9 + at * 3600.25);
+  }
   // Sorted runs: 1 ms steps over a midnight, 10 Hz over a year's end, and a
   // run that repeats one day with the fill value inside it.
   for (int i = -3000; i < 3000; ++i) v.push_back(1483228800.0 + i * 0.001);
