@@ -263,33 +263,27 @@ constexpr ShiftedDate march_from_days(uint32_t r0) noexcept {
 }
 
 // march_from_days's steps written once for a lane type U: uint32_t, or a
-// GCC/clang vector of them, where a compare gives a mask of -1s that
-// lane_flag() makes 1 (the lane forms of unix_to_calendar.cpp and
-// text_lanes_out.cpp). The divisions by constants are what march_from_days
+// GCC/clang vector of them, where a compare gives a mask that selects 1 or
+// 0 (the lane forms of unix_to_calendar.cpp and text_lanes_out.cpp; vectors
+// are passed by reference, as a by-value vector argument would depend on
+// the instruction set). The divisions by constants are what march_from_days
 // multiplies out; the scalar form is checked against it on every day of an
 // era below. The year is still shifted by kShiftYears.
 template <class U>
 struct MarchDate {
   U year, month, day, yday;
 };
-template <class U, class Mask>
-constexpr U lane_flag(Mask m) noexcept {
-  if constexpr (sizeof(Mask) == sizeof(bool)) {
-    return m;
-  } else {
-    return __builtin_convertvector(-m, U);
-  }
-}
 template <class U>
-constexpr MarchDate<U> march_date(U z) noexcept {
+constexpr MarchDate<U> march_date(const U& z) noexcept {
   constexpr uint32_t kFourCenturies = kDaysPerEra;
   const U n1 = 4 * z + 3;
   const U century = n1 / kFourCenturies;
   const U n2 = (n1 - century * kFourCenturies) | 3;
   const U year_of_century = n2 / 1461;
   const U march_day = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
-  const U jan_feb = lane_flag<U>(march_day >= kMarchMonthStart[0]);
-  const U leap = lane_flag<U>(((year_of_century != 0 ? year_of_century : century) & 3) == 0);
+  const U one = U{} + 1, zero = U{};
+  const U jan_feb = march_day >= kMarchMonthStart[0] ? one : zero;
+  const U leap = ((year_of_century != 0 ? year_of_century : century) & 3) == 0 ? one : zero;
   const U n3 = kMonthMul * march_day + kMonthAdd;  // march_month_day's steps
   return {100 * century + year_of_century + jan_feb, (n3 >> 16) - 12 * jan_feb,
           (n3 & 0xFFFF) / kMonthMul + 1, march_day + 60 + leap - jan_feb * (365 + leap)};

@@ -1,14 +1,17 @@
 // Fixed-layout text records written in lanes (text_lanes.hpp): the ISO 8601
 // record "YYYY-MM-DDThh:mm:ss.sssZ" (unix2isodate_n, and sattime_format_n in
 // UTC, form 'A', 3 digits) and the year-day record "YYYYDDDhhmmssmmm"
-// (ydhmsf_n, unix2ydhmsf_n). A record is two pieces of text: its date,
-// made once per UTC day through the calendar core and kept while the days
-// repeat (sorted input), and its clock, made for every value. Each piece is
-// made from its binary fields in 16-bit lanes (the tens and ones of every
-// field at once, by a multiply and a shift) over a template of its fixed
-// bytes, and stored whole. Every other value goes to the scalar writer, so
-// every record is the scalar one, byte for byte. The loops are compiled for
-// the targets of text_lanes.cpp and picked by its selection.
+// (ydhmsf_n, unix2ydhmsf_n). Records go in blocks of eight: the values split
+// in double lanes, the calendar and the clock in 32-bit lanes (the date kept
+// while the blocks stay in one UTC day, as sorted input does), every field's
+// characters in one 16-bit lane per record, then each record assembled from
+// groups of four characters by a transpose and stored whole. Values a block
+// does not take, and the last records, go one at a time: the date piece made
+// once per day, the clock piece in 16-bit lanes over a template of its fixed
+// bytes; every value outside the layout through the scalar writer. So every
+// record is the scalar one, byte for byte, and every byte up to the width is
+// written. The loops are compiled for the targets of text_lanes.cpp and
+// picked by its selection; the reference writes each record a byte at a time.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -42,7 +45,7 @@ template <size_t kSize, size_t... kByte, size_t... kLane>
 constexpr PieceLayout piece_layout(const char (&s)[kSize], std::index_sequence<kByte...>,
                                    std::index_sequence<kLane...>) {
   static_assert(kSize - 1 <= sizeof(Bytes));
-  constexpr auto at = [](const char (&t)[kSize], size_t i) { return i < kSize ? t[i] : '\0'; };
+  constexpr auto at = [](const char(&t)[kSize], size_t i) { return i < kSize ? t[i] : '\0'; };
   const auto weight = [&](size_t lane, char role) {
     return static_cast<uint16_t>((at(s, 2 * lane) == role ? 1 : 0) +
                                  (at(s, 2 * lane + 1) == role ? 256 : 0));
@@ -86,7 +89,9 @@ void piece_by_byte(const char (&layout)[kSize], const Words& v, char* p) noexcep
   for (size_t i = 0; i < sizeof(Bytes); ++i) {
     const char c = i < kSize ? layout[i] : '\0';
     const uint16_t x = v[i / 2];
-    p[i] = c == 't' ? static_cast<char>('0' + x / 10) : c == 'o' ? static_cast<char>('0' + x % 10) : c;
+    p[i] = c == 't'   ? static_cast<char>('0' + x / 10)
+           : c == 'o' ? static_cast<char>('0' + x % 10)
+                      : c;
   }
 }
 
@@ -117,7 +122,7 @@ struct IsoRecord {
   }
   static Words clock_values(const DayClock& c) noexcept {
     const TimeOfDay t = clock_of(c.sod);
-    return Words{u16(t.hour),  u16(t.minute),   u16(t.minute),
+    return Words{u16(t.hour),   u16(t.minute),  u16(t.minute),
                  u16(t.second), u16(c.ms / 10), u16(c.ms % 100)};
   }
 };
@@ -207,7 +212,8 @@ template <class Write>
 // seconds whose UTC year has four digits.
 constexpr int64_t kFirstFourDigitSecond = days_from_civil(1000, 1, 1) * kSecondsPerDay;
 constexpr int64_t kEndFourDigitSecond = days_from_civil(10000, 1, 1) * kSecondsPerDay;
-static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond < kFastSecondsLimit);
+static_assert(-kFirstFourDigitSecond < kFastSecondsLimit &&
+              kEndFourDigitSecond < kFastSecondsLimit);
 
 // ---- Blocks of kBlock records whose values all take the layout: their
 // days, seconds of the day and milliseconds in 32-bit lanes, the calendar
@@ -215,8 +221,14 @@ static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond 
 // block's), every field's two characters in one 16-bit lane per record, then
 // each record's text in 32-bit groups of four characters, transposed from
 // one vector per group to one vector per record.
+// Eight records: one 16-bit vector holds a field of each.
 constexpr size_t kBlock = 8;
+static_assert(kBlock == sizeof(Words) / sizeof(uint16_t));
 using U4 = uint32_t __attribute__((vector_size(16)));
+// A block's 32-bit fields in one vector (one AVX register, two without),
+// passed by reference only: a call taking one by value would change with
+// the instruction set.
+using U8 = uint32_t __attribute__((vector_size(kBlock * sizeof(uint32_t))));
 
 struct BlockFields {
   alignas(16) uint32_t day[kBlock];  // shifted day count
@@ -224,16 +236,8 @@ struct BlockFields {
   alignas(16) uint32_t ms[kBlock];
 };
 
-inline U4 load4(const uint32_t* p) noexcept {
-  U4 v;
-  std::memcpy(&v, p, sizeof v);
-  return v;
-}
-// The low halves of the 32-bit lanes of lo (records 0..3) and hi (4..7).
-inline Words narrow(U4 lo, U4 hi) noexcept {
-  return __builtin_shufflevector(__builtin_bit_cast(Words, lo), __builtin_bit_cast(Words, hi), 0,
-                                 2, 4, 6, 8, 10, 12, 14);
-}
+// The low halves of a block's 32-bit lanes.
+inline Words narrow(const U8& v) noexcept { return __builtin_convertvector(v, Words); }
 // The two characters of each lane's value 0..99, the tens in the low byte
 // (first in memory), and the one character of a value 0..9.
 inline Words pair_chars(Words v) noexcept {
@@ -275,12 +279,13 @@ struct BlockClock {
   Words hour, minute, second, ms;
 };
 inline BlockClock block_clock(const BlockFields& f) noexcept {
-  const U4 s_lo = load4(f.sod), s_hi = load4(f.sod + 4);
-  const U4 h_lo = s_lo / 3600, h_hi = s_hi / 3600;
-  const Words in_hour = narrow(s_lo - h_lo * 3600, s_hi - h_hi * 3600);
+  U8 sod, ms;
+  std::memcpy(&sod, f.sod, sizeof sod);
+  std::memcpy(&ms, f.ms, sizeof ms);
+  const U8 hour = sod / 3600;
+  const Words in_hour = narrow(sod - hour * 3600);
   const Words minute = in_hour / 60;
-  return {narrow(h_lo, h_hi), minute, static_cast<Words>(in_hour - minute * 60),
-          narrow(load4(f.ms), load4(f.ms + 4))};
+  return {narrow(hour), minute, static_cast<Words>(in_hour - minute * 60), narrow(ms)};
 }
 
 // The characters of the date fields of a block, one lane per record, and of
@@ -296,26 +301,24 @@ struct DayChars {
 template <class Record>
 [[gnu::always_inline]] inline DateChars block_dates(const BlockFields& f,
                                                     LastDay<uint32_t, DayChars>& last) noexcept {
-  const U4 d_lo = load4(f.day), d_hi = load4(f.day + 4);
-  const U4 key = {last.key, last.key, last.key, last.key};
-  uint64_t same[2];
-  const auto all_same = (d_lo == key) & (d_hi == key);
+  U8 day;
+  std::memcpy(&day, f.day, sizeof day);
+  uint64_t same[kBlock / 2];
+  const auto all_same = day == last.key;
   std::memcpy(same, &all_same, sizeof same);
-  if ((same[0] & same[1]) == ~uint64_t{0}) [[likely]] {
+  if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t{0}) [[likely]] {
     const DayChars& c = last.value;
     return {Words{} + c.a, Words{} + c.b, Words{} + c.c, Words{} + c.d};
   }
-  const DateChars chars = Record::date_chars(march_date(d_lo), march_date(d_hi));
+  const DateChars chars = Record::date_chars(march_date(day));
   last.key = f.day[kBlock - 1];
-  last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1],
-                chars.d[kBlock - 1]};
+  last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1], chars.d[kBlock - 1]};
   return chars;
 }
 
 // Shifted years of a block as its four-digit years' halves.
-inline void year_halves(const MarchDate<U4>& lo, const MarchDate<U4>& hi, Words* century,
-                        Words* in_century) noexcept {
-  const Words year = narrow(lo.year - kShiftYears, hi.year - kShiftYears);
+inline void year_halves(const MarchDate<U8>& d, Words* century, Words* in_century) noexcept {
+  const Words year = narrow(d.year - kShiftYears);
   *century = year / 100;
   *in_century = static_cast<Words>(year - *century * 100);
 }
@@ -323,11 +326,11 @@ inline void year_halves(const MarchDate<U4>& lo, const MarchDate<U4>& hi, Words*
 // The block forms of the two records, over a block's characters.
 struct IsoBlock {
   // "YYYY", "MM", "DD".
-  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+  static DateChars date_chars(const MarchDate<U8>& d) noexcept {
     Words century, in_century;
-    year_halves(lo, hi, &century, &in_century);
-    return {pair_chars(century), pair_chars(in_century), pair_chars(narrow(lo.month, hi.month)),
-            pair_chars(narrow(lo.day, hi.day))};
+    year_halves(d, &century, &in_century);
+    return {pair_chars(century), pair_chars(in_century), pair_chars(narrow(d.month)),
+            pair_chars(narrow(d.day))};
   }
   // "YYYY-MM-DDThh:mm:ss.sssZ" as the groups "YYYY" "-MM-" "DDTh" "h:mm"
   // ":ss." "sssZ", then zeros: bytes [0, kSpan) of each record.
@@ -350,10 +353,11 @@ struct IsoBlock {
       const Rows rows = transpose(part(0), part(1), part(2), part(3));
       const U4 tail_lo = __builtin_shufflevector(part(4), part(5), 0, 4, 1, 5);
       const U4 tail_hi = __builtin_shufflevector(part(4), part(5), 2, 6, 3, 7);
-      const U4 tails[4] = {__builtin_shufflevector(tail_lo, zero, 0, 1, 4, 5),
-                           __builtin_shufflevector(tail_lo, zero, 2, 3, 4, 5),
-                           __builtin_shufflevector(tail_hi, zero, 0, 1, 4, 5),
-                           __builtin_shufflevector(tail_hi, zero, 2, 3, 4, 5)};
+      // (The low halves by a mask: valgrind does not know every form of
+      // the move that would zero the high half.)
+      const U4 low_half = {~0u, ~0u, 0, 0};
+      const U4 tails[4] = {tail_lo & low_half, __builtin_shufflevector(tail_lo, zero, 2, 3, 4, 5),
+                           tail_hi & low_half, __builtin_shufflevector(tail_hi, zero, 2, 3, 4, 5)};
       for (int r = 0; r < 4; ++r) {
         char* p = rec + (4 * half + r) * width;
         std::memcpy(p, &rows.r[r], sizeof(U4));
@@ -367,10 +371,10 @@ struct IsoBlock {
 
 struct YdBlock {
   // "YYYY", the day of the year's hundreds and tens, and its ones.
-  static DateChars date_chars(const MarchDate<U4>& lo, const MarchDate<U4>& hi) noexcept {
+  static DateChars date_chars(const MarchDate<U8>& d) noexcept {
     Words century, in_century;
-    year_halves(lo, hi, &century, &in_century);
-    const Words yday = narrow(lo.yday, hi.yday);
+    year_halves(d, &century, &in_century);
+    const Words yday = narrow(d.yday);
     const Words tens = yday / 10;
     return {pair_chars(century), pair_chars(in_century), pair_chars(tens),
             digit_char(static_cast<Words>(yday - tens * 10))};
@@ -381,7 +385,8 @@ struct YdBlock {
   static void put(char* rec, size_t width, const DateChars& date, const BlockClock& c) noexcept {
     const Words hh = pair_chars(c.hour), mm = pair_chars(c.minute), ss = pair_chars(c.second);
     const Words ms100 = c.ms / 100;
-    const Words ms_hi = digit_char(ms100), ms_lo = pair_chars(static_cast<Words>(c.ms - ms100 * 100));
+    const Words ms_hi = digit_char(ms100),
+                ms_lo = pair_chars(static_cast<Words>(c.ms - ms100 * 100));
     const Groups g[4] = {
         interleave(date.a, date.b),
         interleave(date.c, date.d | hh << 8),
@@ -412,11 +417,11 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
   return n - i >= kBlock && (n - i - (kBlock - 1)) * width >= span;
 }
 
-// A block's fields from Unix times: true when every value takes the layout,
-// [kFirstFourDigitSecond, kEndFourDigitSecond - 1) and not the fill value
-// (NaN falls outside), a narrower range than the record path's so that the
-// split's carry stays inside the four-digit years. Other values are split
-// as 0 and make it false.
+// A block's fields from Unix times; true when the block takes every value
+// (block_takes): [kFirstFourDigitSecond, kEndFourDigitSecond - 1) and not
+// the fill value (NaN falls outside), a narrower range than the record
+// path's so that the split's carry stays inside the four-digit years. Other
+// values are split as 0, and written again afterwards.
 //
 // Four values at a time in double lanes, split_ms's operations in its order
 // (so its roundings; the library is built without fused multiply-adds) and
@@ -429,26 +434,30 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
 // - the day: the whole second times 1/86400 truncated to 32 bits, then one
 //   step to the floor (the product is within a day of it), the second of the
 //   day what remains (exact: whole numbers below 2^53).
+constexpr double kFirstBlockSecond = static_cast<double>(kFirstFourDigitSecond);
+constexpr double kEndBlockSecond = static_cast<double>(kEndFourDigitSecond - 1);
+inline bool block_takes(double x) noexcept {
+  return x >= kFirstBlockSecond && x < kEndBlockSecond && x != kFill;
+}
 inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
   // Four lanes (one register with AVX, two without), used inside this
   // function only, so that no call passes them.
   using D4 = double __attribute__((vector_size(4 * sizeof(double))));
   using M4 = int64_t __attribute__((vector_size(4 * sizeof(int64_t))));
   using I4 = int32_t __attribute__((vector_size(4 * sizeof(int32_t))));
-  constexpr double kFirst = static_cast<double>(kFirstFourDigitSecond);
-  constexpr double kLast = static_cast<double>(kEndFourDigitSecond - 1);
   constexpr double kWhole = 0x1p52;
   constexpr double kDay = static_cast<double>(kSecondsPerDay);
   constexpr int64_t kMagnitude = INT64_MAX;
   constexpr auto bits_of = [](double v) { return __builtin_bit_cast(int64_t, v); };
   // v where the mask is set, +0.0 elsewhere.
-#define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask) & bits_of(v))
+#define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask)&bits_of(v))
   const double half_micro = rule == MsRule::kRounded ? 0.0005 : 0.0;
   M4 all = {-1, -1, -1, -1};
+  I4 days[2], sods[2], mss[2];
   for (size_t j = 0; j < kBlock; j += 4) {
     D4 x;
     std::memcpy(&x, t + j, sizeof x);
-    const M4 fits = (x >= kFirst) & (x < kLast) & (x != kFill);
+    const M4 fits = (x >= kFirstBlockSecond) & (x < kEndBlockSecond) & (x != kFill);  // block_takes
     all &= fits;
     const M4 bits = __builtin_bit_cast(M4, x) & fits;
     x = __builtin_bit_cast(D4, bits);
@@ -471,13 +480,21 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
     const M4 below = sod < 0.0, above = sod >= kDay;
     d += SATTIME_WHERE(above, 1.0) - SATTIME_WHERE(below, 1.0);
     sod += SATTIME_WHERE(below, kDay) - SATTIME_WHERE(above, kDay);
-    const I4 day = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
-    const I4 s = __builtin_convertvector(sod, I4);
-    const I4 ms = __builtin_convertvector(m, I4);
-    std::memcpy(&f->day[j], &day, sizeof day);
-    std::memcpy(&f->sod[j], &s, sizeof s);
-    std::memcpy(&f->ms[j], &ms, sizeof ms);
+    days[j / 4] = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
+    sods[j / 4] = __builtin_convertvector(sod, I4);
+    mss[j / 4] = __builtin_convertvector(m, I4);
   }
+  // One store per field, as wide as the loads that read it back (a load
+  // wider than the stores before it waits for them to reach the cache).
+  const U8 day = __builtin_convertvector(
+      __builtin_shufflevector(days[0], days[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 sod = __builtin_convertvector(
+      __builtin_shufflevector(sods[0], sods[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 ms =
+      __builtin_convertvector(__builtin_shufflevector(mss[0], mss[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  std::memcpy(f->day, &day, sizeof day);
+  std::memcpy(f->sod, &sod, sizeof sod);
+  std::memcpy(f->ms, &ms, sizeof ms);
 #undef SATTIME_WHERE
   return (all[0] & all[1] & all[2] & all[3]) != 0;
 }
@@ -491,7 +508,8 @@ template <class Record, class Block, bool kLanes, class Format>
   LastDay<uint32_t, Bytes> dates;
   LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
-  const auto one = [&](size_t i) {
+  // Record i, its stores within `room` bytes.
+  const auto one = [&](size_t i, size_t room) {
     char* rec = out + i * width;
     const double x = t[i];
     int64_t whole = 0;
@@ -500,8 +518,7 @@ template <class Record, class Block, bool kLanes, class Format>
         whole >= kFirstFourDigitSecond && whole < kEndFourDigitSecond) [[likely]] {
       const ShiftedDay s = shifted_day(whole);
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<Record, kLanes>(d); });
-      put_record<Record, kLanes>(rec, width, size - i * width, date,
-                                 {s.sod, static_cast<uint32_t>(ms)});
+      put_record<Record, kLanes>(rec, width, room, date, {s.sod, static_cast<uint32_t>(ms)});
       return;
     }
     scalar_record(rec, width, [&](char* r) { return format(x, r); });
@@ -510,14 +527,18 @@ template <class Record, class Block, bool kLanes, class Format>
   if constexpr (kLanes && kLowByteFirst) {
     for (; zone == 'G' && block_fits(i, n, width, Block::kSpan); i += kBlock) {
       BlockFields f;
-      if (unix_block(t + i, rule, &f)) [[likely]] {
-        Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
-      } else {
-        for (size_t j = i; j < i + kBlock; ++j) one(j);
+      const bool all = unix_block(t + i, rule, &f);
+      Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
+      // The values the block did not take, each record written again whole
+      // and only within itself.
+      if (!all) [[unlikely]] {
+        for (size_t j = 0; j < kBlock; ++j) {
+          if (!block_takes(t[i + j])) one(i + j, width);
+        }
       }
     }
   }
-  for (; i < n; ++i) one(i);
+  for (; i < n; ++i) one(i, size - i * width);
 }
 
 template <bool kLanes>
@@ -532,11 +553,10 @@ template <bool kLanes>
 [[gnu::always_inline]] inline void ydhmsf_loop(size_t n, const double* t, char zone, bool floored,
                                                char* out, size_t width) noexcept {
   const MsRule rule = floored ? MsRule::kFloored : MsRule::kRounded;
-  unix_records<YdRecord, YdBlock, kLanes>(n, t, zone, rule, out, width,
-                                          [zone, rule](double x, char* rec) {
-                                            return format_ydhmsf(x, zone, rule, rec,
-                                                                 SATTIME_YDHMSF_SIZE);
-                                          });
+  unix_records<YdRecord, YdBlock, kLanes>(
+      n, t, zone, rule, out, width, [zone, rule](double x, char* rec) {
+        return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
+      });
 }
 
 // An instant on the ISO layout's fast path: a regular UTC second (none a
@@ -572,14 +592,15 @@ template <bool kLanes>
   LastDay<uint32_t, DayChars> block_days;
   const size_t size = n * width;
   int first = SATTIME_OK;
-  const auto one = [&](size_t i) {
+  // Record i, its stores within `room` bytes.
+  const auto one = [&](size_t i, size_t room) {
     char* rec = out + i * width;
     ShiftedDay s;
     uint32_t ms = 0;
     int st = SATTIME_OK;
     if (utc_fast(cursor, t[i], &s, &ms)) [[likely]] {
       const Bytes& date = dates(s.day, [](uint32_t d) { return date_piece<IsoRecord, kLanes>(d); });
-      put_record<IsoRecord, kLanes>(rec, width, size - i * width, date, {s.sod, ms});
+      put_record<IsoRecord, kLanes>(rec, width, room, date, {s.sod, ms});
     } else {
       st = format_record(t[i], scale, form, digits, rec, width);
     }
@@ -592,25 +613,29 @@ template <bool kLanes>
       BlockFields f;
       bool all = true;
       for (size_t j = 0; j < kBlock; ++j) {
-        ShiftedDay s{};
+        ShiftedDay s{kShiftDays, 0};  // 1970-01-01 for an instant not taken
         uint32_t ms = 0;
         all &= utc_fast(cursor, t[i + j], &s, &ms);
         f.day[j] = s.day;
         f.sod[j] = s.sod;
         f.ms[j] = ms;
       }
-      if (all) [[likely]] {
-        IsoBlock::put(out + i * width, width, block_dates<IsoBlock>(f, block_days),
-                      block_clock(f));
-        if (status != nullptr) {
-          for (size_t j = i; j < i + kBlock; ++j) status[j] = SATTIME_OK;
+      IsoBlock::put(out + i * width, width, block_dates<IsoBlock>(f, block_days), block_clock(f));
+      if (status != nullptr) {
+        for (size_t j = i; j < i + kBlock; ++j) status[j] = SATTIME_OK;
+      }
+      // The instants the block did not take (utc_fast again), each record
+      // written again whole and only within itself, in order.
+      if (!all) [[unlikely]] {
+        for (size_t j = i; j < i + kBlock; ++j) {
+          ShiftedDay s;
+          uint32_t ms = 0;
+          if (!utc_fast(cursor, t[j], &s, &ms)) one(j, width);
         }
-      } else {
-        for (size_t j = i; j < i + kBlock; ++j) one(j);
       }
     }
   }
-  for (; i < n; ++i) one(i);
+  for (; i < n; ++i) one(i, size - i * width);
   return first;
 }
 
@@ -633,8 +658,8 @@ int format_reference(size_t n, const sattime_instant* t, int scale, char form, i
                      char* out, size_t width, int* status) noexcept {
   return format_loop<false>(n, t, scale, form, digits, out, width, status);
 }
-int format_baseline(size_t n, const sattime_instant* t, int scale, char form, int digits,
-                    char* out, size_t width, int* status) noexcept {
+int format_baseline(size_t n, const sattime_instant* t, int scale, char form, int digits, char* out,
+                    size_t width, int* status) noexcept {
   return format_loop<true>(n, t, scale, form, digits, out, width, status);
 }
 
@@ -653,8 +678,8 @@ int format_baseline(size_t n, const sattime_instant* t, int scale, char form, in
                                   size_t width) noexcept {
   ydhmsf_loop<true>(n, t, zone, floored, out, width);
 }
-[[SATTIME_AVX512]] void ydhmsf_avx512(size_t n, const double* t, char zone, bool floored,
-                                      char* out, size_t width) noexcept {
+[[SATTIME_AVX512]] void ydhmsf_avx512(size_t n, const double* t, char zone, bool floored, char* out,
+                                      size_t width) noexcept {
   ydhmsf_loop<true>(n, t, zone, floored, out, width);
 }
 [[SATTIME_AVX2]] int format_avx2(size_t n, const sattime_instant* t, int scale, char form,
