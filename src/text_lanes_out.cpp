@@ -303,10 +303,9 @@ template <class Record>
                                                     LastDay<uint32_t, DayChars>& last) noexcept {
   U8 day;
   std::memcpy(&day, f.day, sizeof day);
-  uint64_t same[kBlock / 2];
-  const auto all_same = day == last.key;
-  std::memcpy(same, &all_same, sizeof same);
-  if ((same[0] & same[1] & same[2] & same[3]) == ~uint64_t{0}) [[likely]] {
+  const auto same = day == last.key;
+  if ((same[0] & same[1] & same[2] & same[3] & same[4] & same[5] & same[6] & same[7]) != 0)
+      [[likely]] {
     const DayChars& c = last.value;
     return {Words{} + c.a, Words{} + c.b, Words{} + c.c, Words{} + c.d};
   }
