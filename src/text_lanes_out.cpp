@@ -1,14 +1,17 @@
 // Fixed-layout text records written in lanes (text_lanes.hpp): the ISO 8601
 // record "YYYY-MM-DDThh:mm:ss.sssZ" (unix2isodate_n, and sattime_format_n in
 // UTC, form 'A', 3 digits) and the year-day record "YYYYDDDhhmmssmmm"
-// (ydhmsf_n, unix2ydhmsf_n). A record is two pieces of text: its date,
-// made once per UTC day through the calendar core and kept while the days
-// repeat (sorted input), and its clock, made for every value. Each piece is
-// made from its binary fields in 16-bit lanes (the tens and ones of every
-// field at once, by a multiply and a shift) over a template of its fixed
-// bytes, and stored whole. Every other value goes to the scalar writer, so
-// every record is the scalar one, byte for byte. The loops are compiled for
-// the targets of text_lanes.cpp and picked by its selection.
+// (ydhmsf_n, unix2ydhmsf_n). Records go in blocks of eight: the values split
+// in double lanes, the calendar and the clock in 32-bit lanes (the date kept
+// while the blocks stay in one UTC day, as sorted input does), every field's
+// characters in one 16-bit lane per record, then each record assembled from
+// groups of four characters by a transpose and stored whole. Values a block
+// does not take, and the last records, go one at a time: the date piece made
+// once per day, the clock piece in 16-bit lanes over a template of its fixed
+// bytes; every value outside the layout through the scalar writer. So every
+// record is the scalar one, byte for byte, and every byte up to the width is
+// written. The loops are compiled for the targets of text_lanes.cpp and
+// picked by its selection; the reference writes each record a byte at a time.
 #include <array>
 #include <bit>
 #include <cstring>
@@ -42,7 +45,7 @@ template <size_t kSize, size_t... kByte, size_t... kLane>
 constexpr PieceLayout piece_layout(const char (&s)[kSize], std::index_sequence<kByte...>,
                                    std::index_sequence<kLane...>) {
   static_assert(kSize - 1 <= sizeof(Bytes));
-  constexpr auto at = [](const char (&t)[kSize], size_t i) { return i < kSize ? t[i] : '\0'; };
+  constexpr auto at = [](const char(&t)[kSize], size_t i) { return i < kSize ? t[i] : '\0'; };
   const auto weight = [&](size_t lane, char role) {
     return static_cast<uint16_t>((at(s, 2 * lane) == role ? 1 : 0) +
                                  (at(s, 2 * lane + 1) == role ? 256 : 0));
@@ -86,7 +89,9 @@ void piece_by_byte(const char (&layout)[kSize], const Words& v, char* p) noexcep
   for (size_t i = 0; i < sizeof(Bytes); ++i) {
     const char c = i < kSize ? layout[i] : '\0';
     const uint16_t x = v[i / 2];
-    p[i] = c == 't' ? static_cast<char>('0' + x / 10) : c == 'o' ? static_cast<char>('0' + x % 10) : c;
+    p[i] = c == 't'   ? static_cast<char>('0' + x / 10)
+           : c == 'o' ? static_cast<char>('0' + x % 10)
+                      : c;
   }
 }
 
@@ -117,7 +122,7 @@ struct IsoRecord {
   }
   static Words clock_values(const DayClock& c) noexcept {
     const TimeOfDay t = clock_of(c.sod);
-    return Words{u16(t.hour),  u16(t.minute),   u16(t.minute),
+    return Words{u16(t.hour),   u16(t.minute),  u16(t.minute),
                  u16(t.second), u16(c.ms / 10), u16(c.ms % 100)};
   }
 };
@@ -207,7 +212,8 @@ template <class Write>
 // seconds whose UTC year has four digits.
 constexpr int64_t kFirstFourDigitSecond = days_from_civil(1000, 1, 1) * kSecondsPerDay;
 constexpr int64_t kEndFourDigitSecond = days_from_civil(10000, 1, 1) * kSecondsPerDay;
-static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond < kFastSecondsLimit);
+static_assert(-kFirstFourDigitSecond < kFastSecondsLimit &&
+              kEndFourDigitSecond < kFastSecondsLimit);
 
 // ---- Blocks of kBlock records whose values all take the layout: their
 // days, seconds of the day and milliseconds in 32-bit lanes, the calendar
@@ -215,7 +221,9 @@ static_assert(-kFirstFourDigitSecond < kFastSecondsLimit && kEndFourDigitSecond 
 // block's), every field's two characters in one 16-bit lane per record, then
 // each record's text in 32-bit groups of four characters, transposed from
 // one vector per group to one vector per record.
+// Eight records: one 16-bit vector holds a field of each.
 constexpr size_t kBlock = 8;
+static_assert(kBlock == sizeof(Words) / sizeof(uint16_t));
 using U4 = uint32_t __attribute__((vector_size(16)));
 // A block's 32-bit fields in one vector (one AVX register, two without),
 // passed by reference only: a call taking one by value would change with
@@ -304,8 +312,7 @@ template <class Record>
   }
   const DateChars chars = Record::date_chars(march_date(day));
   last.key = f.day[kBlock - 1];
-  last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1],
-                chars.d[kBlock - 1]};
+  last.value = {chars.a[kBlock - 1], chars.b[kBlock - 1], chars.c[kBlock - 1], chars.d[kBlock - 1]};
   return chars;
 }
 
@@ -378,7 +385,8 @@ struct YdBlock {
   static void put(char* rec, size_t width, const DateChars& date, const BlockClock& c) noexcept {
     const Words hh = pair_chars(c.hour), mm = pair_chars(c.minute), ss = pair_chars(c.second);
     const Words ms100 = c.ms / 100;
-    const Words ms_hi = digit_char(ms100), ms_lo = pair_chars(static_cast<Words>(c.ms - ms100 * 100));
+    const Words ms_hi = digit_char(ms100),
+                ms_lo = pair_chars(static_cast<Words>(c.ms - ms100 * 100));
     const Groups g[4] = {
         interleave(date.a, date.b),
         interleave(date.c, date.d | hh << 8),
@@ -442,9 +450,10 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
   constexpr int64_t kMagnitude = INT64_MAX;
   constexpr auto bits_of = [](double v) { return __builtin_bit_cast(int64_t, v); };
   // v where the mask is set, +0.0 elsewhere.
-#define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask) & bits_of(v))
+#define SATTIME_WHERE(mask, v) __builtin_bit_cast(D4, (mask)&bits_of(v))
   const double half_micro = rule == MsRule::kRounded ? 0.0005 : 0.0;
   M4 all = {-1, -1, -1, -1};
+  I4 days[2], sods[2], mss[2];
   for (size_t j = 0; j < kBlock; j += 4) {
     D4 x;
     std::memcpy(&x, t + j, sizeof x);
@@ -471,13 +480,21 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
     const M4 below = sod < 0.0, above = sod >= kDay;
     d += SATTIME_WHERE(above, 1.0) - SATTIME_WHERE(below, 1.0);
     sod += SATTIME_WHERE(below, kDay) - SATTIME_WHERE(above, kDay);
-    const I4 day = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
-    const I4 s = __builtin_convertvector(sod, I4);
-    const I4 ms = __builtin_convertvector(m, I4);
-    std::memcpy(&f->day[j], &day, sizeof day);
-    std::memcpy(&f->sod[j], &s, sizeof s);
-    std::memcpy(&f->ms[j], &ms, sizeof ms);
+    days[j / 4] = __builtin_convertvector(d, I4) + static_cast<int32_t>(kShiftDays);
+    sods[j / 4] = __builtin_convertvector(sod, I4);
+    mss[j / 4] = __builtin_convertvector(m, I4);
   }
+  // One store per field, as wide as the loads that read it back (a load
+  // wider than the stores before it waits for them to reach the cache).
+  const U8 day = __builtin_convertvector(
+      __builtin_shufflevector(days[0], days[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 sod = __builtin_convertvector(
+      __builtin_shufflevector(sods[0], sods[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  const U8 ms =
+      __builtin_convertvector(__builtin_shufflevector(mss[0], mss[1], 0, 1, 2, 3, 4, 5, 6, 7), U8);
+  std::memcpy(f->day, &day, sizeof day);
+  std::memcpy(f->sod, &sod, sizeof sod);
+  std::memcpy(f->ms, &ms, sizeof ms);
 #undef SATTIME_WHERE
   return (all[0] & all[1] & all[2] & all[3]) != 0;
 }
@@ -536,11 +553,10 @@ template <bool kLanes>
 [[gnu::always_inline]] inline void ydhmsf_loop(size_t n, const double* t, char zone, bool floored,
                                                char* out, size_t width) noexcept {
   const MsRule rule = floored ? MsRule::kFloored : MsRule::kRounded;
-  unix_records<YdRecord, YdBlock, kLanes>(n, t, zone, rule, out, width,
-                                          [zone, rule](double x, char* rec) {
-                                            return format_ydhmsf(x, zone, rule, rec,
-                                                                 SATTIME_YDHMSF_SIZE);
-                                          });
+  unix_records<YdRecord, YdBlock, kLanes>(
+      n, t, zone, rule, out, width, [zone, rule](double x, char* rec) {
+        return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
+      });
 }
 
 // An instant on the ISO layout's fast path: a regular UTC second (none a
@@ -642,8 +658,8 @@ int format_reference(size_t n, const sattime_instant* t, int scale, char form, i
                      char* out, size_t width, int* status) noexcept {
   return format_loop<false>(n, t, scale, form, digits, out, width, status);
 }
-int format_baseline(size_t n, const sattime_instant* t, int scale, char form, int digits,
-                    char* out, size_t width, int* status) noexcept {
+int format_baseline(size_t n, const sattime_instant* t, int scale, char form, int digits, char* out,
+                    size_t width, int* status) noexcept {
   return format_loop<true>(n, t, scale, form, digits, out, width, status);
 }
 
@@ -662,8 +678,8 @@ int format_baseline(size_t n, const sattime_instant* t, int scale, char form, in
                                   size_t width) noexcept {
   ydhmsf_loop<true>(n, t, zone, floored, out, width);
 }
-[[SATTIME_AVX512]] void ydhmsf_avx512(size_t n, const double* t, char zone, bool floored,
-                                      char* out, size_t width) noexcept {
+[[SATTIME_AVX512]] void ydhmsf_avx512(size_t n, const double* t, char zone, bool floored, char* out,
+                                      size_t width) noexcept {
   ydhmsf_loop<true>(n, t, zone, floored, out, width);
 }
 [[SATTIME_AVX2]] int format_avx2(size_t n, const sattime_instant* t, int scale, char form,

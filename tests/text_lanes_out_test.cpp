@@ -90,8 +90,8 @@ std::vector<double> unix_times() {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   for (const double x :
        {static_cast<double>(TIME_UNDEFINED), std::nan(""), -std::nan(""), kInf, -kInf, 0.0, -0.0,
-        -1e-17, 1e-300, -5e-324, 1e17, -1e17, std::nextafter(1e17, 0.0), 9e16, -9e16, 1e13,
-        -1e13, 4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995,
+        -1e-17, 1e-300, -5e-324, 1e17, -1e17, std::nextafter(1e17, 0.0), 9e16, -9e16, 1e13, -1e13,
+        4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995,
         // Fractions whose product by 1000 rounds just below a whole
         // millisecond, which a fused multiply-add would carry over.
         0.52499949999999995, 0.16199949999999999, 0.1359995, -0.52499949999999995}) {
@@ -132,8 +132,8 @@ std::string first_difference(const std::string& want, const std::string& got, si
     if (want.compare(i * width, width, got, i * width, width) != 0) {
       char x[40];
       std::snprintf(x, sizeof x, "%.17g", t[i]);
-      return "value " + std::string(x) + ": want \"" + want.substr(i * width, width) +
-             "\" got \"" + got.substr(i * width, width) + "\"";
+      return "value " + std::string(x) + ": want \"" + want.substr(i * width, width) + "\" got \"" +
+             got.substr(i * width, width) + "\"";
     }
   }
   return "";
@@ -261,16 +261,23 @@ std::vector<sattime_instant> instants() {
     EXPECT_EQ(SATTIME_OK, sattime_parse(text, SATTIME_UTC, &x)) << text;
     v.push_back(x);
   }
-  for (const sattime_instant x :
-       {sattime_instant{first - 1, 0}, {first, -1}, {first, kAtto}, {end - 1, kAtto - 1},
-        {end, 0}, {INT64_MAX, 0}, {INT64_MIN, 0}, {INT64_MAX / 2, 5}, {-INT64_MAX / 2, 5},
-        {0, 0}}) {
+  for (const sattime_instant x : {sattime_instant{first - 1, 0},
+                                  {first, -1},
+                                  {first, kAtto},
+                                  {end - 1, kAtto - 1},
+                                  {end, 0},
+                                  {INT64_MAX, 0},
+                                  {INT64_MIN, 0},
+                                  {INT64_MAX / 2, 5},
+                                  {-INT64_MAX / 2, 5},
+                                  {0, 0}}) {
     v.push_back(x);
   }
   // Sorted: 1 ms steps over the inserted second of 2016-12-31.
   const int64_t at = tai58_of("2016-12-31T23:59:59Z");
   for (int i = -2000; i < 3000; ++i) {
-    v.push_back({at + i / 1000 - (i < 0 ? 1 : 0), ((i % 1000 + 1000) % 1000) * 1'000'000'000'000'000});
+    v.push_back(
+        {at + i / 1000 - (i < 0 ? 1 : 0), ((i % 1000 + 1000) % 1000) * 1'000'000'000'000'000});
   }
   return v;
 }
@@ -282,9 +289,9 @@ TEST(TextLanesOut, EveryTargetFormatsInstantsAsTheScalarWriter) {
     char form;
     int digits;
   };
-  for (const Form& f : {Form{SATTIME_UTC, 'A', 3}, Form{SATTIME_UTC, 'B', 3},
-                        Form{SATTIME_UTC, 'A', 0}, Form{SATTIME_UTC, 'A', 18},
-                        Form{SATTIME_TAI, 'A', 3}, Form{SATTIME_GPS, 'A', 3}}) {
+  for (const Form& f :
+       {Form{SATTIME_UTC, 'A', 3}, Form{SATTIME_UTC, 'B', 3}, Form{SATTIME_UTC, 'A', 0},
+        Form{SATTIME_UTC, 'A', 18}, Form{SATTIME_TAI, 'A', 3}, Form{SATTIME_GPS, 'A', 3}}) {
     for (const size_t width : {24, 25, 26, 29, 30, 31, 32, 40}) {
       SCOPED_TRACE(testing::Message() << "scale " << f.scale << " form " << f.form << " digits "
                                       << f.digits << " width " << width);
@@ -318,9 +325,9 @@ TEST(TextLanesOut, EveryTargetFormatsInstantsAsTheScalarWriter) {
             EXPECT_EQ(want_first, first);
             // Without a status array the same records and the same first status.
             std::string again(n * width, '\xFF');
-            EXPECT_EQ(want_first, sattime::detail::format_out_lanes(target, n, t.data(), f.scale,
-                                                                    f.form, f.digits, again.data(),
-                                                                    width, nullptr));
+            EXPECT_EQ(want_first,
+                      sattime::detail::format_out_lanes(target, n, t.data(), f.scale, f.form,
+                                                        f.digits, again.data(), width, nullptr));
             EXPECT_EQ(got, again);
           }
         }
