@@ -9,6 +9,7 @@
 
 #include <array>
 #include <cstdio>
+#include <vector>
 
 #include "inputs.hpp"
 
@@ -128,6 +129,20 @@ void format_n_ours() {
   keep(sattime_format_n(kCount, x.instant.data(), SATTIME_UTC, 'A', 3, out[0], 32, nullptr));
   keep(out[kCount - 1][0]);
 }
+// The same over sorted instants, 1 ms apart from 2017-07-14T02:40:00Z (the
+// shared scan times may lie before 1972, which UTC instants do not reach).
+void format_n_scan() {
+  static const std::vector<sattime_instant> scan = [] {
+    std::vector<double> t(kCount);
+    for (std::size_t i = 0; i < kCount; ++i) t[i] = 1.5e9 + static_cast<double>(i) / 1000.0;
+    std::vector<sattime_instant> v(kCount);
+    sattime_from_unix_n(kCount, t.data(), v.data(), nullptr);
+    return v;
+  }();
+  static char out[kCount][32];
+  keep(sattime_format_n(kCount, scan.data(), SATTIME_UTC, 'A', 3, out[0], 32, nullptr));
+  keep(out[kCount - 1][0]);
+}
 void from_unix_n_ours() {
   const InstantInputs& x = instant_inputs();
   static sattime_instant out[kCount];
@@ -166,6 +181,7 @@ const Register kCases{
     {"sattime_parse_n", "loop", each_instant<parse_utc>},
     {"sattime_format_n", "sattime", format_n_ours},
     {"sattime_format_n", "loop", each_instant<format_utc>},
+    {"sattime_format_n:scan_1ms", "sattime", format_n_scan},
     {"sattime_from_unix_n", "sattime", from_unix_n_ours},
     {"sattime_from_unix_n", "loop", each_instant<from_unix_one>},
     {"sattime_to_unix_n", "sattime", to_unix_n_ours},

@@ -16,8 +16,9 @@ defaults to the bundled data tree. Each pair is checked to give the same
 results first.
 
 With --against-c it prints instead each array function against its C bulk
-form called straight through ctypes into outputs made beforehand (the floor
-the package can reach), per value over COUNT values (default ten million),
+form called straight through ctypes into outputs made beforehand, and into new
+outputs as the package makes them (the floor it can reach), per value over
+COUNT values (default ten million),
 str arrays against bytes arrays, and the time of one call on one value.
 """
 
@@ -188,32 +189,33 @@ def against_c():
     out_ydh = np.empty(count, dtype="S17")
     out_utc = np.empty(count, dtype="S25")
     y16, d16 = np.empty(count, np.int16), np.empty(count, np.int16)
+    # (function, Python call, its argument, the C form's outputs, the C form on them)
     rows = [
-        ("unix_to_tai93", lambda x: sattime.unix_to_tai93(x), t,
-         lambda: C.unix_to_tai93_n(count, p(t), p(out_d))),
-        ("unix2yds", lambda x: sattime.unix2yds(x), t,
-         lambda: C.unix2yds_n(count, p(t), p(y16), p(d16), p(out_d))),
-        ("unix2isodate", lambda x: sattime.unix2isodate(x), t,
-         lambda: C.unix2isodate_n(count, p(t), b"G", p(out_iso), 30)),
-        ("ydhmsf", lambda x: sattime.ydhmsf(x), t,
-         lambda: C.ydhmsf_n(count, p(t), b"G", p(out_ydh), 17)),
-        ("isodate2unix (bytes)", lambda x: sattime.isodate2unix(x), iso,
-         lambda: C.isodate2unix_n(count, p(iso), 30, p(out_d))),
-        ("isodate2unix (str)", lambda x: sattime.isodate2unix(x), iso_str,
-         lambda: C.isodate2unix_n(count, p(iso), 30, p(out_d))),
-        ("zulu2unix", lambda x: sattime.zulu2unix(x), ydh,
-         lambda: C.zulu2unix_n(count, p(ydh), 17, p(out_d))),
-        ("from_unix_array", lambda x: sattime.from_unix_array(x), t,
-         lambda: C.sattime_from_unix_n(count, p(t), p(out_t), p(status))),
-        ("to_unix_array", lambda x: sattime.to_unix_array(x), instants,
-         lambda: C.sattime_to_unix_n(count, p(instants), p(out_d), p(status))),
-        ("parse_array (bytes)", lambda x: sattime.parse_array(x), utc,
-         lambda: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(out_t), p(status))),
-        ("parse_array (str)", lambda x: sattime.parse_array(x), utc_str,
-         lambda: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(out_t), p(status))),
-        ("format_array", lambda x: sattime.format_array(x), instants,
-         lambda: C.sattime_format_n(count, p(instants), sattime.UTC, b"A", 3, p(out_utc), 25,
-                                    p(status))),
+        ("unix_to_tai93", lambda x: sattime.unix_to_tai93(x), t, [out_d],
+         lambda o: C.unix_to_tai93_n(count, p(t), p(o[0]))),
+        ("unix2yds", lambda x: sattime.unix2yds(x), t, [y16, d16, out_d],
+         lambda o: C.unix2yds_n(count, p(t), p(o[0]), p(o[1]), p(o[2]))),
+        ("unix2isodate", lambda x: sattime.unix2isodate(x), t, [out_iso],
+         lambda o: C.unix2isodate_n(count, p(t), b"G", p(o[0]), 30)),
+        ("ydhmsf", lambda x: sattime.ydhmsf(x), t, [out_ydh],
+         lambda o: C.ydhmsf_n(count, p(t), b"G", p(o[0]), 17)),
+        ("isodate2unix (bytes)", lambda x: sattime.isodate2unix(x), iso, [out_d],
+         lambda o: C.isodate2unix_n(count, p(iso), 30, p(o[0]))),
+        ("isodate2unix (str)", lambda x: sattime.isodate2unix(x), iso_str, [out_d],
+         lambda o: C.isodate2unix_n(count, p(iso), 30, p(o[0]))),
+        ("zulu2unix", lambda x: sattime.zulu2unix(x), ydh, [out_d],
+         lambda o: C.zulu2unix_n(count, p(ydh), 17, p(o[0]))),
+        ("from_unix_array", lambda x: sattime.from_unix_array(x), t, [out_t, status],
+         lambda o: C.sattime_from_unix_n(count, p(t), p(o[0]), p(o[1]))),
+        ("to_unix_array", lambda x: sattime.to_unix_array(x), instants, [out_d, status],
+         lambda o: C.sattime_to_unix_n(count, p(instants), p(o[0]), p(o[1]))),
+        ("parse_array (bytes)", lambda x: sattime.parse_array(x), utc, [out_t, status],
+         lambda o: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(o[0]), p(o[1]))),
+        ("parse_array (str)", lambda x: sattime.parse_array(x), utc_str, [out_t, status],
+         lambda o: C.sattime_parse_n(count, p(utc), 25, sattime.UTC, p(o[0]), p(o[1]))),
+        ("format_array", lambda x: sattime.format_array(x), instants, [out_utc, status],
+         lambda o: C.sattime_format_n(count, p(instants), sattime.UTC, b"A", 3, p(o[0]), 25,
+                                      p(o[1]))),
     ]
     print(f"{count:,} values, median of {RUNS} runs; sattime {sattime.library_version} "
           f"({os.path.relpath(sattime.library_path, ROOT)}), numpy {np.__version__}, "
@@ -229,20 +231,27 @@ def against_c():
 
     sizes = {"unix_to_tai93": 8, "unix2yds": 12, "unix2isodate": 30, "ydhmsf": 17,
              "zulu2unix": 17, "from_unix_array": 16, "to_unix_array": 16, "format_array": 25}
-    print("| function | Python ns/value | C bulk form ns/value | ratio | memcpy of its bytes "
-          "ns/value | C / memcpy | one call on one value (us) |")
-    print("|---|---|---|---|---|---|---|")
-    for name, py, arg, c in rows:
-        py_ns = median_time(lambda: py(arg)) / count * 1e9
-        c_ns = median_time(c) / count * 1e9
+    print("| function | Python ns/value | C bulk form ns/value | ratio | C into new outputs "
+          "ns/value | memcpy of its bytes ns/value | C / memcpy | one call on one value (us) |")
+    print("|---|---|---|---|---|---|---|---|")
+    python_ns = {}
+    for name, py, arg, outs, c in rows:
+        py_ns = python_ns[name] = median_time(lambda: py(arg)) / count * 1e9
+        c_ns = median_time(lambda: c(outs)) / count * 1e9
+        # As the package must: outputs of its own, whose pages the first write brings in.
+        c_new_ns = median_time(lambda: c([np.empty_like(a) for a in outs])) / count * 1e9
         row_bytes = sizes.get(name.split(" ")[0], 30 if "isodate" in name else 25)
         copy_ns = floor(row_bytes) / count * 1e9
         one = arg[:1].copy()
         calls = 20000
         per_call = min(median_time(lambda: [py(one) for _ in range(calls // 10)])
                        for _ in range(2)) / (calls // 10) * 1e6
-        print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {copy_ns:.1f} | "
-              f"{c_ns / copy_ns:.1f} | {per_call:.2f} |")
+        print(f"| {name} | {py_ns:.1f} | {c_ns:.1f} | {py_ns / c_ns:.2f} | {c_new_ns:.1f} | "
+              f"{copy_ns:.1f} | {c_ns / copy_ns:.1f} | {per_call:.2f} |")
+    print()
+    for name in ("isodate2unix", "parse_array"):
+        ratio = python_ns[f"{name} (str)"] / python_ns[f"{name} (bytes)"]
+        print(f"{name}: str arrays take {ratio:.2f}x the time of bytes arrays")
 
 
 if __name__ == "__main__":

@@ -10,6 +10,7 @@
 
 #include <cstdint>
 #include <cstdlib>
+#include <cstring>
 #include <vector>
 
 #include "check.hpp"
@@ -57,12 +58,35 @@ void check_cuc(const sattime_cuc_format& f, const std::vector<uint8_t>& block, s
   const size_t len = static_cast<size_t>(f.coarse + f.fine);
   const int k = 8 * f.fine;
   std::vector<sattime_instant> bulk(n);
+  std::vector<double> tai58(n), unix(n);
   const int bulk_status = sattime_cuc_decode_n(n, block.data(), stride, &f, bulk.data());
-  int first_bad = SATTIME_OK;
+  const int tai58_status = sattime_cuc_to_tai58_n(n, block.data(), stride, &f, tai58.data());
+  const int unix_status = sattime_cuc_to_unix_n(n, block.data(), stride, &f, unix.data());
+  int first_bad = SATTIME_OK, first_bad_unix = SATTIME_OK;
   for (size_t i = 0; i < n; ++i) {
     const uint8_t* code = block.data() + i * stride;
     sattime_instant t{};
     const int status = sattime_cuc_decode(code, len, &f, &t);
+    // The doubles: the decoded instant's, bit for bit, alone and in bulk.
+    double x = 0, u = 0;
+    const int tai58_one = sattime_cuc_to_tai58(code, len, &f, &x);
+    const int unix_one = sattime_cuc_to_unix(code, len, &f, &u);
+    require(tai58_one == status, "cuc_to_tai58 status %d, decode %d", tai58_one, status);
+    if (unix_one != SATTIME_OK && first_bad_unix == SATTIME_OK) first_bad_unix = unix_one;
+    if (status == SATTIME_OK) {
+      const double want = sattime_to_tai58(t);
+      require(std::memcmp(&x, &want, sizeof x) == 0, "cuc_to_tai58 is not the instant's double");
+      if (tai58_status == SATTIME_OK) {
+        require(std::memcmp(&tai58[i], &x, sizeof x) == 0, "cuc_to_tai58_n record %zu", i);
+      }
+    }
+    if (unix_one == SATTIME_OK) {
+      const double want = sattime_to_unix(t);
+      require(std::memcmp(&u, &want, sizeof u) == 0, "cuc_to_unix is not the instant's double");
+      if (unix_status == SATTIME_OK) {
+        require(std::memcmp(&unix[i], &u, sizeof u) == 0, "cuc_to_unix_n record %zu", i);
+      }
+    }
     const U128 count = big_endian(code, f.coarse);
     const int64_t atto = ticks_atto(big_endian(code + f.coarse, f.fine), k);
     const __int128 sec =
@@ -92,7 +116,11 @@ void check_cuc(const sattime_cuc_format& f, const std::vector<uint8_t>& block, s
     }
     if (bulk_status == SATTIME_OK) require(same(bulk[i], t), "cuc_decode_n record %zu", i);
   }
-  require(bulk_status == first_bad, "cuc_decode_n status %d, scalar %d", bulk_status, first_bad);
+  require(bulk_status == first_bad && tai58_status == first_bad,
+          "cuc_decode_n status %d, cuc_to_tai58_n %d, scalar %d", bulk_status, tai58_status,
+          first_bad);
+  require(unix_status == first_bad_unix, "cuc_to_unix_n status %d, scalar %d", unix_status,
+          first_bad_unix);
 
   std::vector<uint8_t> code(len);
   const int status = sattime_cuc_encode(probe, &f, code.data(), len);

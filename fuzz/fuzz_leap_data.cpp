@@ -3,7 +3,9 @@
 // ascending, within their slots; at most 31 classic entries; a tai-utc.dat
 // reading the same classic table as the classic reader; findings within
 // their ranges; and no read outside the input, which sits in an exact-size
-// heap block so that AddressSanitizer sees the first byte past it.
+// heap block so that AddressSanitizer sees the first byte past it; a
+// refused list or IERS file's fault on one of its lines, with a cause.
+#include <algorithm>
 #include <cstdint>
 #include <cstring>
 #include <memory>
@@ -44,6 +46,19 @@ extern "C" int LLVMFuzzerTestOneInput(const uint8_t* data, size_t size) {
                   same(classic.tai93[i], d->table.tai93[i]),
               "entry %d differs from the classic reading", i);
     }
+  }
+  // A refused list or IERS file names a line of its own (0: none) and says
+  // why; a file read whole leaves no fault.
+  const auto& fault = d->fault;
+  require(std::memchr(fault.cause, '\0', sizeof fault.cause) != nullptr, "cause not terminated");
+  const int64_t lines = 1 + static_cast<int64_t>(std::count(block.get(), block.get() + size, '\n'));
+  require(fault.line >= 0 && fault.line <= lines, "fault on line %d of %lld", fault.line,
+          static_cast<long long>(lines));
+  if (status == SATTIME_OK || format == SATTIME_LEAP_TAIUTC) {
+    require(fault.line == 0 && fault.cause[0] == '\0', "a fault where there is none");
+  } else {
+    require(fault.cause[0] != '\0', "status %d without a cause", status);
+    require(fault.line > 0 || status == SATTIME_EHASH, "status %d without a line", status);
   }
   if (status != SATTIME_OK) return 0;
   const auto& steps = d->steps;

@@ -411,7 +411,8 @@ struct sattime_leap_status {
  * form), SATTIME_EHASH (a list whose "#h" is missing or does not match),
  * SATTIME_EFULL, SATTIME_EEMPTY (a file with no record: empty, a first line
  * only, comments only; such a table would put TAI-UTC at 10 s for ever). A
- * failed load leaves the table in use unchanged. The path
+ * failed load leaves the table in use unchanged; sattime_leap_error then
+ * tells the calling thread the line at fault and what is wrong. The path
  * is kept as given. Example: sattime_leap_load("/usr/share/zoneinfo/leap-seconds.list"). */
 SATTIME_API int sattime_leap_load(const char* path);
 
@@ -1199,7 +1200,7 @@ SATTIME_API int sattime_leap_load_freshest(const char* const* paths, size_t n);
 
 /* Reads the leap-second file at path as sattime_leap_load would, without
  * using it: its status, and in *expiry_unix (may be NULL) its expiry, NaN
- * when it has none or does not load. */
+ * when it has none or does not load (sattime_leap_error then tells why). */
 SATTIME_API int sattime_leap_probe(const char* path, double* expiry_unix);
 
 /* Why the table in use is in use: a SATTIME_LEAP_FROM_ code, and one line of

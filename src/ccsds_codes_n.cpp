@@ -1,11 +1,12 @@
 // CUC and CDS time codes in bulk: n records at a byte stride, straight out
 // of packet buffers. The format is checked once. A CUC layout is a template
-// instance, so each record is a fixed set of loads, a multiply and an add;
-// the CDS forms check every record's fields first (the TAI-UTC steps are
-// looked at only for the first step and for a day's last second) and then
-// keep one UTC cursor (utc.hpp) from record to record, so that sorted
-// records look the steps up once per step. Nothing is written until every
-// record has passed.
+// instance, so each record is a fixed set of loads, a multiply and an add
+// (for the doubles of binary fractions, loads and one exact sum); each CDS
+// layout has its own loop too. The CDS forms check every record's fields
+// first (the TAI-UTC steps are looked at only for the first step and for a
+// day's last second) and then keep one UTC cursor (utc.hpp) from record to
+// record, so that sorted records look the steps up once per step. Nothing is
+// written until every record has passed.
 #include <array>
 #include <utility>
 

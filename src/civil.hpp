@@ -262,6 +262,42 @@ constexpr ShiftedDate march_from_days(uint32_t r0) noexcept {
           jan_feb ? march_day - (kMarchMonthStart[0] - 1) : march_day + 60 + leap};
 }
 
+// march_from_days's steps written once for a lane type U: uint32_t, or a
+// GCC/clang vector of them, where a compare gives a mask that selects 1 or
+// 0 (the lane forms of unix_to_calendar.cpp and text_lanes_out.cpp; vectors
+// are passed by reference, as a by-value vector argument would depend on
+// the instruction set). The divisions by constants are what march_from_days
+// multiplies out; the scalar form is checked against it on every day of an
+// era below. The year is still shifted by kShiftYears.
+template <class U>
+struct MarchDate {
+  U year, month, day, yday;
+};
+template <class U>
+constexpr MarchDate<U> march_date(const U& z) noexcept {
+  constexpr uint32_t kFourCenturies = kDaysPerEra;
+  const U n1 = 4 * z + 3;
+  const U century = n1 / kFourCenturies;
+  const U n2 = (n1 - century * kFourCenturies) | 3;
+  const U year_of_century = n2 / 1461;
+  const U march_day = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
+  const U one = U{} + 1, zero = U{};
+  const U jan_feb = march_day >= kMarchMonthStart[0] ? one : zero;
+  const U leap = ((year_of_century != 0 ? year_of_century : century) & 3) == 0 ? one : zero;
+  const U n3 = kMonthMul * march_day + kMonthAdd;  // march_month_day's steps
+  return {100 * century + year_of_century + jan_feb, (n3 >> 16) - 12 * jan_feb,
+          (n3 & 0xFFFF) / kMonthMul + 1, march_day + 60 + leap - jan_feb * (365 + leap)};
+}
+// Days [first, first + count) of the era from 1970-01-01 on the shifted count
+// (checked over a whole era in unix_to_calendar.cpp, once for the build).
+constexpr bool march_date_agrees(uint32_t first, uint32_t count) {
+  for (uint32_t z = first; z < first + count; ++z) {
+    const MarchDate<uint32_t> m = march_date(z);
+    const ShiftedDate d = march_from_days(z);
+    if (m.year != d.year || m.month != d.month || m.day != d.day || m.yday != d.yday) return false;
+  }
+  return true;
+}
 // Inverse of days_from_civil.
 constexpr CivilDate civil_from_days(int64_t z) noexcept {
   if (z <= -kFastDayLimit || z >= kFastDayLimit) return civil_from_days_wide(z);

@@ -300,17 +300,11 @@ double first_line_expiry(const char* data, size_t size) noexcept {
   double expiry = __builtin_nan("");
   for (size_t at = 0; at + kKeyLength + 10 <= end; ++at) {
     if (std::memcmp(data + at, kKey, kKeyLength) != 0) continue;
-    const char* d = data + at + kKeyLength;
-    constexpr char kShape[] = "dddd-dd-dd";
-    bool ok = true;
-    for (size_t i = 0; i < 10; ++i) {
-      ok = ok && (kShape[i] == 'd' ? d[i] >= '0' && d[i] <= '9' : d[i] == kShape[i]);
-    }
-    if (!ok) continue;
-    const int32_t year =
-        (d[0] - '0') * 1000 + (d[1] - '0') * 100 + (d[2] - '0') * 10 + (d[3] - '0');
-    const int32_t month = (d[5] - '0') * 10 + (d[6] - '0');
-    const int32_t day = (d[8] - '0') * 10 + (d[9] - '0');
+    const char* d = data + at + kKeyLength;  // ten bytes before the line's end
+    if (!has_shape(d, "9999-99-99")) continue;
+    const int32_t year = read_digits<4>(d);
+    const int32_t month = read_digits<2>(d + 5);
+    const int32_t day = read_digits<2>(d + 8);
     if (month < 1 || month > 12 || day < 1 ||
         day > kDaysInMonth[is_leap_year(year) ? 1 : 0][month - 1]) {
       continue;

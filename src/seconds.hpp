@@ -139,12 +139,6 @@ inline double nearest_double_units(int64_t whole, int64_t units) noexcept {
   return static_cast<double>(whole) + static_cast<double>(units) * 0x1p-18;
 }
 
-// nearest_double(whole, asec) where asec is a whole number of 2^-18 s.
-inline double nearest_double_binary(int64_t whole, int64_t asec) noexcept {
-  return nearest_double_units(whole,
-                              static_cast<int64_t>(static_cast<uint64_t>(asec) / kAttoPer2Pow18));
-}
-
 }  // namespace sattime::detail
 
 #endif  // SATTIME_SECONDS_HPP

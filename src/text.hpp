@@ -64,8 +64,9 @@ enum class MsRule { kRounded, kFloored };
 // gives negative milliseconds that then borrow a second. (t - floor(t) would
 // round to 1.0 for tiny negative t.) False for NaN, +-inf and
 // |t| >= kMaxTextSeconds.
-inline bool split_ms(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcept {
-  if (!(std::fabs(t) < kMaxTextSeconds)) return false;
+// split_ms_within takes |t| < kMaxTextSeconds as given (the bulk writers'
+// blocks check a narrower range first).
+inline void split_ms_within(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcept {
   int64_t w = static_cast<int64_t>(t);
   double scaled = (t - static_cast<double>(w)) * 1000.0;
   if (rule == MsRule::kRounded) scaled += 0.0005;
@@ -83,6 +84,10 @@ inline bool split_ms(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcep
   }
   *whole = w;
   *ms = m;
+}
+inline bool split_ms(double t, MsRule rule, int64_t* whole, int32_t* ms) noexcept {
+  if (!(std::fabs(t) < kMaxTextSeconds)) return false;
+  split_ms_within(t, rule, whole, ms);
   return true;
 }
 

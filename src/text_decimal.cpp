@@ -46,21 +46,21 @@ SATTIME_API int sattime_decimal_parse(const char* text, size_t n, int64_t* sec, 
       p += 8;
     }
   }
-  for (; p != end && is_digit(*p); ++p) {
-    if (p - whole_start == kMaxWholeDigits) return SATTIME_EBADTEXT;
-    whole = whole * 10 + (*p - '0');
-  }
+  // The loops stop at the last digit that counts, so they test no count.
+  const char* const whole_end =
+      end - whole_start > kMaxWholeDigits ? whole_start + kMaxWholeDigits : end;
+  for (; p != whole_end && is_digit(*p); ++p) whole = whole * 10 + (*p - '0');
+  if (p != end && is_digit(*p)) return SATTIME_EBADTEXT;
   bool any = p != whole_start;
   // The fraction's digits gathered as one integer and scaled once.
   int64_t frac = 0;
   if (p != end && *p == '.') {
     ++p;
     const char* const frac_start = p;
-    for (; p != end && is_digit(*p); ++p) {
-      if (p - frac_start < kFractionDigits) frac = frac * 10 + (*p - '0');
-    }
-    const ptrdiff_t kept = p - frac_start < kFractionDigits ? p - frac_start : kFractionDigits;
-    frac *= kPow10[static_cast<size_t>(kFractionDigits - kept)];
+    const char* const frac_end = end - p > kFractionDigits ? p + kFractionDigits : end;
+    for (; p != frac_end && is_digit(*p); ++p) frac = frac * 10 + (*p - '0');
+    frac *= kPow10[static_cast<size_t>(kFractionDigits - (p - frac_start))];
+    while (p != end && is_digit(*p)) ++p;
     any = any || p != frac_start;
   }
   if (p != end || !any) return SATTIME_EBADTEXT;

@@ -1,16 +1,22 @@
 // Fixed-width text records checked before a text-in bulk form reads them, and
 // records of 32-bit code points (numpy "U" arrays) narrowed to bytes, one pass
-// each, eight bytes at a time.
+// each: eight bytes at a time, or 16-byte compares and packs (AVX2: 32-byte
+// packs) on the lane targets.
 #include <bit>
 #include <cstdint>
 #include <cstring>
 
-#if defined(__SSE2__)
+#if defined(__x86_64__)
+#include <immintrin.h>
+#elif defined(__SSE2__)
 #include <emmintrin.h>
 #endif
 
 #include "sattime.h"
+#include "text_lanes.hpp"
+#include "text_records.hpp"
 
+namespace sattime::detail {
 namespace {
 
 constexpr uint64_t kLow7 = 0x7f7f7f7f7f7f7f7fULL;
@@ -96,9 +102,9 @@ size_t first_refused_16(const unsigned char* p, size_t n, size_t width) noexcept
 #endif
 
 // The first of n records of width bytes that does not read whole, or n.
-size_t first_refused(const unsigned char* p, size_t n, size_t width) noexcept {
+size_t first_refused(const unsigned char* p, size_t n, size_t width, bool lanes) noexcept {
 #if defined(__SSE2__)
-  if (width >= 16 && width <= 64) {
+  if (lanes && width >= 16 && width <= 64) {
     const bool tail = width % 16 != 0;
     switch (width / 16) {
       case 1:
@@ -124,11 +130,21 @@ size_t first_refused(const unsigned char* p, size_t n, size_t width) noexcept {
 // Code points p[0, count) to bytes of out, the records of a block one after
 // another; false when one is above 127 (out then holds their low bytes, or
 // saturated ones).
-bool narrow(const unsigned char* p, size_t count, unsigned char* out) noexcept {
+bool narrow_reference(const unsigned char* p, size_t count, unsigned char* out) noexcept {
   uint32_t above = 0;
-  size_t i = 0;
+  for (size_t i = 0; i < count; ++i) {
+    uint32_t c;
+    std::memcpy(&c, p + 4 * i, sizeof c);
+    above |= c;
+    out[i] = static_cast<unsigned char>(c & 0xffu);
+  }
+  return (above & ~0x7fu) == 0;
+}
+
 #if defined(__SSE2__)
+bool narrow_baseline(const unsigned char* p, size_t count, unsigned char* out) noexcept {
   __m128i wide = _mm_setzero_si128();
+  size_t i = 0;
   for (; i + 16 <= count; i += 16) {
     const auto* v = reinterpret_cast<const __m128i*>(p + 4 * i);
     const __m128i a = _mm_loadu_si128(v), b = _mm_loadu_si128(v + 1);
@@ -140,31 +156,57 @@ bool narrow(const unsigned char* p, size_t count, unsigned char* out) noexcept {
   }
   uint32_t lanes[4];
   std::memcpy(lanes, &wide, sizeof lanes);
-  above = lanes[0] | lanes[1] | lanes[2] | lanes[3];
-#endif
-  for (; i < count; ++i) {
-    uint32_t c;
-    std::memcpy(&c, p + 4 * i, sizeof c);
-    above |= c;
-    out[i] = static_cast<unsigned char>(c & 0xffu);
-  }
-  return (above & ~0x7fu) == 0;
+  const uint32_t above = lanes[0] | lanes[1] | lanes[2] | lanes[3];
+  return (above & ~0x7fu) == 0 && narrow_reference(p + 4 * i, count - i, out + i);
 }
+#else
+constexpr auto narrow_baseline = narrow_reference;
+#endif
+
+#if defined(__x86_64__)
+// narrow with 32-byte registers: the packs work within each 16-byte half,
+// so a permute puts the four groups of four bytes back in order.
+[[gnu::target("avx2")]] bool narrow_avx2(const unsigned char* p, size_t count,
+                                         unsigned char* out) noexcept {
+  __m256i wide = _mm256_setzero_si256();
+  const __m256i order = _mm256_setr_epi32(0, 4, 1, 5, 2, 6, 3, 7);
+  size_t i = 0;
+  for (; i + 32 <= count; i += 32) {
+    const auto* v = reinterpret_cast<const __m256i*>(p + 4 * i);
+    const __m256i a = _mm256_loadu_si256(v), b = _mm256_loadu_si256(v + 1);
+    const __m256i c = _mm256_loadu_si256(v + 2), d = _mm256_loadu_si256(v + 3);
+    wide = _mm256_or_si256(wide, _mm256_or_si256(_mm256_or_si256(a, b), _mm256_or_si256(c, d)));
+    const __m256i bytes = _mm256_packus_epi16(_mm256_packs_epi32(a, b), _mm256_packs_epi32(c, d));
+    _mm256_storeu_si256(reinterpret_cast<__m256i*>(out + i),
+                        _mm256_permutevar8x32_epi32(bytes, order));
+  }
+  uint32_t lanes[8];
+  std::memcpy(lanes, &wide, sizeof lanes);
+  uint32_t above = 0;
+  for (uint32_t lane : lanes) above |= lane;
+  return (above & ~0x7fu) == 0 && narrow_baseline(p + 4 * i, count - i, out + i);
+}
+#else
+constexpr auto narrow_avx2 = narrow_baseline;
+#endif
 
 // Records narrowed and checked this many at a time, in the first cache.
 constexpr size_t kBlockRecords = 64;
 
 }  // namespace
 
-extern "C" {
-
-size_t sattime_text_check_n(size_t n, const void* text, size_t width, int unit, char* ascii) {
+size_t text_check(LaneTarget target, size_t n, const void* text, size_t width, int unit,
+                  char* ascii) noexcept {
   if ((unit != 1 && unit != 4) || (unit == 4 && ascii == nullptr) || (n != 0 && text == nullptr)) {
     return 0;
   }
   if (width == 0) return n;
+  const bool lanes = target != LaneTarget::kReference;
   const auto* in = static_cast<const unsigned char*>(text);
-  if (unit == 1) return first_refused(in, n, width);
+  if (unit == 1) return first_refused(in, n, width, lanes);
+  const auto narrow = target == LaneTarget::kReference  ? narrow_reference
+                      : target == LaneTarget::kBaseline ? narrow_baseline
+                                                        : narrow_avx2;
   auto* out = reinterpret_cast<unsigned char*>(ascii);
   for (size_t first = 0; first < n; first += kBlockRecords) {
     const size_t count = n - first < kBlockRecords ? n - first : kBlockRecords;
@@ -174,10 +216,19 @@ size_t sattime_text_check_n(size_t n, const void* text, size_t width, int unit, 
       for (end = first; narrow(in + 4 * end * width, width, out + end * width); ++end) {
       }
     }
-    const size_t refused = first + first_refused(out + first * width, end - first, width);
+    const size_t refused = first + first_refused(out + first * width, end - first, width, lanes);
     if (refused < first + count) return refused;
   }
   return n;
+}
+
+}  // namespace sattime::detail
+
+extern "C" {
+
+size_t sattime_text_check_n(size_t n, const void* text, size_t width, int unit, char* ascii) {
+  using namespace sattime::detail;
+  return text_check(best_lane_target(), n, text, width, unit, ascii);
 }
 
 }  // extern "C"

@@ -45,6 +45,10 @@ int format_ydhmsf(double t, char zone, MsRule rule, char* buf, size_t size) noex
   return SATTIME_OK;
 }
 
+}  // namespace sattime::detail
+
+namespace {
+
 // The bulk year-day forms: the checks, then the lanes.
 int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out,
                     size_t width) noexcept {
@@ -56,7 +60,7 @@ int format_ydhmsf_n(size_t n, const double* t, char zone, MsRule rule, char* out
   return SATTIME_OK;
 }
 
-}  // namespace sattime::detail
+}  // namespace
 
 namespace {
 

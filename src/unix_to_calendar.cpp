@@ -118,45 +118,17 @@ inline void split_days(D2 v, D2* days, D2* secs) noexcept {
   *secs = fs + (ws + masked(under, kDaysBits));  // -0.0 + +0.0 is +0.0, as sod is
 }
 
-// The year (still shifted by kShiftYears) and day of year of a shifted day
-// count z, march_from_days's steps written once for a lane type U: uint32_t,
-// or a vector of them, where a compare gives a mask and flag() makes it 0 or
-// 1. The divisions by constants are what march_from_days multiplies out; the
-// scalar form is checked against it on every day of an era below.
-constexpr uint32_t flag(bool b) noexcept { return b; }
-inline U4 flag(I4 mask) noexcept { return __builtin_convertvector(-mask, U4); }
-template <class U>
-constexpr void march_year_day(U z, U* year, U* yday) noexcept {
-  constexpr uint32_t kFourCenturies = kDaysPerEra;
-  const U n1 = 4 * z + 3;
-  const U century = n1 / kFourCenturies;
-  const U n2 = (n1 - century * kFourCenturies) | 3;
-  const U year_of_century = n2 / 1461;
-  const U march_day = (n2 - year_of_century * 1461) / 4;  // 0 = March 1
-  const U jan_feb = flag(march_day >= kMarchMonthStart[0]);
-  const U leap = flag(((year_of_century != 0 ? year_of_century : century) & 3) == 0);
-  *year = 100 * century + year_of_century + jan_feb;
-  *yday = march_day + 60 + leap - jan_feb * (365 + leap);
-}
-// Days [first, first + count) of the era from 1970-01-01 on the shifted count.
-constexpr bool march_year_day_agrees(uint32_t first, uint32_t count) {
-  for (uint32_t z = first; z < first + count; ++z) {
-    uint32_t year = 0, yday = 0;
-    march_year_day(z, &year, &yday);
-    const ShiftedDate d = march_from_days(z);
-    if (year != d.year || yday != d.yday) return false;
-  }
-  return true;
-}
+// The lane form of the calendar core agrees with its scalar form on every
+// day of an era, in eighths (each within the compilers' constexpr limits).
 constexpr uint32_t kEighthEra = (kDaysPerEra + 7) / 8;
-static_assert(march_year_day_agrees(kShiftDays + 0 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 1 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 2 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 3 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 4 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 5 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 6 * kEighthEra, kEighthEra));
-static_assert(march_year_day_agrees(kShiftDays + 7 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 0 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 1 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 2 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 3 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 4 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 5 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 6 * kEighthEra, kEighthEra));
+static_assert(march_date_agrees(kShiftDays + 7 * kEighthEra, kEighthEra));
 
 inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs) noexcept {
   D2 v[2], days[2], s[2];
@@ -168,10 +140,9 @@ inline void yds_lanes(const double* t, int16_t* year, int16_t* day, double* secs
   const I4 di = __builtin_shufflevector(__builtin_convertvector(days[0], I2),
                                         __builtin_convertvector(days[1], I2), 0, 1, 2, 3);
   const U4 z = __builtin_convertvector(di + static_cast<int32_t>(kShiftDays), U4);
-  U4 year_shifted, yday;
-  march_year_day(z, &year_shifted, &yday);
-  const I4 y = __builtin_convertvector(year_shifted, I4) - static_cast<int32_t>(kShiftYears);
-  const I4 yd = __builtin_convertvector(yday, I4);
+  const MarchDate<U4> d = march_date(z);
+  const I4 y = __builtin_convertvector(d.year, I4) - static_cast<int32_t>(kShiftYears);
+  const I4 yd = __builtin_convertvector(d.yday, I4);
   const S4 y16 = __builtin_convertvector(y, S4);
   const S4 yd16 = __builtin_convertvector(yd, S4);
   std::memcpy(year, &y16, sizeof y16);

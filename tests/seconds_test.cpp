@@ -14,8 +14,10 @@
 
 namespace {
 
+using sattime::detail::kAttoPer2Pow18;
 using sattime::detail::kAttoPerSecond;
 using sattime::detail::nearest_double;
+using sattime::detail::nearest_double_units;
 
 // strtod of whole + asec / 10^18 written out in full.
 double oracle(__int128 whole, int64_t asec) {
@@ -95,6 +97,35 @@ TEST(NearestDouble, InstantsFromAnEpoch) {
   EXPECT_TRUE(std::isnan(nearest_double(sattime_instant{0, -1}, 0)));
   EXPECT_TRUE(std::isnan(nearest_double(sattime_instant{0, kAttoPerSecond}, 0)));
   EXPECT_EQ(nearest_double(sattime_instant{INT64_MIN, 0}, INT64_MAX), -18446744073709551615.0);
+}
+
+// Whole seconds and units of 2^-18 s below 2^19 (two binary fractions
+// summed, so up to one second carries): every magnitude and sign, around
+// 2^53 where the sum in doubles stops being exact, and the ties there.
+TEST(NearestDouble, BinaryUnitsOfEveryMagnitude) {
+  std::mt19937_64 rng(18);
+  const auto expect_units = [](int64_t whole, int64_t units) {
+    const int64_t carry = units >> 18;
+    const __int128 w = __int128{whole} + carry;
+    const auto asec = (units - (carry << 18)) * static_cast<int64_t>(kAttoPer2Pow18);
+    const double got = nearest_double_units(whole, units);
+    const double want = oracle(w, asec);
+    ASSERT_EQ(std::memcmp(&got, &want, sizeof got), 0) << whole << " + " << units << " / 2^18";
+  };
+  for (int i = 0; i < 100000; ++i) {
+    const int bits = static_cast<int>(rng() % 64);
+    auto whole = static_cast<int64_t>((rng() >> 1) >> (63 - bits));
+    if (rng() & 1) whole = -whole;
+    expect_units(whole, static_cast<int64_t>(rng() % (1 << 19)));
+  }
+  constexpr int64_t kExact = int64_t{1} << 53;
+  for (const int64_t whole :
+       {kExact - 2, kExact - 1, kExact, -kExact + 1, -kExact, -kExact - 1, INT64_MAX, INT64_MIN}) {
+    for (const int64_t units : {0, 1, (1 << 17) - 1, 1 << 17, (1 << 17) + 1, (1 << 18) - 1, 1 << 18,
+                                (1 << 18) + (1 << 17), (1 << 19) - 1}) {
+      expect_units(whole, units);
+    }
+  }
 }
 
 }  // namespace

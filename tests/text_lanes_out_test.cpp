@@ -62,9 +62,23 @@ std::vector<double> unix_times() {
     for (const double d : {0.0, -0.0005, 0.0005, 0.0004999, -0.0005001, 1e-9, -1e-9}) {
       v.push_back(static_cast<double>(whole) + ms + d);
     }
+    // The rounding edge itself: half a microsecond below a millisecond, and
+    // the doubles next to it.
+    double edge = static_cast<double>(whole) + (static_cast<double>(rng() % 1000) - 0.0005) / 1000;
+    for (int k = 0; k < 3; ++k) edge = std::nextafter(edge, -1e300);
+    for (int k = 0; k < 6; ++k, edge = std::nextafter(edge, 1e300)) v.push_back(edge);
     v.push_back(static_cast<double>(whole) + 0.9995);
     v.push_back(static_cast<double>(whole) + 0.99949999);
     v.push_back(std::nextafter(static_cast<double>(whole + 1), 0.0));
+  }
+  // The rounding edge in the first second either way of 1970, where the
+  // doubles are finest: every millisecond's edge and the doubles next to it.
+  for (int k = 0; k <= 1000; ++k) {
+    for (const double sign : {1.0, -1.0}) {
+      double edge = sign * (k - 0.0005) / 1000;
+      for (int step = 0; step < 3; ++step) edge = std::nextafter(edge, -1e300);
+      for (int step = 0; step < 6; ++step, edge = std::nextafter(edge, 1e300)) v.push_back(edge);
+    }
   }
   // The ends of the four-digit years, and of the day.
   for (const int64_t edge : {first, end, int64_t{0}, int64_t{86400}, int64_t{-86400}}) {
@@ -76,9 +90,19 @@ std::vector<double> unix_times() {
   constexpr double kInf = std::numeric_limits<double>::infinity();
   for (const double x :
        {static_cast<double>(TIME_UNDEFINED), std::nan(""), -std::nan(""), kInf, -kInf, 0.0, -0.0,
-        -1e-17, 1e-300, -5e-324, 1e17, -1e17, std::nextafter(1e17, 0.0), 9e16, -9e16, 1e13,
-        -1e13, 4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995}) {
+        -1e-17, 1e-300, -5e-324, 1e17, -1e17, std::nextafter(1e17, 0.0), 9e16, -9e16, 1e13, -1e13,
+        4.4e13, -4.4e13, std::numeric_limits<double>::max(), -32767.5, -32766.9995,
+        // Fractions whose product by 1000 rounds just below a whole
+        // millisecond, which a fused multiply-add would carry over.
+        0.52499949999999995, 0.16199949999999999, 0.1359995, -0.52499949999999995}) {
     v.push_back(x);
+  }
+  // Values a block of eight leaves to the record path (the last second of
+  // year 9999, the half microsecond below year 1000) or to the scalar
+  // writer, alone at each place among ordinary times.
+  for (const double odd : {static_cast<double>(end) - 0.5, static_cast<double>(first) - 1e-7,
+                           std::nan(""), static_cast<double>(TIME_UNDEFINED)}) {
+    for (int at = 0; at < 16; ++at) v.push_back(at % 9 == 0 ? odd : 1.5e9 + at * 3600.25);
   }
   // Sorted runs: 1 ms steps over a midnight, 10 Hz over a year's end, and a
   // run that repeats one day with the fill value inside it.
@@ -108,8 +132,8 @@ std::string first_difference(const std::string& want, const std::string& got, si
     if (want.compare(i * width, width, got, i * width, width) != 0) {
       char x[40];
       std::snprintf(x, sizeof x, "%.17g", t[i]);
-      return "value " + std::string(x) + ": want \"" + want.substr(i * width, width) +
-             "\" got \"" + got.substr(i * width, width) + "\"";
+      return "value " + std::string(x) + ": want \"" + want.substr(i * width, width) + "\" got \"" +
+             got.substr(i * width, width) + "\"";
     }
   }
   return "";
@@ -170,11 +194,13 @@ TEST(TextLanesOut, BulkFormsWriteTheScalarRecords) {
     int (*scalar)(double, char, char*, size_t);
     size_t size;
   };
-  for (const auto& [bulk, scalar, size] : {Bulk{unix2isodate_n, unix2isodate_r, SATTIME_ISODATE_SIZE},
-                                           Bulk{ydhmsf_n, ydhmsf_r, SATTIME_YDHMSF_SIZE},
-                                           Bulk{unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE}}) {
+  for (const Bulk& f : {Bulk{unix2isodate_n, unix2isodate_r, SATTIME_ISODATE_SIZE},
+                        Bulk{ydhmsf_n, ydhmsf_r, SATTIME_YDHMSF_SIZE},
+                        Bulk{unix2ydhmsf_n, unix2ydhmsf_r, SATTIME_YDHMSF_SIZE}}) {
+    const auto bulk = f.bulk;
+    const size_t size = f.size;
     const std::string want = scalar_block(
-        t, size, size, [&](double x, char* rec, size_t n) { return scalar(x, 'G', rec, n); });
+        t, size, size, [&](double x, char* rec, size_t n) { return f.scalar(x, 'G', rec, n); });
     std::string got(t.size() * size, '\xFF');
     ASSERT_EQ(SATTIME_OK, bulk(t.size(), t.data(), 'G', got.data(), size));
     ASSERT_EQ(want, got) << first_difference(want, got, size, t);
@@ -235,16 +261,23 @@ std::vector<sattime_instant> instants() {
     EXPECT_EQ(SATTIME_OK, sattime_parse(text, SATTIME_UTC, &x)) << text;
     v.push_back(x);
   }
-  for (const sattime_instant x :
-       {sattime_instant{first - 1, 0}, {first, -1}, {first, kAtto}, {end - 1, kAtto - 1},
-        {end, 0}, {INT64_MAX, 0}, {INT64_MIN, 0}, {INT64_MAX / 2, 5}, {-INT64_MAX / 2, 5},
-        {0, 0}}) {
+  for (const sattime_instant x : {sattime_instant{first - 1, 0},
+                                  {first, -1},
+                                  {first, kAtto},
+                                  {end - 1, kAtto - 1},
+                                  {end, 0},
+                                  {INT64_MAX, 0},
+                                  {INT64_MIN, 0},
+                                  {INT64_MAX / 2, 5},
+                                  {-INT64_MAX / 2, 5},
+                                  {0, 0}}) {
     v.push_back(x);
   }
   // Sorted: 1 ms steps over the inserted second of 2016-12-31.
   const int64_t at = tai58_of("2016-12-31T23:59:59Z");
   for (int i = -2000; i < 3000; ++i) {
-    v.push_back({at + i / 1000 - (i < 0 ? 1 : 0), ((i % 1000 + 1000) % 1000) * 1'000'000'000'000'000});
+    v.push_back(
+        {at + i / 1000 - (i < 0 ? 1 : 0), ((i % 1000 + 1000) % 1000) * 1'000'000'000'000'000});
   }
   return v;
 }
@@ -256,9 +289,9 @@ TEST(TextLanesOut, EveryTargetFormatsInstantsAsTheScalarWriter) {
     char form;
     int digits;
   };
-  for (const Form& f : {Form{SATTIME_UTC, 'A', 3}, Form{SATTIME_UTC, 'B', 3},
-                        Form{SATTIME_UTC, 'A', 0}, Form{SATTIME_UTC, 'A', 18},
-                        Form{SATTIME_TAI, 'A', 3}, Form{SATTIME_GPS, 'A', 3}}) {
+  for (const Form& f :
+       {Form{SATTIME_UTC, 'A', 3}, Form{SATTIME_UTC, 'B', 3}, Form{SATTIME_UTC, 'A', 0},
+        Form{SATTIME_UTC, 'A', 18}, Form{SATTIME_TAI, 'A', 3}, Form{SATTIME_GPS, 'A', 3}}) {
     for (const size_t width : {24, 25, 26, 29, 30, 31, 32, 40}) {
       SCOPED_TRACE(testing::Message() << "scale " << f.scale << " form " << f.form << " digits "
                                       << f.digits << " width " << width);
@@ -292,9 +325,9 @@ TEST(TextLanesOut, EveryTargetFormatsInstantsAsTheScalarWriter) {
             EXPECT_EQ(want_first, first);
             // Without a status array the same records and the same first status.
             std::string again(n * width, '\xFF');
-            EXPECT_EQ(want_first, sattime::detail::format_out_lanes(target, n, t.data(), f.scale,
-                                                                    f.form, f.digits, again.data(),
-                                                                    width, nullptr));
+            EXPECT_EQ(want_first,
+                      sattime::detail::format_out_lanes(target, n, t.data(), f.scale, f.form,
+                                                        f.digits, again.data(), width, nullptr));
             EXPECT_EQ(got, again);
           }
         }

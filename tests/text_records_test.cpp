@@ -1,6 +1,8 @@
-// sattime_text_check_n against a reading byte by byte: the first record that
-// holds a zero before a nonzero unit, or a code point above 127, and the
-// narrowed bytes of the records before it.
+// sattime_text_check_n against a reading byte by byte, on every target this
+// machine runs: the first record that holds a zero before a nonzero unit, or
+// a code point above 127, and the narrowed bytes of the records before it.
+#include "text_records.hpp"
+
 #include <gtest/gtest.h>
 
 #include <cstdint>
@@ -10,8 +12,21 @@
 #include <vector>
 
 #include "sattime.h"
+#include "text_lanes.hpp"
 
 namespace {
+
+using sattime::detail::LaneTarget;
+
+std::vector<LaneTarget> targets() {
+  std::vector<LaneTarget> found;
+  for (int t = 0; t < sattime::detail::kLaneTargets; ++t) {
+    if (sattime::detail::lane_target_runs(static_cast<LaneTarget>(t))) {
+      found.push_back(static_cast<LaneTarget>(t));
+    }
+  }
+  return found;
+}
 
 // The reading the bulk forms would make of a record of units: refused when a
 // zero comes before a nonzero unit, or (code points) a unit is above 127.
@@ -42,20 +57,25 @@ void check_block(const std::vector<uint32_t>& units, size_t n, size_t width,
                  const std::string& label) {
   bool bytes_fit = true;
   for (uint32_t u : units) bytes_fit = bytes_fit && u <= 255;
-  if (bytes_fit) {
-    std::vector<unsigned char> bytes(units.begin(), units.end());
-    EXPECT_EQ(sattime_text_check_n(n, bytes.data(), width, 1, nullptr),
-              expected_first(units, n, width, false))
-        << label << " (bytes)";
-  }
-  std::vector<char> ascii(n * width + 1, '#');
   const size_t first = expected_first(units, n, width, true);
-  EXPECT_EQ(sattime_text_check_n(n, units.data(), width, 4, ascii.data()), first)
-      << label << " (code points)";
-  for (size_t j = 0; j < first * width; ++j) {
-    ASSERT_EQ(static_cast<unsigned char>(ascii[j]), units[j]) << label << " byte " << j;
+  for (LaneTarget target : targets()) {
+    const std::string on = label + " on target " + std::to_string(static_cast<int>(target));
+    if (bytes_fit) {
+      std::vector<unsigned char> bytes(units.begin(), units.end());
+      EXPECT_EQ(sattime::detail::text_check(target, n, bytes.data(), width, 1, nullptr),
+                expected_first(units, n, width, false))
+          << on << " (bytes)";
+    }
+    std::vector<char> ascii(n * width + 1, '#');
+    EXPECT_EQ(sattime::detail::text_check(target, n, units.data(), width, 4, ascii.data()), first)
+        << on << " (code points)";
+    for (size_t j = 0; j < first * width; ++j) {
+      ASSERT_EQ(static_cast<unsigned char>(ascii[j]), units[j]) << on << " byte " << j;
+    }
+    EXPECT_EQ(ascii[n * width], '#') << on << ": written past the block";
   }
-  EXPECT_EQ(ascii[n * width], '#') << label << ": written past the block";
+  std::vector<char> ascii(n * width + 1);
+  EXPECT_EQ(sattime_text_check_n(n, units.data(), width, 4, ascii.data()), first) << label;
 }
 
 std::vector<uint32_t> units_of(const std::vector<std::string>& records, size_t width) {
@@ -124,13 +144,14 @@ TEST(TextRecords, CodePointsAboveAsciiAreRefused) {
   }
 }
 
-// Random records of every width up to 70: texts of printable bytes, zero
-// tails, a zero or a high unit put anywhere now and then.
+// Random records of every width up to 70, now and then more than a block of
+// 64: texts of printable bytes, zero tails, a zero or a high unit put
+// anywhere now and then.
 TEST(TextRecords, RandomRecordsOfEveryWidth) {
   std::mt19937_64 rng(1993);
   for (size_t width = 1; width <= 70; ++width) {
     for (int round = 0; round < 40; ++round) {
-      const size_t n = 1 + rng() % 9;
+      const size_t n = 1 + rng() % (round % 4 == 0 ? 150 : 9);
       std::vector<uint32_t> units(n * width, 0);
       for (size_t i = 0; i < n; ++i) {
         const size_t length = rng() % (width + 1);

@@ -31,6 +31,7 @@
 
 #include "child.hpp"
 #include "epochs.hpp"
+#include "forms.hpp"
 #include "glibc_time.hpp"
 #include "options.hpp"
 #include "output.hpp"
@@ -497,6 +498,46 @@ TEST(ToolErrors, NumbersOfAnyLength) {
     const ChildResult r = sattime({"--to", "iso", "--unix", c.text});
     EXPECT_EQ(1, r.exit_status);
     EXPECT_EQ("sattime: bad time \"" + sattime::tool::shown(c.text) + "\": " + c.why + "\n", r.err);
+  }
+}
+
+// An ISO text that the library's UTC refuses as before 1972 reads, through
+// read_iso_before_utc (the command's runs of fixed-layout lines), as
+// read_time reads it: the same status, reason and moment. Random texts of
+// years 1000 to 1971, the year 1, the last millisecond before 1972, and
+// second 60 there (a bad field both ways).
+TEST(ToolForms, IsoBeforeUtcAsReadTime) {
+  ASSERT_EQ(SATTIME_OK, sattime_leap_load(nullptr));
+  sattime::tool::use_exact_instants(true);
+  std::mt19937_64 rng(1971);
+  // strftime writes years from 1000 on in four digits.
+  std::uniform_int_distribution<int64_t> whole(-30610224000, 63071999);
+  std::vector<std::string> texts = {"1971-12-31T23:59:59.999Z", "0001-01-01T00:00:00.000Z",
+                                    "1969-12-31T23:59:60.000Z", "1971-06-30T23:59:60.500Z"};
+  for (int i = 0; i < 5000; ++i) {
+    texts.push_back(strftime_utc(whole(rng), "%Y-%m-%dT%H:%M:%S") +
+                    printed(".%03dZ", static_cast<int>(rng() % 1000)));
+  }
+  const sattime::tool::ReadOptions opt;
+  for (const std::string& text : texts) {
+    SCOPED_TRACE(text);
+    sattime_instant t{};
+    ASSERT_EQ(SATTIME_ERANGE, sattime_parse(text.c_str(), SATTIME_UTC, &t));
+    sattime::tool::Moment want;
+    sattime::tool::Moment got;
+    std::string want_why;
+    std::string got_why;
+    const auto want_st =
+        sattime::tool::read_time(sattime::tool::Form::kIso, text, opt, &want, &want_why);
+    const auto got_st = sattime::tool::read_iso_before_utc(text, &got, &got_why);
+    ASSERT_EQ(want_st, got_st);
+    EXPECT_EQ(want_why, got_why);
+    if (want_st != sattime::tool::ReadStatus::kOk) continue;
+    EXPECT_EQ(want.unix, got.unix);
+    EXPECT_EQ(want.exact, got.exact);
+    EXPECT_EQ(want.parts, got.parts);
+    EXPECT_EQ(want.whole, got.whole);
+    EXPECT_EQ(want.asec, got.asec);
   }
 }
 

@@ -417,8 +417,13 @@ def as_text_dtype(b: Any, dtype: Any) -> Any:
     return ascii_str(b) if np.dtype(dtype).kind == "U" else b.astype(dtype)
 
 
+_ZONES = {"G": b"G", "L": b"L"}
+
+
 def zone(value: Any) -> bytes:
     """The zone letter as one byte; the library judges which letters are valid."""
+    if type(value) is str and value in _ZONES:
+        return _ZONES[value]
     if isinstance(value, str) and len(value) == 1 and value.isascii():
         return value.encode("ascii")
     if isinstance(value, (bytes, bytearray)) and len(value) == 1:
@@ -446,6 +451,16 @@ def pointer(a: Any) -> int:
         return int(a.ctypes.data)
 
 
+# Inputs of at most this many bytes reach the library as a bytes copy (ctypes
+# passes its buffer's address), which costs less than finding their address.
+_SMALL_INPUT = 256
+
+
+def source(a: Any) -> Any:
+    """A contiguous array the library only reads, as a C call argument."""
+    return a.tobytes() if a.nbytes <= _SMALL_INPUT else pointer(a)
+
+
 _DTYPES: Dict[Any, Any] = {}
 
 
@@ -465,14 +480,14 @@ def call_bulk(function: Any, shape: Sequence[int], inputs: Sequence[Any],
               dtypes: Sequence[Any]) -> List[Any]:
     """Runs a C bulk form over broadcast inputs into new arrays of shape.
 
-    function takes the count, the input pointers and the output pointers,
-    in that order; it gives None or a status, which is checked.
+    function takes the count, the inputs (which it only reads) and the
+    output pointers, in that order; it gives None or a status, which is
+    checked.
     """
-    outs = [np.empty(shape, dtype=_dtype(d)) for d in dtypes]
-    args = [pointer(a) for a in inputs]
-    args += [pointer(o) for o in outs]
-    status = function(math.prod(shape), *args)
-    if status is not None:
+    empty = np.empty
+    outs = [empty(shape, _dtype(d)) for d in dtypes]
+    status = function(math.prod(shape), *map(source, inputs), *map(pointer, outs))
+    if status:
         _errors.check(status)
     return outs
 

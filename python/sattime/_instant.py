@@ -574,7 +574,7 @@ def format_array(instants: Any, scale: Union[int, str] = UTC, form: str = "A",
     digits = A.integer(digits, 32, "digits")
     width = format_width(form, digits)
     buf = A.np.empty(t.shape, dtype=A.records_type(width))  # every byte written
-    n, tt, c_scale, c_form, to = t.size, A.pointer(t), _scale(scale), _form(form), A.pointer(buf)
+    n, tt, c_scale, c_form, to = t.size, A.source(t), _scale(scale), _form(form), A.pointer(buf)
     _run_with_statuses(lambda ts: _C.format_n(n, tt, c_scale, c_form, digits, to, width, ts),
                        t.shape, mask)
     return A.masked(A.as_text_dtype(buf, dtype), mask)
@@ -585,7 +585,7 @@ def from_unix_array(t: Any) -> Any:
     instants, exactly."""
     ts, mask = A.time_array(t, "t")
     out = A.np.empty(ts.shape, dtype=INSTANT_DTYPE)
-    n, tt, to = ts.size, A.pointer(ts), A.pointer(out)
+    n, tt, to = ts.size, A.source(ts), A.pointer(out)
     status = _run_with_statuses(lambda st: _C.from_unix_n(n, tt, to, st), ts.shape, mask)
     _clear_failed(status, out)
     return A.masked(out, mask)
@@ -595,7 +595,7 @@ def to_unix_array(instants: Any) -> Any:
     """Instants to Unix seconds (nearest floats; NaN before 1972)."""
     t, mask = instant_array(instants)
     out = A.np.empty(t.shape)
-    first = _C.to_unix_n(t.size, A.pointer(t), A.pointer(out), None)  # NaN tells the failures
+    first = _C.to_unix_n(t.size, A.source(t), A.pointer(out), None)  # NaN tells the failures
     if first not in (0, ERANGE):
         check(first)
     return A.masked(out, mask)

@@ -33,8 +33,8 @@ def _format(single: Any, bulk: Any, width: int, t: Any, zone: Any, dtype: Any) -
         check(status, f"zone {zone!r}" if status == EBADZONE else repr(t))
         return str(buf.value.decode("ascii"))
     ts, mask = A.time_array(t, "t")
-    text = A.np.empty(ts.shape, dtype=f"S{width}")  # every byte written
-    check(bulk(ts.size, A.pointer(ts), z, A.pointer(text), width), f"zone {zone!r}")
+    text = A.np.empty(ts.shape, dtype=A.records_type(width))  # every byte written
+    check(bulk(ts.size, A.source(ts), z, A.pointer(text), width), f"zone {zone!r}")
     return A.masked(A.as_text_dtype(text, dtype), mask)
 
 
