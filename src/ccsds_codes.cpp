@@ -26,27 +26,22 @@ int check_decode(const uint8_t* t, size_t n, const Format* f, const Out* out) no
   return status != SATTIME_OK ? status : cuc_decode_core(t, *f, out);
 }
 
-// The checked fields of a CDS code into *c, and the steps in use.
-template <class Out>
-int cds_read(const uint8_t* t, size_t n, const sattime_cds_format* f, const Out* out,
-             const UtcSteps** steps, CdsFields* c) noexcept {
-  int status = check_decode<sattime_cds_format, cds_format_ok, cds_length>(t, n, f, out);
-  if (status == SATTIME_OK) status = utc_steps(steps);
-  if (status != SATTIME_OK) return status;
-  *c = cds_load(t, *f);
-  UtcCursor cursor(**steps);
-  return cds_check(cursor, *c, *f);
-}
-
-// A checked CDS code to *out, as finish(steps, fields, format) gives it.
+// A CDS code to *out as finish(cursor, fields, layout) gives it, once the
+// format and the code have passed; each layout's loads fixed in its own path.
 template <class Out, class Finish>
 int cds_decode_to(const uint8_t* t, size_t n, const sattime_cds_format* f, Out* out,
                   Finish finish) noexcept {
+  int status = check_decode<sattime_cds_format, cds_format_ok, cds_length>(t, n, f, out);
   const UtcSteps* steps = nullptr;
-  CdsFields c{};
-  const int status = cds_read(t, n, f, out, &steps, &c);
-  if (status == SATTIME_OK) *out = finish(*steps, c, *f);
-  return status;
+  if (status == SATTIME_OK) status = utc_steps(&steps);
+  if (status != SATTIME_OK) return status;
+  UtcCursor cursor(*steps);
+  return with_cds_layout(*f, [&](const auto& g) {
+    const CdsFields c = cds_load(t, g);
+    const int checked = cds_check(cursor, c, g);
+    if (checked == SATTIME_OK) *out = finish(cursor, c, g);
+    return checked;
+  });
 }
 
 }  // namespace
@@ -95,11 +90,9 @@ SATTIME_API int sattime_cuc_encode(sattime_instant t, const sattime_cuc_format* 
 
 SATTIME_API int sattime_cds_decode(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                    sattime_instant* out) {
-  return cds_decode_to(t, n, f, out,
-                       [](const UtcSteps& s, const CdsFields& c, const sattime_cds_format& g) {
-                         UtcCursor cursor(s);
-                         return cds_instant(cursor, c, g);
-                       });
+  return cds_decode_to(t, n, f, out, [](UtcCursor& cursor, const CdsFields& c, const auto& g) {
+    return cds_instant(cursor, c, g);
+  });
 }
 
 SATTIME_API int sattime_cds_encode(sattime_instant t, const sattime_cds_format* f, uint8_t* out,
@@ -138,19 +131,15 @@ SATTIME_API int sattime_cuc_to_unix(const uint8_t* t, size_t n, const sattime_cu
 
 SATTIME_API int sattime_cds_to_tai58(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                      double* out) {
-  return cds_decode_to(t, n, f, out,
-                       [](const UtcSteps& s, const CdsFields& c, const sattime_cds_format& g) {
-                         UtcCursor cursor(s);
-                         return nearest_double(cds_instant(cursor, c, g), 0);
-                       });
+  return cds_decode_to(t, n, f, out, [](UtcCursor& cursor, const CdsFields& c, const auto& g) {
+    return nearest_double(cds_instant(cursor, c, g), 0);
+  });
 }
 
 SATTIME_API int sattime_cds_to_unix(const uint8_t* t, size_t n, const sattime_cds_format* f,
                                     double* out) {
-  return cds_decode_to(t, n, f, out,
-                       [](const UtcSteps&, const CdsFields& c, const sattime_cds_format& g) {
-                         return cds_unix(c, g);
-                       });
+  return cds_decode_to(
+      t, n, f, out, [](UtcCursor&, const CdsFields& c, const auto& g) { return cds_unix(c, g); });
 }
 
 }  // extern "C"

@@ -216,6 +216,20 @@ struct CdsLayout {
   int32_t epoch_days;
 };
 
+// fn(g) with g the checked format f as a CdsLayout, so that each CDS
+// layout's field loads are fixed in its own code path.
+template <class Fn>
+inline auto with_cds_layout(const sattime_cds_format& f, Fn fn) noexcept {
+  if (f.day_octets == 2) {
+    return f.submilli_octets == 0   ? fn(CdsLayout<2, 0>{f.epoch_days})
+           : f.submilli_octets == 2 ? fn(CdsLayout<2, 2>{f.epoch_days})
+                                    : fn(CdsLayout<2, 4>{f.epoch_days});
+  }
+  return f.submilli_octets == 0   ? fn(CdsLayout<3, 0>{f.epoch_days})
+         : f.submilli_octets == 2 ? fn(CdsLayout<3, 2>{f.epoch_days})
+                                  : fn(CdsLayout<3, 4>{f.epoch_days});
+}
+
 template <class Format>
 inline CdsFields cds_load(const uint8_t* t, const Format& f) noexcept {
   const int d = f.day_octets;

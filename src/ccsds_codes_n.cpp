@@ -123,20 +123,6 @@ int cuc_decode_all(size_t n, const uint8_t* t, size_t stride, const sattime_cuc_
   return SATTIME_OK;
 }
 
-// fn(g) with g the checked format f as a CdsLayout, so that each CDS
-// layout's field loads are fixed in its own loop.
-template <class Fn>
-auto with_cds_layout(const sattime_cds_format& f, Fn fn) noexcept {
-  if (f.day_octets == 2) {
-    return f.submilli_octets == 0   ? fn(CdsLayout<2, 0>{f.epoch_days})
-           : f.submilli_octets == 2 ? fn(CdsLayout<2, 2>{f.epoch_days})
-                                    : fn(CdsLayout<2, 4>{f.epoch_days});
-  }
-  return f.submilli_octets == 0   ? fn(CdsLayout<3, 0>{f.epoch_days})
-         : f.submilli_octets == 2 ? fn(CdsLayout<3, 2>{f.epoch_days})
-                                  : fn(CdsLayout<3, 4>{f.epoch_days});
-}
-
 // The status of n CDS records: the first failing record's, else SATTIME_OK.
 int cds_check_all(const UtcSteps& s, size_t n, const uint8_t* t, size_t stride,
                   const sattime_cds_format& f) noexcept {

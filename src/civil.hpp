@@ -449,7 +449,8 @@ static_assert(utc_fields(-kFastSecondsLimit).mday == civil_from_days_wide(-kFast
 // again only when the key changes. The key starts as no day's.
 template <class Key, class Value>
 struct LastDay {
-  Key key = static_cast<Key>(~Key{0});
+  constexpr explicit LastDay(Key none = static_cast<Key>(~Key{0})) noexcept : key(none) {}
+  Key key;
   Value value{};
   // The value of day `k`, from make(k) when k is not the last day's key.
   template <class Make>

@@ -92,14 +92,18 @@ inline bool isodate_ranges(const IsoFields& f) noexcept {
 }
 
 // The day count of the last date read, kept while the dates repeat, under
-// the date as one key (the callers have checked month 1..12 and day 1..31,
-// and the year has four digits).
+// the date's three fields as the key.
+struct DateKey {
+  int32_t year, month, day;
+  constexpr bool operator!=(const DateKey& o) const noexcept {
+    return day != o.day || month != o.month || year != o.year;
+  }
+};
 struct DayCache {
-  LastDay<uint32_t, int64_t> last;
+  LastDay<DateKey, int64_t> last{DateKey{-1, 0, 0}};
   [[gnu::always_inline]] int64_t operator()(const IsoFields& f) noexcept {
-    const uint32_t key = static_cast<uint32_t>(f.year) << 9 | static_cast<uint32_t>(f.month) << 5 |
-                         static_cast<uint32_t>(f.day);
-    return last(key, [&f](uint32_t) { return days_from_civil_fast(f.year, f.month, f.day); });
+    return last({f.year, f.month, f.day},
+                [](DateKey k) { return days_from_civil_fast(k.year, k.month, k.day); });
   }
 };
 
