@@ -423,7 +423,7 @@ inline bool block_fits(size_t i, size_t n, size_t width, size_t span) noexcept {
 // path's so that the split's carry stays inside the four-digit years. Other
 // values are split as 0, and written again afterwards.
 //
-// Four values at a time in double lanes, split_ms's operations in its order
+// With AVX, four values at a time in double lanes, split_ms's operations in its order
 // (so its roundings; the library is built without fused multiply-adds) and
 // shifted_day's floor division:
 // - trunc(x): |x| rounded to a whole number by adding and taking away 2^52
@@ -439,7 +439,26 @@ constexpr double kEndBlockSecond = static_cast<double>(kEndFourDigitSecond - 1);
 inline bool block_takes(double x) noexcept {
   return x >= kFirstBlockSecond && x < kEndBlockSecond && x != kFill;
 }
+template <bool kWide>
 inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
+  if constexpr (!kWide) {
+    // Without AVX, one value at a time: four double lanes would take two
+    // registers each and the compiler spells their conversions out.
+    bool all = true;
+    for (size_t j = 0; j < kBlock; ++j) {
+      const double x = t[j];
+      const bool fits = block_takes(x);
+      int64_t whole = 0;
+      int32_t ms = 0;
+      split_ms_within(fits ? x : 0.0, rule, &whole, &ms);
+      const ShiftedDay s = shifted_day(whole);
+      f->day[j] = s.day;
+      f->sod[j] = s.sod;
+      f->ms[j] = static_cast<uint32_t>(ms);
+      all &= fits;
+    }
+    return all;
+  }
   // Four lanes (one register with AVX, two without), used inside this
   // function only, so that no call passes them.
   using D4 = double __attribute__((vector_size(4 * sizeof(double))));
@@ -502,7 +521,7 @@ inline bool unix_block(const double* t, MsRule rule, BlockFields* f) noexcept {
 // The records of n Unix times in zone 'G': a four-digit year takes the
 // record's layout, in blocks where a block's values all do, every other
 // value (and every value in zone 'L') the scalar writer format(x, rec).
-template <class Record, class Block, bool kLanes, class Format>
+template <class Record, class Block, bool kLanes, bool kWide, class Format>
 [[gnu::always_inline]] inline void unix_records(size_t n, const double* t, char zone, MsRule rule,
                                                 char* out, size_t width, Format format) noexcept {
   LastDay<uint32_t, Bytes> dates;
@@ -527,7 +546,7 @@ template <class Record, class Block, bool kLanes, class Format>
   if constexpr (kLanes && kLowByteFirst) {
     for (; zone == 'G' && block_fits(i, n, width, Block::kSpan); i += kBlock) {
       BlockFields f;
-      const bool all = unix_block(t + i, rule, &f);
+      const bool all = unix_block<kWide>(t + i, rule, &f);
       Block::put(out + i * width, width, block_dates<Block>(f, block_days), block_clock(f));
       // The values the block did not take, each record written again whole
       // and only within itself.
@@ -541,19 +560,19 @@ template <class Record, class Block, bool kLanes, class Format>
   for (; i < n; ++i) one(i, size - i * width);
 }
 
-template <bool kLanes>
+template <bool kLanes, bool kWide = false>
 [[gnu::always_inline]] inline void isodate_loop(size_t n, const double* t, char zone, char* out,
                                                 size_t width) noexcept {
-  unix_records<IsoRecord, IsoBlock, kLanes>(
+  unix_records<IsoRecord, IsoBlock, kLanes, kWide>(
       n, t, zone, MsRule::kRounded, out, width,
       [zone](double x, char* rec) { return format_isodate(x, zone, rec, SATTIME_ISODATE_SIZE); });
 }
 
-template <bool kLanes>
+template <bool kLanes, bool kWide = false>
 [[gnu::always_inline]] inline void ydhmsf_loop(size_t n, const double* t, char zone, bool floored,
                                                char* out, size_t width) noexcept {
   const MsRule rule = floored ? MsRule::kFloored : MsRule::kRounded;
-  unix_records<YdRecord, YdBlock, kLanes>(
+  unix_records<YdRecord, YdBlock, kLanes, kWide>(
       n, t, zone, rule, out, width, [zone, rule](double x, char* rec) {
         return format_ydhmsf(x, zone, rule, rec, SATTIME_YDHMSF_SIZE);
       });
@@ -668,19 +687,19 @@ int format_baseline(size_t n, const sattime_instant* t, int scale, char form, in
 #define SATTIME_AVX512 gnu::target("avx512f,avx512bw,avx512vl,avx2,bmi2")
 [[SATTIME_AVX2]] void isodate_avx2(size_t n, const double* t, char zone, char* out,
                                    size_t width) noexcept {
-  isodate_loop<true>(n, t, zone, out, width);
+  isodate_loop<true, true>(n, t, zone, out, width);
 }
 [[SATTIME_AVX512]] void isodate_avx512(size_t n, const double* t, char zone, char* out,
                                        size_t width) noexcept {
-  isodate_loop<true>(n, t, zone, out, width);
+  isodate_loop<true, true>(n, t, zone, out, width);
 }
 [[SATTIME_AVX2]] void ydhmsf_avx2(size_t n, const double* t, char zone, bool floored, char* out,
                                   size_t width) noexcept {
-  ydhmsf_loop<true>(n, t, zone, floored, out, width);
+  ydhmsf_loop<true, true>(n, t, zone, floored, out, width);
 }
 [[SATTIME_AVX512]] void ydhmsf_avx512(size_t n, const double* t, char zone, bool floored, char* out,
                                       size_t width) noexcept {
-  ydhmsf_loop<true>(n, t, zone, floored, out, width);
+  ydhmsf_loop<true, true>(n, t, zone, floored, out, width);
 }
 [[SATTIME_AVX2]] int format_avx2(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status) noexcept {
