@@ -153,8 +153,9 @@ void make_data() {
 
 // The step in effect at x on a scale whose step starts are `from` (x at or
 // after the first): std::upper_bound's answer less one, searched without a
-// branch on x (std::upper_bound's own branches mispredict on random inputs
-// about every other step of the search and double the hand loops' time).
+// branch on x. std::upper_bound's own branches mispredict on random inputs,
+// which made the hand loops of the exact doubles and CUC 2.5-3.5x slower
+// than this (measured at 10^6 elements).
 inline std::size_t step_at(const std::vector<int64_t>& from, int64_t x) {
   const int64_t* first = from.data();
   std::size_t n = from.size();

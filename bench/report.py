@@ -277,7 +277,8 @@ def floor_main(argv):
     print(f"{count:,} random elements, one thread; ns per element are medians of the"
           " interleaved repetitions (CPU time)"
           + (f", the median over {len(runs)} runs" if len(runs) > 1 else "")
-          + (f"; load average (1, 5, 15 min) {', '.join(loads)}" if loads else "")
+          + (f"; load average (1, 5, 15 min) at the start and end of each run: {'; '.join(loads)}"
+             if loads else "")
           + (f"; instructions per element from callgrind over {int(ir_count):,} elements"
              if ir_count else "") + ".\n")
     print("| form (random input) | bytes per element | ns/elem | memcpy | hand loop"

@@ -215,7 +215,7 @@ class Epoch:
     def _instants(self, counts: Any, calendar: bool) -> Tuple[Any, Any]:
         a, mask, is_float = self._counts(counts)
         out = A.np.zeros(a.shape, dtype=INSTANT_DTYPE)
-        status = A.np.empty(a.shape, dtype=A.np.intc)
+        status = A.np.zeros(a.shape, dtype=A.np.intc)  # none written by a call refused as a whole
         c = self._calendar_c() if calendar else self._c
         f = _C.from_countf_n if is_float else _C.from_count_n
         first = f(a.size, ctypes.byref(c), A.pointer(a), A.pointer(out), A.pointer(status))
@@ -296,7 +296,7 @@ class Epoch:
         t, mask, c = self._as_instants(times)
         is_float = A.np.dtype(dtype).kind == "f"
         out = A.np.empty(t.shape, dtype=A.np.float64 if is_float else A.np.int64)
-        status = A.np.empty(t.shape, dtype=A.np.intc)
+        status = A.np.zeros(t.shape, dtype=A.np.intc)  # none written by a call refused as a whole
         f = _C.to_countf_n if is_float else _C.to_count_n
         first = f(t.size, ctypes.byref(c), A.pointer(t), A.pointer(out), A.pointer(status))
         if first != 0:
@@ -306,6 +306,8 @@ class Epoch:
             if bad.any():
                 i = int(A.np.flatnonzero(bad.reshape(-1))[0])
                 check(int(status.reshape(-1)[i]), f"element {i}")
+            elif not (status != 0).any():
+                check(first)
         if mask is not None:
             out[mask] = A.np.nan if is_float else (INT64_MIN if self.fill is None else self.fill)
         if scalar:

@@ -159,6 +159,35 @@ def test_full_table(tmp_path, what, post_1992, want):
     assert (done.stdout, done.stderr, done.returncode) == (want, "", 0), what
 
 
+def test_arrays_refused_as_a_whole_raise_the_calls_status(tmp_path):
+    """A call refused before any element (no leap table) writes no element
+    status: each array call raises the load's status, whatever the memory
+    its statuses come from held before."""
+    calls = ", ".join(f"lambda: {call}" for call in [
+        "sattime.Epoch('unix').to_count(instants)",
+        "sattime.Epoch('unix').from_count(np.arange(100))",
+        "sattime.from_unix_array(np.full(100, 1.5e9))",
+        "sattime.format_array(instants)",
+        "sattime.parse_array(np.array([b'2017-001'] * 100))"])
+    code = textwrap.dedent("""
+        import numpy as np, sattime
+        instants = np.zeros(100, dtype=sattime.INSTANT_DTYPE)
+        instants["sec"] = 1861920037
+        for fill in (0, 5, -77):
+            for call in ({calls}):
+                stale = np.full(100, fill, dtype=np.intc)  # freed memory np.empty may reuse
+                del stale
+                try:
+                    call()
+                    print("no error")
+                except sattime.SattimeError as e:
+                    print(e.code, e)
+    """).format(calls=calls)
+    done = run_python(code, QXVARROOT=str(tmp_path))
+    assert (done.stdout, done.stderr, done.returncode) == \
+        ("-6 leap second file not found\n" * 15, "", 0)
+
+
 def test_missing_file_raises(tmp_path):
     done = run_python(CHILD.format(calls="lambda: sattime.unix_to_tai93(0.0),"),
                       QXVARROOT=str(tmp_path))
