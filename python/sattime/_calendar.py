@@ -55,6 +55,21 @@ class YDMsec(NamedTuple):
 
 
 _I16, _I32, _F64 = "int16", "int32", "float64"
+_I16_TYPE, _F64_TYPE = (A.np.dtype(d) if A.np is not None else None for d in (_I16, _F64))
+
+
+def _split(bulk: Any, t: Any, fields: int) -> Any:
+    """Unix seconds through a bulk form that splits each into int16 fields
+    and float64 seconds: the outputs, as arrays of t's shape, and the mask.
+    Written out for the one input (no call_bulk): these are called on one
+    value often."""
+    ts, mask = A.time_array(t, "t")
+    shape = ts.shape
+    empty, pointer = A.np.empty, A.pointer
+    outs = [empty(shape, _I16_TYPE) for _ in range(fields)]
+    outs.append(empty(shape, _F64_TYPE))
+    bulk(ts.size, A.source(ts), *[pointer(o) for o in outs])
+    return outs, mask
 
 
 def _fields(values: Any, names: Any, bits: Any) -> Any:
@@ -140,8 +155,8 @@ def unix2yds(t: Any) -> YDS:
         y, d, s = ctypes.c_int16(), ctypes.c_int16(), ctypes.c_double()
         C.unix2yds(A.real(t, "t"), y, d, s)
         return YDS(y.value, d.value, s.value)
-    ts, mask = A.time_array(t, "t")
-    return A.masked(YDS(*A.call_bulk(C.unix2yds_n, ts.shape, [ts], [_I16, _I16, _F64])), mask)
+    outs, mask = _split(C.unix2yds_n, t, 2)
+    return A.masked(YDS(*outs), mask)
 
 
 def unix2ymds(t: Any) -> YMDS:
@@ -157,9 +172,8 @@ def unix2ymds(t: Any) -> YMDS:
         s = ctypes.c_double()
         C.unix2ymds(A.real(t, "t"), y, m, d, s)
         return YMDS(y.value, m.value, d.value, s.value)
-    ts, mask = A.time_array(t, "t")
-    return A.masked(YMDS(*A.call_bulk(C.unix2ymds_n, ts.shape, [ts], [_I16] * 3 + [_F64])),
-                    mask)
+    outs, mask = _split(C.unix2ymds_n, t, 3)
+    return A.masked(YMDS(*outs), mask)
 
 
 def unix2ymdhms(t: Any) -> YMDHMS:
@@ -176,9 +190,8 @@ def unix2ymdhms(t: Any) -> YMDHMS:
         C.unix2ymdhms(A.real(t, "t"), *parts, s)
         return YMDHMS(parts[0].value, parts[1].value, parts[2].value, parts[3].value,
                       parts[4].value, s.value)
-    ts, mask = A.time_array(t, "t")
-    return A.masked(YMDHMS(*A.call_bulk(C.unix2ymdhms_n, ts.shape, [ts], [_I16] * 5 + [_F64])),
-                    mask)
+    outs, mask = _split(C.unix2ymdhms_n, t, 5)
+    return A.masked(YMDHMS(*outs), mask)
 
 
 def yd2md(year: Any, doy: Any) -> MonthDay:
