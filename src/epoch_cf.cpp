@@ -8,16 +8,13 @@
 #include <string_view>
 
 #include "instant.hpp"
+#include "scan.hpp"
 
 using namespace sattime::detail;
 
 namespace {
 
 constexpr char lower(char c) noexcept { return c >= 'A' && c <= 'Z' ? char(c - 'A' + 'a') : c; }
-constexpr bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
-constexpr bool is_blank(char c) noexcept {
-  return c == ' ' || c == '\t' || c == '\n' || c == '\r' || c == '\f' || c == '\v';
-}
 
 bool equal_fold(std::string_view a, std::string_view b) noexcept {
   if (a.size() != b.size()) return false;
@@ -28,8 +25,8 @@ bool equal_fold(std::string_view a, std::string_view b) noexcept {
 }
 
 std::string_view trimmed(std::string_view s) noexcept {
-  while (!s.empty() && is_blank(s.front())) s.remove_prefix(1);
-  while (!s.empty() && is_blank(s.back())) s.remove_suffix(1);
+  while (!s.empty() && is_space(s.front())) s.remove_prefix(1);
+  while (!s.empty() && is_space(s.back())) s.remove_suffix(1);
   return s;
 }
 
@@ -215,7 +212,7 @@ bool read_reference(std::string_view s, Reference* r) noexcept {
   if (s[q] == 'T' || s[q] == 't') {
     ++q;
   } else {
-    while (q < s.size() && is_blank(s[q])) ++q;
+    while (q < s.size() && is_space(s[q])) ++q;
   }
   int64_t h = 0, mi = 0, sec = 0;
   size_t t = q;
@@ -244,7 +241,7 @@ bool read_reference(std::string_view s, Reference* r) noexcept {
     r->second = static_cast<int32_t>(sec);
     p = t;
     if (p == s.size()) return true;
-    while (p < s.size() && is_blank(s[p])) ++p;
+    while (p < s.size() && is_space(s[p])) ++p;
     return p < s.size() && read_zone(s, p, &r->offset_min);
   }
   // No time: only a zone name may follow the date (an offset there would
@@ -339,14 +336,14 @@ SATTIME_API int sattime_epoch_cf(const char* units, const char* calendar,
   // "<unit> <shift> <reference>"; '@' needs no blanks around it.
   const std::string_view u = trimmed(units);
   size_t p = 0;
-  while (p < u.size() && !is_blank(u[p]) && u[p] != '@') ++p;
+  while (p < u.size() && !is_space(u[p]) && u[p] != '@') ++p;
   const std::string_view word = u.substr(0, p);
-  while (p < u.size() && is_blank(u[p])) ++p;
+  while (p < u.size() && is_space(u[p])) ++p;
   size_t q = p;
   if (q < u.size() && u[q] == '@') {
     ++q;
   } else {
-    while (q < u.size() && !is_blank(u[q])) ++q;
+    while (q < u.size() && !is_space(u[q])) ++q;
     const std::string_view shift = u.substr(p, q - p);
     if (q == p || q == u.size() ||
         !(equal_fold(shift, "since") || equal_fold(shift, "after") || equal_fold(shift, "from") ||

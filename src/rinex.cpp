@@ -5,6 +5,7 @@
 #include <initializer_list>
 
 #include "instant.hpp"
+#include "scan.hpp"
 
 using namespace sattime::detail;
 
@@ -33,8 +34,6 @@ constexpr int kMaxCount = 999;
 
 // Two-digit RINEX 2 years: 80..99 are 1980..1999, 00..79 2000..2079.
 constexpr int32_t kTwoDigitPivot = 80;
-
-bool is_digit(char c) noexcept { return c >= '0' && c <= '9'; }
 
 // A right-justified unsigned integer in line[at, at + width): blanks, then
 // at least one digit up to the field's end.
