@@ -18,6 +18,7 @@
 #include <string>
 #include <vector>
 
+#include "lane_targets.hpp"
 #include "sattime.h"
 #include "text_lanes.hpp"
 #include "tzdata_leaps.hpp"
@@ -25,16 +26,6 @@
 namespace {
 
 using sattime::detail::LaneTarget;
-
-std::vector<LaneTarget> targets() {
-  std::vector<LaneTarget> v;
-  for (int t = 0; t < sattime::detail::kLaneTargets; ++t) {
-    if (sattime::detail::lane_target_runs(static_cast<LaneTarget>(t))) {
-      v.push_back(static_cast<LaneTarget>(t));
-    }
-  }
-  return v;
-}
 
 // Unix seconds of the first seconds of years 1000 and 10000 (timegm).
 int64_t year_start(int year) {
@@ -144,7 +135,7 @@ constexpr size_t kGuardBytes = 64;
 
 TEST(TextLanesOut, EveryTargetWritesUnixTimesAsTheScalarWriters) {
   const std::vector<double> t = unix_times();
-  ASSERT_GE(targets().size(), 2u);  // the reference and the baseline at least
+  ASSERT_GE(running_lane_targets().size(), 2u);  // the reference and the baseline at least
   struct Form {
     const char* name;
     size_t size;
@@ -164,7 +155,7 @@ TEST(TextLanesOut, EveryTargetWritesUnixTimesAsTheScalarWriters) {
         });
         // Every target, on the whole block and on its first one, two and
         // three values (the last records of a block end at its end).
-        for (const LaneTarget target : targets()) {
+        for (const LaneTarget target : running_lane_targets()) {
           SCOPED_TRACE(static_cast<int>(target));
           for (const size_t n : {t.size(), size_t{1}, size_t{2}, size_t{3}}) {
             std::string got(n * width + kGuardBytes, '\xFF');
@@ -306,7 +297,7 @@ TEST(TextLanesOut, EveryTargetFormatsInstantsAsTheScalarWriter) {
         const size_t len = strnlen(&want[i * width], width);
         std::memset(&want[i * width + len], 0, width - len);
       }
-      for (const LaneTarget target : targets()) {
+      for (const LaneTarget target : running_lane_targets()) {
         SCOPED_TRACE(static_cast<int>(target));
         for (const size_t n : {t.size(), size_t{1}, size_t{2}}) {
           std::string got(n * width + kGuardBytes, '\xFF');

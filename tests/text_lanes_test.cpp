@@ -14,6 +14,7 @@
 #include <string>
 #include <vector>
 
+#include "lane_targets.hpp"
 #include "sattime.h"
 
 namespace {
@@ -99,19 +100,9 @@ struct Layout {
 constexpr Layout kLayouts[] = {{24, '\0'}, {25, '\0'}, {32, '\0'},
                                {32, ' '},  {32, 'x'},  {23, '\0'}};
 
-std::vector<LaneTarget> targets() {
-  std::vector<LaneTarget> v;
-  for (int t = 0; t < sattime::detail::kLaneTargets; ++t) {
-    if (sattime::detail::lane_target_runs(static_cast<LaneTarget>(t))) {
-      v.push_back(static_cast<LaneTarget>(t));
-    }
-  }
-  return v;
-}
-
 TEST(TextLanes, EveryTargetReadsIsodatesAsTheScalarReader) {
   const std::vector<std::string> texts = records();
-  ASSERT_GE(targets().size(), 2u);  // the reference and the baseline at least
+  ASSERT_GE(running_lane_targets().size(), 2u);  // the reference and the baseline at least
   for (const Layout& l : kLayouts) {
     SCOPED_TRACE(testing::Message() << "width " << l.width << " after " << int{l.after});
     const std::string block = block_of(texts, l.width, l.after);
@@ -122,7 +113,7 @@ TEST(TextLanes, EveryTargetReadsIsodatesAsTheScalarReader) {
       if (s != SATTIME_OK) want[i] = __builtin_nan("");
       if (s != SATTIME_OK && want_status == SATTIME_OK) want_status = s;
     }
-    for (const LaneTarget t : targets()) {
+    for (const LaneTarget t : running_lane_targets()) {
       SCOPED_TRACE(static_cast<int>(t));
       std::vector<double> got(texts.size(), -1.0);
       EXPECT_EQ(want_status, sattime::detail::isodate2unix_lanes(t, texts.size(), block.data(),
@@ -151,7 +142,7 @@ TEST(TextLanes, EveryTargetParsesAsTheScalarReader) {
         want_status[i] = sattime_parse(text.c_str(), scale, &want[i]);
         if (want_first == SATTIME_OK) want_first = want_status[i];
       }
-      for (const LaneTarget t : targets()) {
+      for (const LaneTarget t : running_lane_targets()) {
         SCOPED_TRACE(static_cast<int>(t));
         std::vector<sattime_instant> got(texts.size(), sattime_instant{-7, -7});
         std::vector<int> status(texts.size(), 99);

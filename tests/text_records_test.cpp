@@ -11,22 +11,13 @@
 #include <string>
 #include <vector>
 
+#include "lane_targets.hpp"
 #include "sattime.h"
 #include "text_lanes.hpp"
 
 namespace {
 
 using sattime::detail::LaneTarget;
-
-std::vector<LaneTarget> targets() {
-  std::vector<LaneTarget> found;
-  for (int t = 0; t < sattime::detail::kLaneTargets; ++t) {
-    if (sattime::detail::lane_target_runs(static_cast<LaneTarget>(t))) {
-      found.push_back(static_cast<LaneTarget>(t));
-    }
-  }
-  return found;
-}
 
 // The reading the bulk forms would make of a record of units: refused when a
 // zero comes before a nonzero unit, or (code points) a unit is above 127.
@@ -58,7 +49,7 @@ void check_block(const std::vector<uint32_t>& units, size_t n, size_t width,
   bool bytes_fit = true;
   for (uint32_t u : units) bytes_fit = bytes_fit && u <= 255;
   const size_t first = expected_first(units, n, width, true);
-  for (LaneTarget target : targets()) {
+  for (LaneTarget target : running_lane_targets()) {
     const std::string on = label + " on target " + std::to_string(static_cast<int>(target));
     if (bytes_fit) {
       std::vector<unsigned char> bytes(units.begin(), units.end());
