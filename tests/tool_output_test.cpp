@@ -123,41 +123,16 @@ TEST(ToolOutput, LostOutputIsAnError) {
 // Results leave as soon as the input pauses: a line written into a pipe
 // that stays open is answered before the input ends (tail -f log | sattime).
 TEST(ToolOutput, ResultsLeaveWhenTheInputPauses) {
-  int in[2];
-  int out[2];
-  ASSERT_EQ(0, pipe(in));
-  ASSERT_EQ(0, pipe(out));
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    execl(SATTIME_CLI, SATTIME_CLI, "--from", "unix", "--to", "iso", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
-  std::string got;
+  PipedCommand run({"--from", "unix", "--to", "iso"});
+  ASSERT_TRUE(run.started());
   for (const char* line : {"1104537600\n", "1104537601.5\n"}) {
-    ASSERT_EQ(static_cast<ssize_t>(std::strlen(line)), write(in[1], line, std::strlen(line)));
-    // A bound against a hang, not a timing: the answer needs no more input.
-    pollfd p{out[0], POLLIN, 0};
-    const size_t want = got.size() + 25;
-    while (got.size() < want && poll(&p, 1, 60000) == 1) {
-      char buf[256];
-      const ssize_t n = read(out[0], buf, sizeof buf);
-      if (n <= 0) break;
-      got.append(buf, static_cast<size_t>(n));
-    }
-    ASSERT_EQ(want, got.size()) << got;
+    const size_t want = run.output().size() + 25;
+    ASSERT_TRUE(run.send(line));
+    // The answer needs no more input.
+    ASSERT_EQ(want, run.answer(25).size()) << run.output();
   }
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out[0]);
-  EXPECT_EQ("2005-01-01T00:00:00.000Z\n2005-01-01T00:00:01.500Z\n", got);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(0, run.finish());
+  EXPECT_EQ("2005-01-01T00:00:00.000Z\n2005-01-01T00:00:01.500Z\n", run.output());
 }
 
 TEST(ToolJson, StringsAreValidUtf8Json) {

@@ -511,45 +511,19 @@ TEST(ToolRuns, SameOutputHoweverTheLinesArrive) {
 // block of fixed-layout lines written into a pipe that stays open is answered
 // whole, its last line included, before the next block is written.
 TEST(ToolRuns, ResultsLeaveWhenTheInputPauses) {
-  int in[2];
-  int out[2];
-  ASSERT_EQ(0, pipe(in));
-  ASSERT_EQ(0, pipe(out));
-  const pid_t pid = fork();
-  if (pid == 0) {
-    dup2(in[0], 0);
-    dup2(out[1], 1);
-    close(in[1]);
-    close(out[0]);
-    execl(SATTIME_CLI, SATTIME_CLI, "--from", "iso", "--to", "iso", static_cast<char*>(nullptr));
-    _exit(127);
-  }
-  close(in[0]);
-  close(out[1]);
+  PipedCommand run({"--from", "iso", "--to", "iso"});
+  ASSERT_TRUE(run.started());
   std::mt19937_64 rng(1972);
   std::string want;
-  std::string got;
   for (const int n : {1, 700, 3}) {
-    const std::vector<std::string> block = fixed_iso_lines(rng, n);
-    const std::string text = with_ends(block, "\n");
-    ASSERT_EQ(static_cast<ssize_t>(text.size()), write(in[1], text.data(), text.size()));
+    const std::string text = with_ends(fixed_iso_lines(rng, n), "\n");
+    ASSERT_TRUE(run.send(text));
     want += text;
-    // A bound against a hang, not a timing: the answer needs no more input.
-    pollfd p{out[0], POLLIN, 0};
-    while (got.size() < want.size() && poll(&p, 1, 60000) == 1) {
-      char buf[4096];
-      const ssize_t k = read(out[0], buf, sizeof buf);
-      if (k <= 0) break;
-      got.append(buf, static_cast<size_t>(k));
-    }
-    ASSERT_EQ(want.size(), got.size());
+    // The answer needs no more input.
+    ASSERT_EQ(want.size(), run.answer(text.size()).size());
   }
-  close(in[1]);
-  int status = 0;
-  waitpid(pid, &status, 0);
-  close(out[0]);
-  EXPECT_EQ(want, got);
-  EXPECT_TRUE(WIFEXITED(status) && WEXITSTATUS(status) == 0);
+  EXPECT_EQ(0, run.finish());
+  EXPECT_EQ(want, run.output());
 }
 
 }  // namespace

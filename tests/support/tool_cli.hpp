@@ -90,6 +90,70 @@ inline ChildResult sattime(const std::vector<std::string>& args, const std::stri
   return run_exe(SATTIME_CLI, args, input);
 }
 
+// The command reading a pipe that stays open, as `tail -f log | sattime`:
+// send() writes input, answer(n) reads until n more bytes of output have come
+// (polling with a bound of 60 s against a hang, not a timing), and finish()
+// closes the input and returns the exit status (-1 unless it exited).
+class PipedCommand {
+ public:
+  explicit PipedCommand(const std::vector<std::string>& args) {
+    if (pipe(in_) != 0 || pipe(out_) != 0) return;
+    std::vector<char*> argv{const_cast<char*>(SATTIME_CLI)};
+    for (const std::string& a : args) argv.push_back(const_cast<char*>(a.c_str()));
+    argv.push_back(nullptr);
+    pid_ = fork();
+    if (pid_ == 0) {
+      dup2(in_[0], 0);
+      dup2(out_[1], 1);
+      close(in_[1]);
+      close(out_[0]);
+      execv(SATTIME_CLI, argv.data());
+      _exit(127);
+    }
+    close(in_[0]);
+    close(out_[1]);
+  }
+  PipedCommand(const PipedCommand&) = delete;
+  PipedCommand& operator=(const PipedCommand&) = delete;
+  ~PipedCommand() { finish(); }
+
+  bool started() const { return pid_ > 0; }
+  bool send(const std::string& text) {
+    return write(in_[1], text.data(), text.size()) == static_cast<ssize_t>(text.size());
+  }
+  // The output so far, after reading until n more bytes have come (or the
+  // output ends, or 60 s pass without any).
+  const std::string& answer(size_t n) {
+    const size_t want = output_.size() + n;
+    pollfd p{out_[0], POLLIN, 0};
+    while (output_.size() < want && poll(&p, 1, 60000) == 1) {
+      char buf[4096];
+      const ssize_t k = read(out_[0], buf, sizeof buf);
+      if (k <= 0) break;
+      output_.append(buf, static_cast<size_t>(k));
+    }
+    return output_;
+  }
+  const std::string& output() const { return output_; }
+  int finish() {
+    if (pid_ <= 0) return status_;
+    close(in_[1]);
+    int status = 0;
+    waitpid(pid_, &status, 0);
+    close(out_[0]);
+    pid_ = -1;
+    status_ = WIFEXITED(status) ? WEXITSTATUS(status) : -1;
+    return status_;
+  }
+
+ private:
+  int in_[2] = {-1, -1};
+  int out_[2] = {-1, -1};
+  pid_t pid_ = -1;
+  int status_ = -1;
+  std::string output_;
+};
+
 inline std::vector<std::string> lines_of(const std::string& s) {
   std::vector<std::string> out;
   std::istringstream in(s);
