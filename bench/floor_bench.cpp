@@ -345,11 +345,8 @@ void to_unix_hand(std::size_t b, std::size_t e) {
   benchmark::ClobberMemory();
 }
 
-// No bulk form: the scalar calls in a loop.
 void from_tai58_ours(std::size_t b, std::size_t e) {
-  sattime_instant* out = data.instant.data();
-  for (std::size_t i = b; i < e; ++i) keep(sattime_from_tai58(data.tai58[i], &out[i]));
-  benchmark::ClobberMemory();
+  keep(sattime_from_tai58_n(e - b, &data.tai58[b], &data.instant[b], nullptr));
 }
 void from_tai58_hand(std::size_t b, std::size_t e) {
   sattime_instant* out = data.instant.data();
@@ -366,9 +363,7 @@ void from_tai58_hand(std::size_t b, std::size_t e) {
   benchmark::ClobberMemory();
 }
 void to_tai58_ours(std::size_t b, std::size_t e) {
-  double* out = data.dbl.data();
-  for (std::size_t i = b; i < e; ++i) out[i] = sattime_to_tai58(data.instants[i]);
-  benchmark::ClobberMemory();
+  keep(sattime_to_tai58_n(e - b, &data.instants[b], &data.dbl[b], nullptr));
 }
 void to_tai58_hand(std::size_t b, std::size_t e) {
   double* out = data.dbl.data();
@@ -491,12 +486,12 @@ const std::vector<Case>& cases() {
       {"sattime_to_unix_n", "sattime", to_unix_ours, Out::kDouble},
       {"sattime_to_unix_n", "memcpy", copy<16>, Out::kText, 16},
       {"sattime_to_unix_n", "hand", to_unix_hand, Out::kDouble},
-      {"sattime_from_tai58", "sattime", from_tai58_ours, Out::kInstant},
-      {"sattime_from_tai58", "memcpy", copy<16>, Out::kText, 16},
-      {"sattime_from_tai58", "hand", from_tai58_hand, Out::kInstant},
-      {"sattime_to_tai58", "sattime", to_tai58_ours, Out::kDouble},
-      {"sattime_to_tai58", "memcpy", copy<16>, Out::kText, 16},
-      {"sattime_to_tai58", "hand", to_tai58_hand, Out::kDouble},
+      {"sattime_from_tai58_n", "sattime", from_tai58_ours, Out::kInstant},
+      {"sattime_from_tai58_n", "memcpy", copy<16>, Out::kText, 16},
+      {"sattime_from_tai58_n", "hand", from_tai58_hand, Out::kInstant},
+      {"sattime_to_tai58_n", "sattime", to_tai58_ours, Out::kDouble},
+      {"sattime_to_tai58_n", "memcpy", copy<16>, Out::kText, 16},
+      {"sattime_to_tai58_n", "hand", to_tai58_hand, Out::kDouble},
       {"cds_decode_n", "sattime", cds_ours, Out::kInstant},
       {"cds_decode_n", "memcpy", copy<16>, Out::kText, 16},
       {"cds_decode_n", "hand", cds_hand, Out::kInstant},

@@ -201,8 +201,8 @@ def main():
 # memcpy of their bytes, the exact doubles within 1.2x the hand loop.
 FLOOR_TEXT = ["unix2isodate_n", "ydhmsf_n", "isodate2unix_n", "sattime_parse_n",
               "sattime_format_n"]
-FLOOR_EXACT = ["sattime_from_unix_n", "sattime_to_unix_n", "sattime_from_tai58",
-               "sattime_to_tai58"]
+FLOOR_EXACT = ["sattime_from_unix_n", "sattime_to_unix_n", "sattime_from_tai58_n",
+               "sattime_to_tai58_n"]
 FLOOR_CODES = ["cds_decode_n", "cuc_to_unix_n"]
 FLOOR_TARGETS = [(FLOOR_TEXT, "memcpy", 4.0), (FLOOR_EXACT, "hand", 1.2),
                  (FLOOR_CODES, "memcpy", 4.0)]

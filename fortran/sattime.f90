@@ -1239,6 +1239,7 @@ module sattime_instants
             sattime_from_tai58, sattime_to_tai58, sattime_from_tai93, sattime_to_tai93, &
             sattime_to_gps_week, sattime_from_gps_week, sattime_add, sattime_diff, &
             sattime_from_unix_n, sattime_to_unix_n
+  public :: sattime_from_tai58_n, sattime_to_tai58_n, sattime_from_tai93_n, sattime_to_tai93_n
   public :: sattime_parse, sattime_format, sattime_parse_n, sattime_format_n
   public :: c_sattime_parse, c_sattime_format, c_sattime_parse_n, c_sattime_format_n
   ! Civil fields as text on the proleptic calendar, no scale.
@@ -1321,6 +1322,38 @@ module sattime_instants
       integer(c_int), intent(out) :: status(*)
     end function
     integer(c_int) function sattime_to_unix_n(n, t, out, status) bind(C, name="sattime_to_unix_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_from_tai58_n(n, s, out, status) &
+        bind(C, name="sattime_from_tai58_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: s(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_tai58_n(n, t, out, status) &
+        bind(C, name="sattime_to_tai58_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      type(sattime_instant), intent(in) :: t(*)
+      real(c_double), intent(out) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_from_tai93_n(n, s, out, status) &
+        bind(C, name="sattime_from_tai93_n")
+      import :: c_double, c_int, c_size_t, sattime_instant
+      integer(c_size_t), value :: n
+      real(c_double), intent(in) :: s(*)
+      type(sattime_instant), intent(inout) :: out(*)
+      integer(c_int), intent(out) :: status(*)
+    end function
+    integer(c_int) function sattime_to_tai93_n(n, t, out, status) &
+        bind(C, name="sattime_to_tai93_n")
       import :: c_double, c_int, c_size_t, sattime_instant
       integer(c_size_t), value :: n
       type(sattime_instant), intent(in) :: t(*)

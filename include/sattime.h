@@ -1152,6 +1152,25 @@ SATTIME_API int sattime_parse_n(size_t n, const char* text, size_t width, int sc
 SATTIME_API int sattime_format_n(size_t n, const sattime_instant* t, int scale, char form,
                                  int digits, char* out, size_t width, int* status);
 
+/* Exact TAI58 and TAI93 doubles, n at a time: element i gets exactly what
+ * sattime_from_tai58(s[i], &out[i]), sattime_to_tai58(t[i]) (and the TAI93
+ * forms) give, its status in status[i] (status may be NULL). Each returns
+ * SATTIME_OK when every element succeeded, else the first failing element's
+ * status; n 0 writes nothing and gives SATTIME_OK. No leap table is read.
+ *   from_ forms  NaN, +-inf and |s| >= 2^62: SATTIME_ERANGE, out[i] left as
+ *                it was; any other double, subnormals and -0.0 included, is
+ *                its exact value rounded to the nearest attosecond (ties to
+ *                even).
+ *   to_ forms    an asec outside 0..10^18-1: NaN and SATTIME_ERANGE; any
+ *                other instant, every sec, gives its nearest double.
+ * Example: sattime_from_tai93_n over {0.25, NAN} gives out[0] ==
+ * {1104537627, 250000000000000000}, status {SATTIME_OK, SATTIME_ERANGE} and
+ * returns SATTIME_ERANGE; sattime_to_tai58_n over {{1, 5e17}} gives 1.5. */
+SATTIME_API int sattime_from_tai58_n(size_t n, const double* s, sattime_instant* out, int* status);
+SATTIME_API int sattime_to_tai58_n(size_t n, const sattime_instant* t, double* out, int* status);
+SATTIME_API int sattime_from_tai93_n(size_t n, const double* s, sattime_instant* out, int* status);
+SATTIME_API int sattime_to_tai93_n(size_t n, const sattime_instant* t, double* out, int* status);
+
 /* ---- Text records checked for the text-in bulk forms ----------------- */
 
 /* Checks n fixed-width text records before a text-in bulk form reads them,

@@ -386,12 +386,20 @@ bool to_unix(UtcCursor& cursor, sattime_instant t, double* out) noexcept {
   return true;
 }
 
-int from_double(double x, int64_t epoch, sattime_instant* out) noexcept {
-  if (out == nullptr) return SATTIME_ESIZE;
+// Seconds x counted from TAI58 second `epoch` to the instant; out untouched
+// on SATTIME_ERANGE.
+inline int from_double(double x, int64_t epoch, sattime_instant* out) noexcept {
   int64_t s = 0, as = 0;
   if (!split_double(x, &s, &as)) return SATTIME_ERANGE;
   *out = {s + epoch, as};
   return SATTIME_OK;
+}
+
+// The instant's seconds counted from TAI58 second `epoch`: NaN (from
+// nearest_double) and SATTIME_ERANGE for a bad asec.
+inline int to_double(sattime_instant t, int64_t epoch, double* out) noexcept {
+  *out = nearest_double(t, epoch);
+  return u64(t.asec) < u64(kAttoPerSecond) ? SATTIME_OK : SATTIME_ERANGE;
 }
 
 // fn(cursor, i) for each element with its status (each_with_status), on one
@@ -428,10 +436,12 @@ SATTIME_API double sattime_to_unix(sattime_instant t) {
 }
 
 SATTIME_API int sattime_from_tai58(double s, sattime_instant* out) {
+  if (out == nullptr) return SATTIME_ESIZE;
   return from_double(s, 0, out);
 }
 SATTIME_API double sattime_to_tai58(sattime_instant t) { return nearest_double(t, 0); }
 SATTIME_API int sattime_from_tai93(double s, sattime_instant* out) {
+  if (out == nullptr) return SATTIME_ESIZE;
   return from_double(s, kTai58At1993, out);
 }
 SATTIME_API double sattime_to_tai93(sattime_instant t) { return nearest_double(t, kTai58At1993); }
@@ -445,6 +455,21 @@ SATTIME_API int sattime_to_unix_n(size_t n, const sattime_instant* t, double* ou
   return each_on_utc(n, status, [&](UtcCursor& cursor, size_t i) {
     return to_unix(cursor, t[i], &out[i]) ? SATTIME_OK : SATTIME_ERANGE;
   });
+}
+
+SATTIME_API int sattime_from_tai58_n(size_t n, const double* s, sattime_instant* out, int* status) {
+  return each_with_status(n, status, [&](size_t i) { return from_double(s[i], 0, &out[i]); });
+}
+SATTIME_API int sattime_to_tai58_n(size_t n, const sattime_instant* t, double* out, int* status) {
+  return each_with_status(n, status, [&](size_t i) { return to_double(t[i], 0, &out[i]); });
+}
+SATTIME_API int sattime_from_tai93_n(size_t n, const double* s, sattime_instant* out, int* status) {
+  return each_with_status(n, status,
+                          [&](size_t i) { return from_double(s[i], kTai58At1993, &out[i]); });
+}
+SATTIME_API int sattime_to_tai93_n(size_t n, const sattime_instant* t, double* out, int* status) {
+  return each_with_status(n, status,
+                          [&](size_t i) { return to_double(t[i], kTai58At1993, &out[i]); });
 }
 
 // ---- Arithmetic.

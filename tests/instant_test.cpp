@@ -607,6 +607,178 @@ TEST(Instant, BulkMatchesScalar) {
   EXPECT_EQ(y2000, sattime_to_unix(t[0]));
 }
 
+// The TAI58 and TAI93 bulk forms against their scalar forms, element by
+// element and bit for bit: doubles over every exponent (beyond 2^62 too),
+// NaN, infinities, the 2^62 limit and its neighbours, subnormals, ties and
+// negatives in; instants over the whole int64 range and asec values out of
+// range out. Each status and the first failure are the scalar's; a failing
+// element keeps its output (from_) or gets NaN (to_); a NULL status array
+// gives the same outputs; n = 0 writes nothing.
+TEST(Instant, TaiBulkMatchesScalar) {
+  constexpr int64_t kMax = INT64_MAX, kMin = INT64_MIN;
+  std::vector<double> xs = {0.25,
+                            NAN,
+                            -NAN,
+                            INFINITY,
+                            -INFINITY,
+                            0x1p62,
+                            -0x1p62,
+                            std::nextafter(0x1p62, 0.0),
+                            -std::nextafter(0x1p62, 0.0),
+                            std::nextafter(0x1p62, INFINITY),
+                            0.0,
+                            -0.0,
+                            4.9e-324,
+                            -4.9e-324,
+                            0x1p-1022,
+                            -0x1.fffffffffffffp-1023,
+                            0x1p-61,
+                            -0x1p-61,
+                            0.5,
+                            -0.5,
+                            1.5e-18,
+                            -2.5e-18,
+                            -1104537627.0,
+                            1e300,
+                            -1e300};
+  std::mt19937_64 rng(58);
+  for (int i = 0; i < 4000; ++i) {
+    const uint64_t biased = rng() % 1100;  // up to 2^76, past the limit
+    const uint64_t bits = (rng() >> 12) | (biased << 52) | (rng() & (uint64_t{1} << 63));
+    xs.push_back(__builtin_bit_cast(double, bits));
+    // Ties between attoseconds: odd multiples of 2^-19 and below, signed.
+    const double tie = static_cast<double>(static_cast<int64_t>(rng() % 4000000) * 2 + 1) *
+                       std::ldexp(1.0, -19 - static_cast<int>(rng() % 40));
+    xs.push_back(i % 2 == 0 ? tie : -tie);
+    xs.push_back(static_cast<double>(static_cast<int64_t>(rng() % 4000000000) - 2000000000) + tie);
+  }
+  std::vector<sattime_instant> ts = {{0, 0},
+                                     {1, kAtto / 2},
+                                     {kMax, 0},
+                                     {kMax, kAtto - 1},
+                                     {kMin, 0},
+                                     {kMin, kAtto - 1},
+                                     {kMin + 1104537626, kAtto / 3},
+                                     {-1, kAtto - 1},
+                                     {1104537627, 0},
+                                     {1104537627, 1},
+                                     {1104537626, kAtto - 1},
+                                     {(int64_t{1} << 53) + 1, kAtto / 2},
+                                     {0, -1},
+                                     {0, kAtto},
+                                     {5, kMin},
+                                     {5, kMax}};
+  for (int i = 0; i < 4000; ++i) {
+    const auto sec = static_cast<int64_t>(rng() >> (rng() % 64));
+    ts.push_back({i % 2 == 0 ? sec : -sec, static_cast<int64_t>(rng() % kAtto)});
+    ts.push_back({static_cast<int64_t>(rng() % 4000000000) - 1000000000,
+                  static_cast<int64_t>(rng() % 2000) * (kAtto / 2000)});  // ms, with halves
+  }
+  ts.push_back({2, static_cast<int64_t>(rng())});  // some bad asec
+  const auto same_double = [](double a, double b) {
+    return __builtin_bit_cast(uint64_t, a) == __builtin_bit_cast(uint64_t, b) ||
+           (std::isnan(a) && std::isnan(b));
+  };
+  struct FromForm {
+    const char* what;
+    int (*bulk)(size_t, const double*, sattime_instant*, int*);
+    int (*one)(double, sattime_instant*);
+  };
+  const FromForm from_forms[] = {{"tai58", sattime_from_tai58_n, sattime_from_tai58},
+                                 {"tai93", sattime_from_tai93_n, sattime_from_tai93}};
+  for (const FromForm& f : from_forms) {
+    SCOPED_TRACE(f.what);
+    const sattime_instant kept{-7, -7};
+    std::vector<sattime_instant> out(xs.size(), kept), quiet(xs.size(), kept);
+    std::vector<int> status(xs.size(), 12345);
+    const int first = f.bulk(xs.size(), xs.data(), out.data(), status.data());
+    EXPECT_EQ(first, f.bulk(xs.size(), xs.data(), quiet.data(), nullptr));
+    int want_first = SATTIME_OK;
+    for (size_t i = 0; i < xs.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << i << " " << std::hexfloat << xs[i]);
+      sattime_instant one = kept;
+      const int s = f.one(xs[i], &one);
+      ASSERT_EQ(s, status[i]);
+      ASSERT_EQ(s == SATTIME_OK, std::isfinite(xs[i]) && std::fabs(xs[i]) < 0x1p62);
+      if (want_first == SATTIME_OK) want_first = s;
+      ASSERT_EQ(one.sec, out[i].sec);
+      ASSERT_EQ(one.asec, out[i].asec);
+      ASSERT_EQ(one.sec, quiet[i].sec);
+      ASSERT_EQ(one.asec, quiet[i].asec);
+    }
+    EXPECT_EQ(SATTIME_ERANGE, want_first);
+    EXPECT_EQ(want_first, first);
+    sattime_instant untouched = kept;
+    int st = 12345;
+    EXPECT_EQ(SATTIME_OK, f.bulk(0, xs.data(), &untouched, &st));
+    EXPECT_EQ(SATTIME_OK, f.bulk(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(kept.sec, untouched.sec);
+    EXPECT_EQ(12345, st);
+  }
+  struct ToForm {
+    const char* what;
+    int (*bulk)(size_t, const sattime_instant*, double*, int*);
+    double (*one)(sattime_instant);
+  };
+  const ToForm to_forms[] = {{"tai58", sattime_to_tai58_n, sattime_to_tai58},
+                             {"tai93", sattime_to_tai93_n, sattime_to_tai93}};
+  for (const ToForm& f : to_forms) {
+    SCOPED_TRACE(f.what);
+    std::vector<double> out(ts.size(), -7.0), quiet(ts.size(), -7.0);
+    std::vector<int> status(ts.size(), 12345);
+    const int first = f.bulk(ts.size(), ts.data(), out.data(), status.data());
+    EXPECT_EQ(first, f.bulk(ts.size(), ts.data(), quiet.data(), nullptr));
+    int want_first = SATTIME_OK;
+    for (size_t i = 0; i < ts.size(); ++i) {
+      SCOPED_TRACE(testing::Message() << i << " {" << ts[i].sec << ", " << ts[i].asec << "}");
+      const double one = f.one(ts[i]);
+      const int s = std::isnan(one) ? SATTIME_ERANGE : SATTIME_OK;
+      ASSERT_EQ(s, status[i]);
+      ASSERT_EQ(s == SATTIME_OK, ts[i].asec >= 0 && ts[i].asec < kAtto);
+      if (want_first == SATTIME_OK) want_first = s;
+      ASSERT_TRUE(same_double(one, out[i])) << one << " " << out[i];
+      ASSERT_TRUE(same_double(one, quiet[i])) << one << " " << quiet[i];
+    }
+    EXPECT_EQ(SATTIME_ERANGE, want_first);
+    EXPECT_EQ(want_first, first);
+    double untouched = -7.0;
+    int st = 12345;
+    EXPECT_EQ(SATTIME_OK, f.bulk(0, ts.data(), &untouched, &st));
+    EXPECT_EQ(SATTIME_OK, f.bulk(0, nullptr, nullptr, nullptr));
+    EXPECT_EQ(-7.0, untouched);
+    EXPECT_EQ(12345, st);
+  }
+  // Whole blocks that all convert return SATTIME_OK, and the doubles read
+  // back give the instants' nearest doubles: from and to are inverses on
+  // values whose ulp exceeds an attosecond.
+  std::vector<double> good;
+  for (const double x : xs) {
+    if (std::isfinite(x) && std::fabs(x) >= 0.5 && std::fabs(x) < 0x1p62) good.push_back(x);
+  }
+  std::vector<sattime_instant> t(good.size());
+  std::vector<double> back(good.size());
+  ASSERT_EQ(SATTIME_OK, sattime_from_tai93_n(good.size(), good.data(), t.data(), nullptr));
+  ASSERT_EQ(SATTIME_OK, sattime_to_tai93_n(t.size(), t.data(), back.data(), nullptr));
+  for (size_t i = 0; i < good.size(); ++i) ASSERT_EQ(good[i], back[i]) << std::hexfloat << good[i];
+  ASSERT_EQ(SATTIME_OK, sattime_from_tai58_n(good.size(), good.data(), t.data(), nullptr));
+  ASSERT_EQ(SATTIME_OK, sattime_to_tai58_n(t.size(), t.data(), back.data(), nullptr));
+  for (size_t i = 0; i < good.size(); ++i) ASSERT_EQ(good[i], back[i]) << std::hexfloat << good[i];
+  // The header's examples.
+  const double two[] = {0.25, NAN};
+  sattime_instant pair[2] = {{0, 0}, {-7, -7}};
+  int st[2] = {12345, 12345};
+  EXPECT_EQ(SATTIME_ERANGE, sattime_from_tai93_n(2, two, pair, st));
+  EXPECT_EQ(1104537627, pair[0].sec);
+  EXPECT_EQ(kAtto / 4, pair[0].asec);
+  EXPECT_EQ(-7, pair[1].sec);
+  EXPECT_EQ(SATTIME_OK, st[0]);
+  EXPECT_EQ(SATTIME_ERANGE, st[1]);
+  const sattime_instant one_and_half{1, kAtto / 2};
+  double d = 0;
+  EXPECT_EQ(SATTIME_OK, sattime_to_tai58_n(1, &one_and_half, &d, nullptr));
+  EXPECT_EQ(1.5, d);
+}
+
 // Each data scenario in a process of its own: the table loads once.
 TEST(Instant, LeapTableFailureIsReported) {
   const auto r = sattime::test::run_in_child([] {

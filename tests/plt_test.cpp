@@ -134,8 +134,8 @@ TEST(Plt, NoLibraryFunctionEntersAnotherThroughThePlt) {
 TEST(Plt, ExactDoubleReadersCallNoLibm) {
   const Library& lib = library();
   const std::set<std::string> libm = {"frexp", "ldexp", "scalbn", "modf"};
-  for (const char* f :
-       {"sattime_from_unix_n", "sattime_from_unix", "sattime_from_tai58", "sattime_from_tai93"}) {
+  for (const char* f : {"sattime_from_unix_n", "sattime_from_unix", "sattime_from_tai58",
+                        "sattime_from_tai93", "sattime_from_tai58_n", "sattime_from_tai93_n"}) {
     for (const auto& [callee, caller] : plt_reached(lib, f)) {
       EXPECT_EQ(libm.count(callee), 0u) << f << " reaches " << callee << " (in " << caller << ")";
     }

@@ -192,6 +192,10 @@ _PROTOTYPES = {
     "sattime_to_unix_n": (c_int, [_n, _v, _v, _v]),
     "sattime_parse_n": (c_int, [_n, _v, _n, c_int, _v, _v]),
     "sattime_format_n": (c_int, [_n, _v, c_int, c_char, c_int, _v, _n, _v]),
+    "sattime_from_tai58_n": (c_int, [_n, _v, _v, _v]),
+    "sattime_to_tai58_n": (c_int, [_n, _v, _v, _v]),
+    "sattime_from_tai93_n": (c_int, [_n, _v, _v, _v]),
+    "sattime_to_tai93_n": (c_int, [_n, _v, _v, _v]),
     # Civil fields as text, and the loaded steps
     "sattime_civil_check": (c_int, [_civp, _v, _n]),
     "sattime_civil_format": (c_int, [_civp, c_char, c_int, _v, _n]),
