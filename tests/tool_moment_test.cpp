@@ -42,12 +42,6 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::ChildResult;
-using sattime::test::kZones;
-using sattime::test::run_in_child;
-using sattime::test::ScopedEnv;
-using sattime::test::ScopedTz;
-using sattime::test::TempTree;
 using sattime::test::cli::sattime;
 
 // The instants of kInstants from 1972 on, where the exact scales start.

@@ -40,12 +40,6 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::ChildResult;
-using sattime::test::kZones;
-using sattime::test::run_in_child;
-using sattime::test::ScopedEnv;
-using sattime::test::ScopedTz;
-using sattime::test::TempTree;
 using sattime::test::cli::sattime;
 
 // Every option that takes a value takes it after '=' too; -h and -V.

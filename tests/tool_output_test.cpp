@@ -41,12 +41,6 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::ChildResult;
-using sattime::test::kZones;
-using sattime::test::run_in_child;
-using sattime::test::ScopedEnv;
-using sattime::test::ScopedTz;
-using sattime::test::TempTree;
 using sattime::test::cli::sattime;
 
 // Runs the command with its standard output set up by `setup` (in the child,

@@ -43,12 +43,6 @@
 namespace {
 
 using namespace sattime::test::cli;
-using sattime::test::ChildResult;
-using sattime::test::kZones;
-using sattime::test::run_in_child;
-using sattime::test::ScopedEnv;
-using sattime::test::ScopedTz;
-using sattime::test::TempTree;
 using sattime::test::cli::sattime;
 
 // Unix texts of every fraction length, inside and outside the years where the

@@ -215,6 +215,22 @@ def masked(result: R, mask: Mask) -> R:
     return cast(R, _ma.MaskedArray(result, mask=np.broadcast_to(mask, np.shape(cast(Any, result))).copy()))
 
 
+def status_check(first: int, status: Any, mask: Mask,
+                 detail: Callable[[int], str] = lambda i: f"element {i}") -> None:
+    """Raises for the first unmasked element that failed (detail(index) names
+    it), or for a failure of the whole call (a table that did not load, a bad
+    argument), which writes no element status."""
+    if first == 0:
+        return
+    failed = status != 0
+    bad = failed & ~mask if mask is not None else failed
+    if bad.any():
+        index = int(np.flatnonzero(bad.reshape(-1))[0])
+        _errors.check(int(status.reshape(-1)[index]), detail(index))
+    elif not failed.any():
+        _errors.check(first)
+
+
 def text(value: Any, name: str = "text") -> bytes:
     """Bytes for a C text argument; a zero byte would cut the text short."""
     if isinstance(value, str):

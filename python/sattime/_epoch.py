@@ -32,7 +32,7 @@ from typing import Any, Mapping, Optional, Tuple, Union
 
 from . import _args as A
 from . import _library
-from ._errors import EARG, EBADTEXT, EFIELD, ERANGE, SattimeError, check
+from ._errors import EARG, EBADTEXT, EFIELD, ERANGE, SattimeError
 from ._instant import (INSTANT_DTYPE, TAI, UTC, Instant, _scale, format_array,
                        from_datetime64_array, instant_array, to_datetime64_array)
 
@@ -220,14 +220,8 @@ class Epoch:
         f = _C.from_countf_n if is_float else _C.from_count_n
         first = f(a.size, ctypes.byref(c), A.pointer(a), A.pointer(out), A.pointer(status))
         if first != 0:
-            bad = status != 0
-            if mask is not None:
-                bad &= ~mask
-            if bad.any():
-                i = int(A.np.flatnonzero(bad.reshape(-1))[0])
-                check(int(status.reshape(-1)[i]), f"count {a.reshape(-1)[i]!r} (element {i})")
-            elif not (status != 0).any():
-                check(first)
+            A.status_check(first, status, mask,
+                           lambda i: f"count {a.reshape(-1)[i]!r} (element {i})")
             out[status != 0] = (0, 0)
         return out, mask
 
@@ -299,15 +293,7 @@ class Epoch:
         status = A.np.zeros(t.shape, dtype=A.np.intc)  # none written by a call refused as a whole
         f = _C.to_countf_n if is_float else _C.to_count_n
         first = f(t.size, ctypes.byref(c), A.pointer(t), A.pointer(out), A.pointer(status))
-        if first != 0:
-            bad = status != 0
-            if mask is not None:
-                bad &= ~mask
-            if bad.any():
-                i = int(A.np.flatnonzero(bad.reshape(-1))[0])
-                check(int(status.reshape(-1)[i]), f"element {i}")
-            elif not (status != 0).any():
-                check(first)
+        A.status_check(first, status, mask)
         if mask is not None:
             out[mask] = A.np.nan if is_float else (INT64_MIN if self.fill is None else self.fill)
         if scalar:

@@ -468,7 +468,7 @@ def _clear_failed(status: Any, out: Any) -> None:
 
 def _run_with_statuses(run: Callable[[Optional[int]], Any], shape: Any, mask: A.Mask) -> Any:
     """Runs a bulk call, run(address of the statuses or None), and checks it
-    as _status_check does. The statuses are asked for only when an element
+    as A.status_check does. The statuses are asked for only when an element
     may fail: a masked array, or a first run that reported a failure, which
     is run again with them. Gives them (zeros where none was written: a call
     refused as a whole writes none), or None when every element succeeded."""
@@ -477,24 +477,10 @@ def _run_with_statuses(run: Callable[[Optional[int]], Any], shape: Any, mask: A.
     if first != 0:
         status = A.np.zeros(shape, dtype=A.np.intc)
         first = run(A.pointer(status))
-        _status_check(first, status, mask)
+        A.status_check(first, status, mask)
         if first == 0:
             status = None
     return status
-
-
-def _status_check(first: int, status: Any, mask: A.Mask) -> None:
-    """Raises for the first unmasked element that failed, or for a failure
-    of the whole call (a table that did not load, a bad argument)."""
-    if first == 0:
-        return
-    failed = status != 0
-    bad = failed & ~mask if mask is not None else failed
-    if bad.any():
-        index = int(A.np.flatnonzero(bad.reshape(-1))[0])
-        check(int(status.reshape(-1)[index]), f"element {index}")
-    elif not failed.any():
-        check(first)
 
 
 def _text_input(texts: Any) -> Tuple[Any, A.Mask]:

@@ -41,6 +41,15 @@
 
 namespace sattime::test::cli {
 
+// The shared test helpers, so that `using namespace sattime::test::cli`
+// brings everything a command test uses.
+using sattime::test::ChildResult;
+using sattime::test::kZones;
+using sattime::test::run_in_child;
+using sattime::test::ScopedEnv;
+using sattime::test::ScopedTz;
+using sattime::test::TempTree;
+
 inline constexpr const char* kLeapList = "/usr/share/zoneinfo/leap-seconds.list";
 
 inline constexpr double kUnixAt1993 = 725846400.0;
